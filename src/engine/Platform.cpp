@@ -1,0 +1,318 @@
+// The platform/ calls of the game, served by the current Runtime.
+#include <algorithm>
+
+#include "engine/Runtime.h"
+#include "platform/Audio.h"
+#include "platform/Debug.h"
+#include "platform/Device.h"
+#include "platform/Input.h"
+#include "platform/MainLoop.h"
+#include "platform/Random.h"
+#include "platform/Registry.h"
+#include "platform/Scenes.h"
+#include "platform/Time.h"
+#include "platform/World.h"
+
+namespace ws {
+
+using engine::Runtime;
+
+static Runtime& RT() { return Runtime::Current(); }
+static engine::World& W() { return RT().world(); }
+
+// ---- objects ------------------------------------------------------------------------------------
+
+Object* detail::Resolve(ObjectId id) { return Runtime::Exists() ? W().Resolve(id) : nullptr; }
+
+const std::vector<Component*>& detail::AllComponents() { return W().AllComponents(); }
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* g = this; g; g = g->parent_)
+        if (!g->activeSelf_ || g->destroyed_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) { W().SetActive(*this, active); }
+
+std::string GameObject::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
+
+void GameObject::Attach(std::unique_ptr<Component> c, bool hasUpdate) { W().AttachComponent(*this, std::move(c), hasUpdate); }
+
+Component* GameObject::AddComponent(std::string_view className) {
+    const ClassInfo* cls = Registry::Get().Find(className);
+    if (!cls || !cls->create) return nullptr;
+    auto c = cls->create();
+    Component* p = c.get();
+    Attach(std::move(c), cls->hasUpdate);
+    return p;
+}
+
+std::vector<Component*> GameObject::components() const {
+    std::vector<Component*> out;
+    for (auto& c : components_)
+        if (!c->destroyed_) out.push_back(c.get());
+    return out;
+}
+
+void GameObject::SendMessage(std::string_view method) {
+    for (Component* c : components()) {
+        const ClassInfo* cls = Registry::Get().Of(*c);
+        const ClassInfo* owner = nullptr;
+        const OpDesc* op = cls ? cls->FindOp(method, &owner) : nullptr;
+        if (op && op->call && op->params.empty()) op->call(owner->self(c), {});
+    }
+}
+
+Vec3 Transform::position() const {
+    const Transform* p = parent();
+    return p ? p->TransformPoint(localPosition_) : localPosition_;
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    Vec3 scaled{local.x * localScale_.x, local.y * localScale_.y, local.z * localScale_.z};
+    Vec3 here = localRotation_ * scaled + localPosition_;
+    const Transform* p = parent();
+    return p ? p->TransformPoint(here) : here;
+}
+
+void Transform::SetPosition(Vec3 world) {
+    const Transform* p = parent();
+    if (!p) {
+        localPosition_ = world;
+        return;
+    }
+    Vec3 rel = p->rotation().Inverse() * (world - p->position());
+    Vec3 s = p->localScale_;  // parent scale assumed uniform-ish; avoid dividing by zero
+    localPosition_ = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0};
+}
+
+Quat Transform::rotation() const {
+    const Transform* p = parent();
+    return p ? p->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(Quat world) {
+    const Transform* p = parent();
+    localRotation_ = (p ? p->rotation().Inverse() * world : world).Normalized();
+}
+
+void Transform::LookAt(Vec3 target, Vec3 up) {
+    Vec3 dir = target - position();
+    if (dir.SqrLength() < 1e-12f) return;
+    SetRotation(Quat::LookRotation(dir, up));
+}
+
+Transform* Transform::parent() const { return owner_->parent_ ? &owner_->parent_->transform_ : nullptr; }
+
+void Transform::SetParent(Transform* newParent) {
+    GameObject* go = owner_;
+    GameObject* np = newParent ? newParent->owner_ : nullptr;
+    for (GameObject* g = np; g; g = g->parent_)
+        if (g == go) return;  // never under itself
+    Vec3 wp = position();
+    Quat wr = rotation();
+    if (go->parent_) std::erase(go->parent_->children_, go);
+    go->parent_ = np;
+    if (np) np->children_.push_back(go);
+    SetPosition(wp);
+    SetRotation(wr);
+}
+
+int Transform::childCount() const { return int(owner_->children_.size()); }
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return &owner_->children_[index]->transform_;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const GameObject* cur = owner_;
+    size_t start = 0;
+    while (true) {
+        size_t slash = path.find('/', start);
+        std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        const GameObject* next = nullptr;
+        for (GameObject* ch : cur->children_)
+            if (!ch->destroyed_ && ch->name_ == part) {
+                next = ch;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos) return const_cast<Transform*>(&cur->transform_);
+        start = slash + 1;
+    }
+}
+
+Transform& Component::transform() const { return owner_->transform(); }
+const std::string& Component::name() const { return owner_->name(); }
+void Component::SetEnabled(bool e) { W().SetEnabled(*this, e); }
+bool Component::isActiveAndEnabled() const { return live_; }
+
+void Component::Invoke(std::string_view method, float seconds) { InvokeRepeating(method, seconds, 0); }
+
+void Component::InvokeRepeating(std::string_view method, float seconds, float rate) {
+    const ClassInfo* cls = Registry::Get().Of(*this);
+    const OpDesc* op = cls ? cls->FindOp(method) : nullptr;
+    if (!op || !op->params.empty()) {
+        RT().Log("Invoke: " + (cls ? cls->name : std::string("?")) + " has no operation " + std::string(method) +
+                 " without arguments");
+        return;
+    }
+    W().AddInvoke(*this, std::string(method), seconds, rate);
+}
+
+void Component::CancelInvoke() { W().CancelInvokes(*this, {}); }
+void Component::CancelInvoke(std::string_view m) { W().CancelInvokes(*this, m); }
+bool Component::IsInvoking(std::string_view m) const { return W().IsInvoking(*this, m); }
+
+RoutineId Component::StartCoroutine(Routine r) { return W().StartRoutine(*this, std::move(r)); }
+
+static RoutineId StartByName(Component& c, std::string_view method, OpArgs args) {
+    const ClassInfo* cls = Registry::Get().Of(c);
+    const ClassInfo* owner = nullptr;
+    const OpDesc* op = cls ? cls->FindOp(method, &owner) : nullptr;
+    bool fits = op && op->routine && op->params.size() == args.size();
+    for (size_t i = 0; fits && i < args.size(); ++i) fits = op->params[i] == args[i].kind;
+    if (!fits) {
+        RT().Log("StartCoroutine: " + (cls ? cls->name : std::string("?")) + " has no routine " + std::string(method) +
+                 " taking these arguments");
+        return 0;
+    }
+    return W().StartRoutine(c, op->routine(owner->self(&c), args));
+}
+
+RoutineId Component::StartCoroutine(std::string_view m) { return StartByName(*this, m, {}); }
+RoutineId Component::StartCoroutine(std::string_view m, int a) { return StartByName(*this, m, {OpArg::Int(a)}); }
+RoutineId Component::StartCoroutine(std::string_view m, float a) {
+    return StartByName(*this, m, {OpArg::Float(a)});
+}
+RoutineId Component::StartCoroutine(std::string_view m, std::string a) {
+    return StartByName(*this, m, {OpArg::String(std::move(a))});
+}
+void Component::StopCoroutine(RoutineId id) { W().StopRoutine(id); }
+void Component::StopAllCoroutines() { W().StopRoutines(*this); }
+
+GameObject* FindWithTag(std::string_view tag) {
+    for (auto& o : W().Objects())
+        if (o->tag() == tag && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) {
+    std::vector<GameObject*> out;
+    for (auto& o : W().Objects())
+        if (o->tag() == tag && o->activeInHierarchy()) out.push_back(o.get());
+    return out;
+}
+
+GameObject* FindObject(std::string_view nameOrPath) {
+    bool isPath = nameOrPath.find('/') != std::string_view::npos;
+    for (auto& o : W().Objects())
+        if (o->activeInHierarchy() && (isPath ? o->Path() == nameOrPath : o->name() == nameOrPath)) return o.get();
+    return nullptr;
+}
+
+GameObject* CreateObject(std::string name) { return W().NewObject(std::move(name), nullptr); }
+
+GameObject* Instantiate(std::string_view asset, Vec3 position, Quat rotation) {
+    return RT().Instantiate(asset, position, rotation);
+}
+
+void Destroy(GameObject* object, float delay) {
+    if (object) W().DestroyLater(*object, delay);
+}
+void Destroy(Component* c) {
+    if (c) W().Destroy(*c);
+}
+void DontDestroyOnLoad(GameObject* object) {
+    if (object) W().KeepAcrossScenes(*object);
+}
+
+// ---- scenes ------------------------------------------------------------------------------------
+
+namespace Scenes {
+void Load(std::string_view name) {
+    int i = RT().content() ? RT().content()->IndexOf(name) : -1;
+    if (i < 0) {
+        RT().Log("Scene \"" + std::string(name) + "\" is not in the build");
+        return;
+    }
+    RT().LoadScene(i);
+}
+void Load(int index) { RT().LoadScene(index); }
+std::shared_ptr<AsyncLoad> LoadAsync(std::string_view name) {
+    int i = RT().content() ? RT().content()->IndexOf(name) : -1;
+    return RT().LoadSceneAsync(i);
+}
+std::string ActiveName() { return RT().activeScene(); }
+int ActiveIndex() { return RT().activeIndex(); }
+int Count() { return RT().content() ? int(RT().content()->scenes().size()) : 0; }
+}  // namespace Scenes
+
+// ---- time, input, device, audio, random, log, queue ---------------------------------------------
+
+namespace Time {
+float deltaTime() { return RT().time.delta; }
+float unscaledDeltaTime() { return RT().time.unscaledDelta; }
+float smoothDeltaTime() { return RT().time.smooth; }
+double time() { return RT().time.scaled; }
+double unscaledTime() { return RT().time.unscaled; }
+long frameCount() { return RT().time.frame; }
+float timeScale() { return RT().time.scale; }
+void SetTimeScale(float s) { RT().time.scale = s > 0 ? s : 0; }
+}  // namespace Time
+
+bool Input::GetKeyDown(Key k) { return RT().KeyDown(k); }
+
+namespace Device {
+std::string PackageId() { return RT().config().packageId; }
+std::string Version() { return RT().config().version; }
+void OpenURL(std::string_view url) { RT().OpenURL(url); }
+void Quit() { RT().Quit(); }
+void SetSleepTimeout(int s) { RT().sleepTimeout = s; }
+int SleepTimeout() { return RT().sleepTimeout; }
+Reachability InternetReachability() { return RT().reachability; }
+}  // namespace Device
+
+namespace Audio {
+void PlayOneShot(const AudioClip& clip, float, std::string_view label) {
+    RT().PlayOneShot(label.empty() ? std::string_view(clip.name) : label);
+}
+bool paused() { return RT().audioPaused; }
+void SetPaused(bool p) { RT().audioPaused = p; }
+float volume() { return RT().audioVolume; }
+void SetVolume(float v) { RT().audioVolume = std::clamp(v, 0.0f, 1.0f); }
+}  // namespace Audio
+
+void AudioSource::Awake() {
+    if (playOnAwake) Play();
+}
+void AudioSource::Play() { playing_ = !clip.empty(); }
+void AudioSource::Stop() { playing_ = false; }
+void AudioSource::PlayOneShot(const AudioClip& c, float vol) { Audio::PlayOneShot(c, vol * volume, c.name); }
+
+WS_REGISTER(AudioSource, Component) {
+    c.Field("clip", &AudioSource::clip)
+        .Field("volume", &AudioSource::volume)
+        .Field("loop", &AudioSource::loop)
+        .Field("playOnAwake", &AudioSource::playOnAwake)
+        .Op("Play", &AudioSource::Play)
+        .Op("Stop", &AudioSource::Stop);
+}
+
+namespace Random {
+int Range(int lo, int hi) {
+    if (hi <= lo) return lo;
+    uint64_t span = uint64_t(int64_t(hi) - int64_t(lo));
+    return int(int64_t(lo) + int64_t(RT().rng()() % span));
+}
+float Range(float lo, float hi) { return lo + (hi - lo) * value(); }
+float value() { return float(double(RT().rng()() >> 11) * (1.0 / 9007199254740992.0)); }
+}  // namespace Random
+
+void Debug::Log(std::string_view line) { RT().Log(line); }
+
+void MainLoop::Post(std::function<void()> work) { RT().Post(std::move(work)); }
+
+}  // namespace ws

@@ -1,0 +1,205 @@
+#include "engine/Runtime.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "engine/SceneBuilder.h"
+#include "engine/SqlitePrefsStore.h"
+#include "platform/Debug.h"
+
+namespace ws::engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+Runtime* g_current = nullptr;
+
+std::string Fixed3(double v) {
+    char b[48];
+    snprintf(b, sizeof b, "%.3f", v);
+    return b;
+}
+}  // namespace
+
+Runtime& Runtime::Current() { return *g_current; }
+bool Runtime::Exists() { return g_current != nullptr; }
+
+Runtime::Runtime(RuntimeConfig cfg) : cfg_(std::move(cfg)), rng_(cfg_.seed) {
+    if (g_current) throw StartupError("a runtime is already running in this process");
+    std::error_code ec;
+    fs::create_directories(cfg_.dataDir, ec);
+    if (ec || !fs::is_directory(cfg_.dataDir))
+        throw StartupError("data directory " + cfg_.dataDir.string() + " cannot be created: " +
+                           (ec ? ec.message() : "not a directory"));
+    fs::path logPath = cfg_.dataDir / "wavestrike.log";
+    logFile_ = fopen(logPath.c_str(), "a");
+    if (!logFile_)
+        throw StartupError("data directory " + cfg_.dataDir.string() + " is not writable (cannot open " +
+                           logPath.string() + ")");
+    if (!transcript_.Open(cfg_.transcript)) {
+        fclose(logFile_);
+        throw StartupError("transcript file " + cfg_.transcript + " cannot be written");
+    }
+    g_current = this;
+    try {
+        world_ = std::make_unique<World>(*this);
+        prefs_ = std::make_unique<SqlitePrefsStore>((cfg_.dataDir / "prefs.db").string(),
+                                                    [this](const std::string& line) { Log(line); });
+        if (cfg_.requireContent || fs::exists(cfg_.contentDir / "build.json"))
+            content_ = std::make_unique<Content>(cfg_.contentDir, *world_);
+        if (content_ && cfg_.loadFirstScene) SwapTo(0);
+    } catch (const std::runtime_error& e) {
+        world_.reset();
+        prefs_.reset();
+        g_current = nullptr;
+        fclose(logFile_);
+        if (dynamic_cast<const ContentError*>(&e)) throw;
+        throw StartupError(e.what());
+    }
+}
+
+Runtime::~Runtime() {
+    world_.reset();
+    prefs_.reset();
+    if (logFile_) fclose(logFile_);
+    g_current = nullptr;
+}
+
+void Runtime::Write(std::string_view kind, std::string_view detail) { transcript_.Write(time.unscaled, kind, detail); }
+
+void Runtime::Log(std::string_view line) {
+    if (logFile_) {
+        std::string s = Fixed3(time.unscaled) + " " + std::string(line) + "\n";
+        fwrite(s.data(), 1, s.size(), logFile_);
+        fflush(logFile_);
+    }
+    Write("log", line);
+}
+
+void Runtime::OnShowHide(GameObject& go, bool shown) { Write(shown ? "show" : "hide", go.Path()); }
+
+void Runtime::Frame(double dt) {
+    if (dt < 0) dt = cfg_.frameStep;
+    inFrame_ = true;
+    time.frame++;
+    time.unscaledDelta = float(dt);
+    time.unscaled += dt;
+    time.delta = float(dt * time.scale);
+    time.scaled += dt * time.scale;
+    // Smoothed over roughly the last ten frames.
+    time.smooth = time.frame == 1 ? time.delta : time.smooth + (time.delta - time.smooth) * 0.2f;
+
+    keys_ = std::move(nextKeys_);
+    nextKeys_.clear();
+    DrainQueue();
+    world_->RunStarts();
+    world_->RunUpdates();
+    world_->RunTimers();
+    world_->FlushDestroyed();
+    ScenesStep();
+    keys_.clear();
+    inFrame_ = false;
+}
+
+void Runtime::Post(std::function<void()> work) {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back(std::move(work));
+}
+
+void Runtime::DrainQueue() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard lock(queueMutex_);
+        work.swap(queue_);
+    }
+    for (auto& w : work) w();
+}
+
+void Runtime::LoadScene(int index) {
+    if (!content_ || index < 0 || index >= int(content_->scenes().size())) {
+        Log("Scene " + std::to_string(index) + " is not in the build");
+        return;
+    }
+    if (inFrame_)
+        pendingLoad_ = index;
+    else
+        SwapTo(index);
+}
+
+std::shared_ptr<AsyncLoad> Runtime::LoadSceneAsync(int index) {
+    auto op = std::make_shared<AsyncLoad>();
+    if (!content_ || index < 0 || index >= int(content_->scenes().size())) {
+        Log("Scene " + std::to_string(index) + " is not in the build");
+        op->failed_ = true;
+        return op;
+    }
+    op->scene_ = content_->scenes()[index];
+    asyncLoads_.push_back({index, op});
+    return op;
+}
+
+void Runtime::ScenesStep() {
+    if (pendingLoad_ >= 0) {
+        int index = std::exchange(pendingLoad_, -1);
+        asyncLoads_.clear();
+        SwapTo(index);
+        return;
+    }
+    // The data was read and checked at start, so a load is ready one frame after it was asked for.
+    for (size_t i = 0; i < asyncLoads_.size(); ++i) {
+        auto [index, op] = asyncLoads_[i];
+        if (!op->ready_) {
+            op->ready_ = true;
+            op->progress_ = 0.9f;
+            continue;
+        }
+        if (op->allowSceneActivation) {
+            asyncLoads_.clear();
+            op->progress_ = 1.0f;
+            op->done_ = true;
+            SwapTo(index);
+            return;
+        }
+    }
+}
+
+void Runtime::SwapTo(int index) {
+    world_->ClearScene();
+    std::vector<GameObject*> roots = SceneBuilder::BuildScene(*world_, content_->Scene(index), content_->SceneFile(index));
+    activeIndex_ = index;
+    activeName_ = content_->scenes()[index];
+    Write("scene", activeName_ + " " + std::to_string(index));
+    for (GameObject* r : roots) world_->Activate(*r);
+}
+
+GameObject* Runtime::Instantiate(std::string_view asset, Vec3 pos, Quat rot) {
+    const nlohmann::json* doc = content_ ? content_->Asset(asset) : nullptr;
+    if (!doc) {
+        Log("Instantiate: no asset named \"" + std::string(asset) + "\"");
+        return nullptr;
+    }
+    GameObject* go = SceneBuilder::BuildAsset(*world_, *doc, content_->AssetFile(asset));
+    go->transform().SetPositionAndRotation(pos, rot);
+    Write("create", std::string(asset) + " " + Fixed3(pos.x) + " " + Fixed3(pos.y) + " " + Fixed3(pos.z));
+    world_->Activate(*go);
+    return go;
+}
+
+void Runtime::OpenURL(std::string_view url) {
+    openedUrls.emplace_back(url);
+    Write("url", url);
+}
+
+void Runtime::Quit() {
+    if (quit_) return;
+    quit_ = true;
+    Write("quit", "");
+}
+
+void Runtime::PlayOneShot(std::string_view label) {
+    std::string d(label);
+    if (audioPaused || audioVolume <= 0) d += " muted";
+    Write("cue", d);
+}
+
+}  // namespace ws::engine

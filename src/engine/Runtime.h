@@ -1,0 +1,131 @@
+#pragma once
+// The headless runtime: owns the world, the content, the store, the transcript and the device
+// state, and runs frames in the fixed order
+//   input -> main-loop queue -> Start -> Update -> timed routines and delayed calls
+//   -> deferred destruction -> scene swap.
+// The platform/ functions the game calls are served by the one current Runtime.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Content.h"
+#include "engine/Transcript.h"
+#include "engine/World.h"
+#include "platform/Device.h"
+#include "platform/Input.h"
+#include "platform/PrefsStore.h"
+#include "platform/Scenes.h"
+
+namespace ws::engine {
+
+// Problems that stop the game before it runs (bad content, an unusable data directory).
+class StartupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct RuntimeConfig {
+    std::filesystem::path dataDir;
+    std::filesystem::path contentDir;
+    std::string transcript;  // "-", a file, or empty
+    uint64_t seed = 1;
+    double frameStep = 1.0 / 60.0;
+    std::string packageId = "com.tarvello.wavestrike";
+    std::string version = "1.0.0";
+    // Start on the build's first scene; tests that build their own objects turn this off.
+    bool loadFirstScene = true;
+    // Tests may run without a content folder.
+    bool requireContent = true;
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeConfig cfg);  // throws StartupError / ContentError
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& Current();
+    static bool Exists();
+
+    struct TimeState {
+        double scaled = 0, unscaled = 0;
+        float delta = 0, unscaledDelta = 0, smooth = 0, scale = 1;
+        long frame = 0;
+    } time;
+
+    const RuntimeConfig& config() const { return cfg_; }
+    World& world() { return *world_; }
+    Transcript& transcript() { return transcript_; }
+    const Content* content() const { return content_.get(); }
+    PrefsStore& prefs() { return *prefs_; }
+
+    // One frame of `dt` real seconds (the fixed frame step when dt < 0).
+    void Frame(double dt = -1);
+    bool quitRequested() const { return quit_; }
+
+    // --- transcript and log
+    void Write(std::string_view kind, std::string_view detail);
+    void Log(std::string_view line);
+    void OnShowHide(GameObject& go, bool shown);
+
+    // --- scenes
+    void LoadScene(int index);  // synchronous: now between frames, else at the end of the frame
+    std::shared_ptr<AsyncLoad> LoadSceneAsync(int index);
+    const std::string& activeScene() const { return activeName_; }
+    int activeIndex() const { return activeIndex_; }
+    GameObject* Instantiate(std::string_view asset, Vec3 pos, Quat rot);
+    bool inFrame() const { return inFrame_; }
+
+    // --- input
+    void PressKey(Input::Key k) { nextKeys_.insert(k); }
+    bool KeyDown(Input::Key k) const { return keys_.count(k) > 0; }
+
+    // --- device
+    void OpenURL(std::string_view url);
+    void Quit();
+    int sleepTimeout = 0;
+    Device::Reachability reachability = Device::Reachability::ViaLocalArea;
+    std::vector<std::string> openedUrls;
+
+    // --- audio
+    bool audioPaused = false;
+    float audioVolume = 1.0f;
+    void PlayOneShot(std::string_view label);
+
+    // --- random
+    std::mt19937_64& rng() { return rng_; }
+
+    // --- main-loop queue (thread-safe)
+    void Post(std::function<void()> work);
+
+private:
+    void SwapTo(int index);
+    void DrainQueue();
+    void ScenesStep();
+
+    RuntimeConfig cfg_;
+    Transcript transcript_;
+    FILE* logFile_ = nullptr;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<Content> content_;
+    std::unique_ptr<PrefsStore> prefs_;
+    std::mt19937_64 rng_;
+    std::string activeName_;
+    int activeIndex_ = -1;
+    int pendingLoad_ = -1;
+    std::vector<std::pair<int, std::shared_ptr<AsyncLoad>>> asyncLoads_;
+    std::set<Input::Key> keys_, nextKeys_;
+    bool inFrame_ = false;
+    bool quit_ = false;
+    std::mutex queueMutex_;
+    std::vector<std::function<void()>> queue_;
+};
+
+}  // namespace ws::engine

@@ -1,0 +1,26 @@
+#pragma once
+// Builds scene objects from scene data, driven by the registry of names.
+//
+// An object: {"name", "tag", "active", "position", "rotation" (Euler degrees), "scale",
+// "components": [{"type": CLASS, "enabled": BOOL, FIELD: VALUE...}], "children": [...]}.
+// References are paths from the roots of the same file ("Canvas/Panel/Score").
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/Object.h"
+
+namespace ws::engine {
+
+class World;
+
+class SceneBuilder {
+public:
+    // Builds the "objects" of a scene file. The objects are not yet active in the lifecycle
+    // (World::Activate does that). On any error nothing stays built and ContentError is thrown.
+    static std::vector<GameObject*> BuildScene(World& world, const nlohmann::json& doc, const std::string& file);
+    // Builds one asset template (a single object node).
+    static GameObject* BuildAsset(World& world, const nlohmann::json& doc, const std::string& file);
+};
+
+}  // namespace ws::engine

@@ -1,0 +1,40 @@
+#include "engine/Transcript.h"
+
+namespace ws::engine {
+
+Transcript::~Transcript() {
+    if (out_) fflush(out_);
+    if (ownsFile_ && out_) fclose(out_);
+}
+
+bool Transcript::Open(const std::string& target) {
+    if (target.empty()) return true;
+    if (target == "-") {
+        out_ = stdout;
+        return true;
+    }
+    out_ = fopen(target.c_str(), "w");
+    ownsFile_ = out_ != nullptr;
+    return out_ != nullptr;
+}
+
+std::string Transcript::Format(const Line& l) {
+    char t[32];
+    snprintf(t, sizeof t, "t=%.3f ", l.t);
+    std::string s = t + l.kind;
+    if (!l.detail.empty()) s += " " + l.detail;
+    return s;
+}
+
+void Transcript::Write(double t, std::string_view kind, std::string_view detail) {
+    lines_.push_back({t, std::string(kind), std::string(detail)});
+    if (out_) {
+        std::string s = Format(lines_.back());
+        s += '\n';
+        fwrite(s.data(), 1, s.size(), out_);
+        // Flushed per line: a killed run keeps everything it wrote.
+        fflush(out_);
+    }
+}
+
+}  // namespace ws::engine

@@ -1,0 +1,35 @@
+#pragma once
+// The run's transcript: one line per happening, `t=SECONDS KIND DETAIL`, t being real time since
+// start. Every line is also kept in memory so the scenario driver can look for it.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ws::engine {
+
+class Transcript {
+public:
+    struct Line {
+        double t;
+        std::string kind;
+        std::string detail;
+    };
+    Transcript() = default;
+    ~Transcript();
+    Transcript(const Transcript&) = delete;
+    Transcript& operator=(const Transcript&) = delete;
+
+    // "-" for stdout, a path for a file, empty for none. Returns false when the file cannot be opened.
+    bool Open(const std::string& target);
+    void Write(double t, std::string_view kind, std::string_view detail);
+    const std::vector<Line>& lines() const { return lines_; }
+    static std::string Format(const Line& l);
+
+private:
+    FILE* out_ = nullptr;
+    bool ownsFile_ = false;
+    std::vector<Line> lines_;
+};
+
+}  // namespace ws::engine

@@ -1,0 +1,423 @@
+#include "engine/World.h"
+
+#include <algorithm>
+
+#include "engine/Runtime.h"
+#include "platform/Registry.h"
+
+namespace ws::engine {
+
+namespace {
+// Wake-up comparisons forgive the rounding of summed frame steps (300 x 1/60 is not exactly 5).
+constexpr double kTimeSlack = 1e-7;
+}  // namespace
+
+struct World::RoutineEntry {
+    RoutineId id;
+    ObjectId owner;
+    Routine::Handle handle;
+    double due = 0;  // for Scaled / Realtime waits
+    long frame = 0;  // frame the routine last suspended in
+    bool cancelled = false;
+    bool finished = false;
+};
+
+struct World::InvokeEntry {
+    ObjectId owner;
+    std::string method;
+    double due;
+    double repeat;  // <= 0: once
+    bool cancelled = false;
+};
+
+World::World(Runtime& rt) : rt_(rt) { slots_.push_back({}); }
+
+World::~World() {
+    for (auto& r : routines_)
+        if (r->handle) r->handle.destroy();
+    routines_.clear();
+    // Tear down without lifecycle steps: the runtime is going away.
+    objects_.clear();
+}
+
+ObjectId World::Register(Object* o) {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.push_back({});
+    }
+    slots_[index].object = o;
+    o->id_ = {index, slots_[index].generation};
+    return o->id_;
+}
+
+void World::Unregister(Object* o) {
+    ObjectId id = o->id_;
+    if (!id || id.index >= slots_.size() || slots_[id.index].generation != id.generation) return;
+    slots_[id.index].object = nullptr;
+    slots_[id.index].generation++;
+    freeSlots_.push_back(id.index);
+}
+
+Object* World::Resolve(ObjectId id) const {
+    if (!id || id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    return s.generation == id.generation ? s.object : nullptr;
+}
+
+GameObject* World::NewObject(std::string name, GameObject* parent) {
+    auto go = std::unique_ptr<GameObject>(new GameObject());
+    go->name_ = std::move(name);
+    go->transform_.owner_ = go.get();
+    go->parent_ = parent;
+    if (parent) parent->children_.push_back(go.get());
+    Register(go.get());
+    GameObject* p = go.get();
+    objects_.push_back(std::move(go));
+    return p;
+}
+
+void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c, bool hasUpdate) {
+    Component* p = c.get();
+    p->owner_ = &go;
+    p->hasUpdate_ = hasUpdate;
+    Register(p);
+    go.components_.push_back(std::move(c));
+    components_.push_back(p);
+    if (hasUpdate) updaters_.push_back(p);
+    pendingStart_.push_back(p);
+    // A component added to a live object at run time starts its life at once; one added while a
+    // scene or asset is being built waits for Activate.
+    if (building == 0 && go.activeInHierarchy()) ReconcileComponent(*p, true);
+}
+
+void World::Activate(GameObject& root) { Reconcile(root); }
+
+void World::Discard(GameObject* root) {
+    if (!root) return;
+    std::vector<GameObject*> subtree;
+    std::function<void(GameObject*)> collect = [&](GameObject* g) {
+        subtree.push_back(g);
+        for (auto* ch : g->children_) collect(ch);
+    };
+    collect(root);
+    if (root->parent_) {
+        auto& sib = root->parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), root), sib.end());
+    }
+    for (GameObject* g : subtree) {
+        for (auto& c : g->components_) {
+            Component* p = c.get();
+            Unregister(p);
+            std::erase(components_, p);
+            std::erase(updaters_, p);
+            std::erase(pendingStart_, p);
+        }
+        Unregister(g);
+    }
+    std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) {
+        return std::find(subtree.begin(), subtree.end(), o.get()) != subtree.end();
+    });
+}
+
+void World::ReconcileComponent(Component& c, bool objectLive) {
+    if (c.destroyed_) return;
+    if (objectLive && !c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+    }
+    // Awake may have hidden the object or disabled the component; look again.
+    bool shouldLive = !c.destroyed_ && c.enabled_ && c.owner_->activeInHierarchy();
+    if (shouldLive && !c.live_) {
+        c.live_ = true;
+        c.OnEnable();
+    } else if (!shouldLive && c.live_) {
+        c.live_ = false;
+        StopRoutines(c);
+        c.OnDisable();
+    }
+}
+
+void World::Reconcile(GameObject& go) {
+    if (go.destroyed_) return;
+    bool live = go.activeInHierarchy();
+    // Index loops: a step may add components or children while we walk.
+    for (size_t i = 0; i < go.components_.size(); ++i) ReconcileComponent(*go.components_[i], live);
+    for (size_t i = 0; i < go.children_.size(); ++i) Reconcile(*go.children_[i]);
+}
+
+void World::SetActive(GameObject& go, bool active) {
+    if (go.activeSelf_ == active) return;
+    go.activeSelf_ = active;
+    rt_.OnShowHide(go, active);
+    Reconcile(go);
+}
+
+void World::SetEnabled(Component& c, bool enabled) {
+    if (c.enabled_ == enabled) return;
+    c.enabled_ = enabled;
+    ReconcileComponent(c, c.owner_->activeInHierarchy());
+}
+
+void World::MarkDestroyed(GameObject& go) {
+    go.destroyed_ = true;
+    for (auto& c : go.components_) c->destroyed_ = true;
+    for (auto* ch : go.children_) MarkDestroyed(*ch);
+}
+
+void World::Destroy(GameObject& go) {
+    if (go.destroyed_) return;
+    // Live steps end now; OnDestroy and the memory go at the end of the frame.
+    Deactivate(go);
+    MarkDestroyed(go);
+    pendingDestroy_ = true;
+}
+
+void World::Deactivate(GameObject& go) {
+    for (size_t i = 0; i < go.components_.size(); ++i) {
+        Component& c = *go.components_[i];
+        StopRoutines(c);
+        if (c.live_) {
+            c.live_ = false;
+            c.OnDisable();
+        }
+    }
+    for (size_t i = 0; i < go.children_.size(); ++i) Deactivate(*go.children_[i]);
+}
+
+void World::Destroy(Component& c) {
+    if (c.destroyed_) return;
+    StopRoutines(c);
+    if (c.live_) {
+        c.live_ = false;
+        c.OnDisable();
+    }
+    c.destroyed_ = true;
+    pendingDestroy_ = true;
+}
+
+void World::DestroyLater(GameObject& go, double delay) {
+    if (delay <= 0) return Destroy(go);
+    delayedDestroys_.push_back({go.id(), rt_.time.scaled + delay});
+}
+
+void World::KeepAcrossScenes(GameObject& go) {
+    GameObject* root = &go;
+    while (root->parent_) root = root->parent_;
+    root->keep_ = true;
+}
+
+std::vector<GameObject*> World::Roots() const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (!o->parent_ && !o->destroyed_) out.push_back(o.get());
+    return out;
+}
+
+// ---- frame steps ------------------------------------------------------------------------------
+
+void World::RunStarts() {
+    // Start runs for components that are live now; the others wait for their first live frame.
+    std::vector<Component*> due;
+    std::vector<Component*> keep;
+    for (Component* c : pendingStart_) {
+        if (c->destroyed_) continue;
+        (c->live_ ? due : keep).push_back(c);
+    }
+    pendingStart_ = std::move(keep);
+    for (Component* c : due) {
+        if (c->destroyed_ || !c->live_ || c->started_) continue;
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void World::RunUpdates() {
+    size_t n = updaters_.size();
+    for (size_t i = 0; i < n && i < updaters_.size(); ++i) {
+        Component* c = updaters_[i];
+        if (c->live_ && c->started_ && !c->destroyed_) c->Update();
+    }
+}
+
+void World::Schedule(RoutineEntry& e) {
+    e.frame = rt_.time.frame;
+    auto& p = e.handle.promise();
+    if (p.wait == Routine::promise_type::WaitKind::Scaled) e.due = rt_.time.scaled + p.seconds;
+    if (p.wait == Routine::promise_type::WaitKind::Realtime) e.due = rt_.time.unscaled + p.seconds;
+}
+
+void World::RunRoutine(RoutineEntry& e) {
+    RoutineEntry* outer = running_;
+    running_ = &e;
+    e.handle.resume();
+    running_ = outer;
+    auto& p = e.handle.promise();
+    if (p.failed) {
+        if (auto* c = dynamic_cast<Component*>(Resolve(e.owner)))
+            rt_.Log("A timed routine of " + c->gameObject().Path() + " ended with an error");
+        e.finished = true;
+    } else if (e.handle.done()) {
+        e.finished = true;
+    } else {
+        Schedule(e);
+    }
+}
+
+RoutineId World::StartRoutine(Component& owner, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h) return 0;
+    if (!owner.live_ || owner.destroyed_) {
+        h.destroy();
+        rt_.Log("A timed routine cannot start on " + owner.gameObject().Path() + ": it is not active");
+        return 0;
+    }
+    auto e = std::make_unique<RoutineEntry>();
+    e->id = nextRoutineId_++;
+    e->owner = owner.id();
+    e->handle = h;
+    RoutineEntry& ref = *e;
+    routines_.push_back(std::move(e));
+    RunRoutine(ref);  // up to its first wait, now
+    return ref.id;
+}
+
+void World::StopRoutine(RoutineId id) {
+    for (auto& e : routines_)
+        if (e->id == id) e->cancelled = true;
+}
+
+void World::StopRoutines(const Component& owner) {
+    for (auto& e : routines_)
+        if (e->owner == owner.id()) e->cancelled = true;
+}
+
+size_t World::RoutineCount() const {
+    size_t n = 0;
+    for (auto& e : routines_)
+        if (!e->cancelled && !e->finished) ++n;
+    return n;
+}
+
+void World::AddInvoke(Component& owner, std::string method, double delay, double repeat) {
+    invokes_.push_back({owner.id(), std::move(method), rt_.time.scaled + std::max(0.0, delay), repeat});
+}
+
+void World::CancelInvokes(const Component& owner, std::string_view method) {
+    for (auto& i : invokes_)
+        if (i.owner == owner.id() && (method.empty() || i.method == method)) i.cancelled = true;
+}
+
+bool World::IsInvoking(const Component& owner, std::string_view method) const {
+    for (auto& i : invokes_)
+        if (!i.cancelled && i.owner == owner.id() && (method.empty() || i.method == method)) return true;
+    return false;
+}
+
+void World::RunTimers() {
+    using WaitKind = Routine::promise_type::WaitKind;
+    const double now = rt_.time.scaled, real = rt_.time.unscaled;
+    // Routines started during this step ran their first part already; they wait for later frames.
+    size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry& e = *routines_[i];
+        if (e.cancelled || e.finished) continue;
+        auto& p = e.handle.promise();
+        bool due = false;
+        switch (p.wait) {
+            case WaitKind::None: due = true; break;
+            case WaitKind::NextFrame: due = rt_.time.frame > e.frame; break;
+            case WaitKind::Scaled: due = now + kTimeSlack >= e.due; break;
+            case WaitKind::Realtime: due = real + kTimeSlack >= e.due; break;
+            case WaitKind::Until: due = rt_.time.frame > e.frame && (!p.until || p.until()); break;
+        }
+        if (due) RunRoutine(e);
+    }
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) {
+        if (!(e->cancelled || e->finished)) return false;
+        e->handle.destroy();
+        return true;
+    });
+
+    n = invokes_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (invokes_[i].cancelled || now + kTimeSlack < invokes_[i].due) continue;
+        InvokeEntry e = invokes_[i];
+        if (e.repeat > 0)
+            invokes_[i].due += e.repeat;
+        else
+            invokes_[i].cancelled = true;
+        auto* c = dynamic_cast<Component*>(Resolve(e.owner));
+        if (!c || c->destroyed_) continue;
+        const ClassInfo* owner = nullptr;
+        const ClassInfo* cls = Registry::Get().Of(*c);
+        const OpDesc* op = cls ? cls->FindOp(e.method, &owner) : nullptr;
+        if (op && op->call && op->params.empty())
+            op->call(owner->self(c), {});
+        else if (op && op->routine && op->params.empty())
+            StartRoutine(*c, op->routine(owner->self(c), {}));
+    }
+    std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
+
+    for (auto& [id, at] : delayedDestroys_)
+        if (now + kTimeSlack >= at)
+            if (auto* go = dynamic_cast<GameObject*>(Resolve(id))) {
+                Destroy(*go);
+                id = {};
+            }
+    std::erase_if(delayedDestroys_, [&](const auto& d) { return !d.first || !Resolve(d.first); });
+}
+
+void World::FlushDestroyed() {
+    if (!pendingDestroy_) return;
+    pendingDestroy_ = false;
+    // OnDestroy may destroy more; loop until quiet.
+    for (int guard = 0; guard < 64; ++guard) {
+        std::vector<Component*> dying;
+        for (Component* c : components_)
+            if (c->destroyed_) dying.push_back(c);
+        for (Component* c : dying) {
+            for (auto& e : routines_)
+                if (e->owner == c->id() && e.get() != running_) {
+                    e->handle.destroy();
+                    e->handle = {};
+                    e->cancelled = true;
+                }
+            if (c->awoken_) c->OnDestroy();
+            c->awoken_ = false;
+        }
+        std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) { return !e->handle; });
+        std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+        std::erase_if(updaters_, [](Component* c) { return c->destroyed_; });
+        std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+        for (auto& o : objects_) {
+            auto& comps = o->components_;
+            std::erase_if(comps, [&](std::unique_ptr<Component>& c) {
+                if (!c->destroyed_) return false;
+                Unregister(c.get());
+                return true;
+            });
+        }
+        for (auto& o : objects_)
+            if (o->destroyed_ && o->parent_ && !o->parent_->destroyed_) std::erase(o->parent_->children_, o.get());
+        std::erase_if(objects_, [&](std::unique_ptr<GameObject>& o) {
+            if (!o->destroyed_) return false;
+            Unregister(o.get());
+            return true;
+        });
+        if (!pendingDestroy_) break;
+        pendingDestroy_ = false;
+    }
+}
+
+void World::ClearScene() {
+    for (GameObject* root : Roots())
+        if (!root->keep_) Destroy(*root);
+    for (auto& d : delayedDestroys_) d.first = {};
+    FlushDestroyed();
+}
+
+}  // namespace ws::engine

@@ -1,0 +1,102 @@
+#pragma once
+// The object model behind platform/Object.h: the slot table of generation-checked ids, object
+// ownership, the lifecycle steps, the scheduler of timed routines and delayed calls, deferred
+// destruction and the scene swap.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Object.h"
+#include "platform/Routine.h"
+
+namespace ws::engine {
+
+class Runtime;
+
+class World {
+public:
+    explicit World(Runtime& rt);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // --- slots
+    Object* Resolve(ObjectId id) const;
+
+    // --- creation. While `building` is non-zero (a scene or asset being built), new components
+    // wait for Activate; otherwise a component added to a live object starts at once.
+    int building = 0;
+    GameObject* NewObject(std::string name, GameObject* parent);
+    void AttachComponent(GameObject& go, std::unique_ptr<Component> c, bool hasUpdate);
+    // Initial state of freshly built objects: no steps run, nothing is written to the transcript.
+    void InitActive(GameObject& go, bool active) { go.activeSelf_ = active; }
+    void InitEnabled(Component& c, bool enabled) { c.enabled_ = enabled; }
+    // Runs the activation steps (Awake / OnEnable) for a freshly built subtree.
+    void Activate(GameObject& root);
+    // Removes a subtree that never took part in the lifecycle (a load that failed half-way).
+    void Discard(GameObject* root);
+
+    void SetActive(GameObject& go, bool active);
+    void SetEnabled(Component& c, bool enabled);
+    void Destroy(GameObject& go);
+    void Destroy(Component& c);
+    void DestroyLater(GameObject& go, double delay);
+    void KeepAcrossScenes(GameObject& go);
+
+    const std::vector<Component*>& AllComponents() const { return components_; }
+    std::vector<GameObject*> Roots() const;
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
+    size_t LiveObjectCount() const { return objects_.size(); }
+
+    // --- scheduling
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutines(const Component& owner);
+    void AddInvoke(Component& owner, std::string method, double delay, double repeat);
+    void CancelInvokes(const Component& owner, std::string_view method);  // empty: all
+    bool IsInvoking(const Component& owner, std::string_view method) const;
+
+    // --- the frame steps, in order
+    void RunStarts();
+    void RunUpdates();
+    void RunTimers();
+    void FlushDestroyed();
+    // Destroys every object not kept across scene changes, running their destruction steps.
+    void ClearScene();
+
+    size_t RoutineCount() const;
+
+private:
+    struct RoutineEntry;
+    struct InvokeEntry;
+    void Reconcile(GameObject& go);  // bring every component's live state in line with its object
+    void ReconcileComponent(Component& c, bool objectLive);
+    void Deactivate(GameObject& go);
+    void MarkDestroyed(GameObject& go);
+    void RunRoutine(RoutineEntry& e);
+    void Schedule(RoutineEntry& e);
+    ObjectId Register(Object* o);
+    void Unregister(Object* o);
+
+    Runtime& rt_;
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
+    std::vector<Component*> components_;                // creation order
+    std::vector<Component*> updaters_;
+    std::vector<Component*> pendingStart_;
+    bool pendingDestroy_ = false;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<std::pair<ObjectId, double>> delayedDestroys_;
+    RoutineEntry* running_ = nullptr;
+    RoutineId nextRoutineId_ = 1;
+};
+
+}  // namespace ws::engine

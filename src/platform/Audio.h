@@ -1,0 +1,37 @@
+#pragma once
+// Sound: overlapping one-shots and looping sources, under one global pause and volume.
+#include <string_view>
+
+#include "platform/Assets.h"
+#include "platform/Component.h"
+
+namespace ws {
+
+namespace Audio {
+// Plays a clip once, over whatever else plays. `label` names the cue in the transcript.
+void PlayOneShot(const AudioClip& clip, float volume, std::string_view label);
+bool paused();
+void SetPaused(bool paused);
+float volume();  // 0..1
+void SetVolume(float volume);
+}  // namespace Audio
+
+// A sound source on a scene object (music, ambience).
+class AudioSource : public Component {
+public:
+    AudioClip clip;
+    float volume = 1.0f;
+    bool loop = false;
+    bool playOnAwake = false;
+    void Play();
+    void Stop();
+    bool isPlaying() const { return playing_; }
+    void PlayOneShot(const AudioClip& c, float vol = 1.0f);
+
+    void Awake() override;
+
+private:
+    bool playing_ = false;
+};
+
+}  // namespace ws

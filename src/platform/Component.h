@@ -1,0 +1,85 @@
+#pragma once
+// The base of every game and engine component.
+//
+// Lifecycle, in this order for each component:
+//   Awake      once, when its object is first live in the hierarchy (at load, or first show)
+//   OnEnable   every time it becomes live and enabled
+//   Start      once, on the first frame it is live, before its first Update
+//   Update     every frame while live and enabled
+//   OnDisable  every time it stops being live or enabled
+//   OnDestroy  once, when it goes away (end of the frame it was destroyed in, or scene change)
+// Only classes that override Update are visited every frame.
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/Object.h"
+#include "platform/Routine.h"
+
+namespace ws {
+
+class Component : public Object {
+public:
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    const std::string& name() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(GameObject& /*other*/) {}
+    virtual void OnTriggerExit(GameObject& /*other*/) {}
+
+    // Delayed calls of a registered no-argument operation, in game time. They keep running while
+    // the object is hidden and end with the component.
+    void Invoke(std::string_view method, float seconds);
+    void InvokeRepeating(std::string_view method, float seconds, float repeatRate);
+    void CancelInvoke();
+    void CancelInvoke(std::string_view method);
+    bool IsInvoking(std::string_view method) const;
+
+    // Timed routines. Starting one on a component that is not live starts nothing (returns 0),
+    // and writes a debug line.
+    RoutineId StartCoroutine(Routine routine);
+    // A registered routine, by its method name.
+    RoutineId StartCoroutine(std::string_view method);
+    RoutineId StartCoroutine(std::string_view method, int arg);
+    RoutineId StartCoroutine(std::string_view method, float arg);
+    RoutineId StartCoroutine(std::string_view method, std::string arg);
+    void StopCoroutine(RoutineId id);
+    void StopAllCoroutines();
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class engine::World;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool hasUpdate_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;  // OnEnable ran and OnDisable has not since
+    bool destroyed_ = false;
+};
+
+namespace detail {
+template <class T>
+constexpr bool HasOwnUpdate() {
+    // An Update that cannot be named from here (private override) is treated as present.
+    if constexpr (requires { &T::Update; })
+        return !std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>;
+    else
+        return true;
+}
+}  // namespace detail
+
+}  // namespace ws

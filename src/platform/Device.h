@@ -1,0 +1,20 @@
+#pragma once
+// The device the game runs on.
+#include <string>
+#include <string_view>
+
+namespace ws::Device {
+
+std::string PackageId();  // the app's package identifier
+std::string Version();    // the app's version text
+void OpenURL(std::string_view url);
+void Quit();  // ends the app after the current frame
+// Screen-sleep timeout in seconds; NeverSleep keeps the screen on.
+constexpr int NeverSleep = -1;
+void SetSleepTimeout(int seconds);
+int SleepTimeout();
+
+enum class Reachability { NotReachable = 0, ViaCarrierData = 1, ViaLocalArea = 2 };
+Reachability InternetReachability();
+
+}  // namespace ws::Device

@@ -1,0 +1,8 @@
+#pragma once
+// Work handed to the main loop from other threads. Thread-safe; the closures run in posting
+// order at the start of the next frame, before any lifecycle step.
+#include <functional>
+
+namespace ws::MainLoop {
+void Post(std::function<void()> work);
+}

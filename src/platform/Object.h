@@ -1,0 +1,209 @@
+#pragma once
+// Scene objects, components and the generation-checked references between them.
+//
+// Raw pointers to objects are valid until the end of the current frame (destruction is deferred
+// to the end of the frame). Anything kept across frames is held as a Ref<T>, which reads as
+// null once its target is gone.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace ws {
+
+namespace engine {
+class World;
+}
+
+class GameObject;
+class Component;
+
+struct ObjectId {
+    uint32_t index = 0;  // 0 is never a live slot
+    uint32_t generation = 0;
+    constexpr bool operator==(const ObjectId&) const = default;
+    constexpr explicit operator bool() const { return index != 0; }
+};
+
+class Object {
+public:
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object() = default;
+    ObjectId id() const { return id_; }
+
+protected:
+    Object() = default;
+
+private:
+    friend class engine::World;
+    ObjectId id_;
+};
+
+namespace detail {
+// The live object behind an id, or null when it was destroyed (or never existed).
+Object* Resolve(ObjectId id);
+// Whether T overrides Component::Update (defined in Component.h).
+template <class T>
+constexpr bool HasOwnUpdate();
+}  // namespace detail
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) : id_(p ? p->id() : ObjectId{}) {}
+    T* get() const { return static_cast<T*>(detail::Resolve(id_)); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    ObjectId id() const { return id_; }
+    bool operator==(const Ref& o) const { return id_ == o.id_; }
+
+private:
+    ObjectId id_;
+};
+
+// Position, rotation and scale relative to the parent; part of every GameObject.
+class Transform {
+public:
+    GameObject& gameObject() const { return *owner_; }
+
+    Vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    Quat localRotation() const { return localRotation_; }
+    void SetLocalRotation(Quat r) { localRotation_ = r.Normalized(); }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalScale(Vec3 s) { localScale_ = s; }
+
+    Vec3 position() const;  // world space
+    void SetPosition(Vec3 world);
+    Quat rotation() const;  // world space
+    void SetRotation(Quat world);
+    void SetPositionAndRotation(Vec3 p, Quat r) {
+        SetPosition(p);
+        SetRotation(r);
+    }
+
+    Vec3 forward() const { return rotation() * Vec3::Forward(); }
+    Vec3 up() const { return rotation() * Vec3::Up(); }
+    Vec3 right() const { return rotation() * Vec3::Right(); }
+    Vec3 TransformPoint(Vec3 local) const;
+
+    // Rotates about an axis given in this transform's own space.
+    void Rotate(Vec3 localAxis, float degrees) {
+        SetLocalRotation(localRotation_ * Quat::AngleAxis(degrees, localAxis));
+    }
+    void LookAt(Vec3 worldTarget, Vec3 worldUp = Vec3::Up());
+    void LookAt(const Transform& target) { LookAt(target.position()); }
+
+    Transform* parent() const;
+    // Keeps the world position and rotation.
+    void SetParent(Transform* parent);
+    int childCount() const;
+    Transform* GetChild(int index) const;  // null when out of range
+    Transform* Find(std::string_view childPath) const;
+
+private:
+    friend class GameObject;
+    friend class engine::World;
+    GameObject* owner_ = nullptr;
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_{1, 1, 1};
+};
+
+class GameObject final : public Object {
+public:
+    const std::string& name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string t) { tag_ = std::move(t); }
+    bool CompareTag(std::string_view t) const { return tag_ == t; }
+
+    // Show / hide. Hiding runs the deactivation step of every component that was live and stops
+    // their timed routines; showing runs the activation steps.
+    void SetActive(bool active);
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    GameObject* parent() const { return parent_; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    // "Root/Child/Grandchild" from the scene root.
+    std::string Path() const;
+
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    template <class T>
+    T* AddComponent() {
+        auto c = std::make_unique<T>();
+        T* p = c.get();
+        Attach(std::move(c), detail::HasOwnUpdate<T>());
+        return p;
+    }
+    // By registered class name; null when the name is unknown.
+    Component* AddComponent(std::string_view className);
+    std::vector<Component*> components() const;
+
+    // Calls the registered no-argument operation of that name on every component that has one.
+    void SendMessage(std::string_view method);
+
+    bool keepAcrossScenes() const { return keep_; }
+    bool destroyed() const { return destroyed_; }
+
+private:
+    friend class engine::World;
+    friend class Transform;
+    friend class Component;
+    GameObject() = default;
+    void Attach(std::unique_ptr<Component> c, bool hasUpdate);
+
+    std::string name_;
+    std::string tag_;
+    bool activeSelf_ = true;
+    bool keep_ = false;
+    bool destroyed_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Transform transform_;
+};
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto* ch : children_)
+        if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !activeInHierarchy()) return out;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (auto* ch : children_) {
+        auto sub = ch->GetComponentsInChildren<T>(includeInactive);
+        out.insert(out.end(), sub.begin(), sub.end());
+    }
+    return out;
+}
+
+}  // namespace ws

@@ -1,0 +1,141 @@
+// The executable as acceptance checks run it: exit codes, error messages, transcripts.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode;  // 128+N when killed by signal N
+    std::string err;
+};
+
+fs::path TempDir() {
+    std::string t = (fs::temp_directory_path() / "ws-runner-XXXXXX").string();
+    return mkdtemp(t.data());
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = TempDir(); }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path Scenario(const std::string& text, const std::string& name = "s.scn") {
+        fs::path p = dir_ / name;
+        std::ofstream(p) << text;
+        return p;
+    }
+    RunResult Run(const std::string& args) {
+        std::string cmd = std::string(WS_BIN) + " --headless " + args + " 2>" + (dir_ / "err.txt").string() + " >" +
+                          (dir_ / "out.txt").string();
+        int status = std::system(cmd.c_str());
+        int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return {code, ReadAll(dir_ / "err.txt")};
+    }
+    std::string DataArg() { return "--data-dir " + (dir_ / "data").string(); }
+    fs::path dir_;
+};
+
+struct ScenarioCase {
+    const char* name;
+    const char* text;
+    int exitCode;
+    const char* err;  // stderr must contain this
+};
+
+class ScenarioErrors : public RunnerTest, public ::testing::WithParamInterface<ScenarioCase> {};
+
+TEST_P(ScenarioErrors, ExitCodeAndMessage) {
+    fs::path s = Scenario(GetParam().text);
+    RunResult r = Run("--scenario " + s.string() + " " + DataArg());
+    EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err;
+    EXPECT_NE(r.err.find(GetParam().err), std::string::npos) << r.err;
+    if (GetParam().exitCode != 0) {
+        EXPECT_NE(r.err.find(s.string() + ":"), std::string::npos) << "names the file";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScenarioErrors,
+    ::testing::Values(
+        ScenarioCase{"passes", "# comment\n\nframes 2\nexpect scene-index 0\n", 0, ""},
+        ScenarioCase{"unknown_command", "frames 1\nfly 3\n", 2, ":2: unknown command \"fly\""},
+        ScenarioCase{"wrong_count", "frames\n", 2, ":1: frames takes 1 argument(s), got 0"},
+        ScenarioCase{"unclosed_quote", "expect log \"abc\n", 2, ":1: unclosed double quote"},
+        ScenarioCase{"bad_number", "frames x\n", 2, ":1: expected a frame count"},
+        ScenarioCase{"checked_before_running", "frames 1\nexpect scene Nowhere\nbogus\n", 2, ":3: unknown command"},
+        ScenarioCase{"failed_expectation", "frames 1\n\nexpect int Cash 5\n", 1, ":3: expected Cash = 5, got missing"},
+        ScenarioCase{"stops_at_failure", "expect time-scale 2\nexpect int Cash 1\n", 1, ":1: expected time scale 2, got 1"},
+        ScenarioCase{"unknown_class", "call Nope.Go\n", 2, ":1: unknown class \"Nope\""},
+        ScenarioCase{"unknown_operation", "call Text.Nope\n", 2, "unknown operation"},
+        ScenarioCase{"until_scene_times_out", "until-scene Nowhere 0.5\n", 1,
+                     ":1: expected scene Nowhere within 0.5 s, got Splash"},
+        ScenarioCase{"store_round_trip", "set-int Cash 7\nexpect int Cash 7\nset-float Sensitivity 2.5\nexpect float "
+                                         "Sensitivity 2.5\nwipe-prefs\nexpect missing Cash\n",
+                     0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunnerTest, UsageErrorsExitTwo) {
+    EXPECT_EQ(Run("--bogus").exitCode, 2);
+    EXPECT_EQ(Run("--seed").exitCode, 2);
+    EXPECT_EQ(Run("--frame-step 0").exitCode, 2);
+    RunResult r = Run("--scenario " + (dir_ / "missing.scn").string() + " " + DataArg());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("missing.scn: cannot be read"), std::string::npos) << r.err;
+}
+
+TEST_F(RunnerTest, UnusableDataDirectoryIsAClearError) {
+    std::ofstream(dir_ / "file") << "x";
+    RunResult r = Run("--scenario " + Scenario("frames 1\n").string() + " --data-dir " + (dir_ / "file/sub").string());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("data directory"), std::string::npos) << r.err;
+}
+
+TEST_F(RunnerTest, BadContentNamesTheFileAndExitsTwo) {
+    fs::create_directories(dir_ / "content/scenes");
+    std::ofstream(dir_ / "content/build.json") << R"({"scenes": ["A"]})";
+    std::ofstream(dir_ / "content/scenes/A.json") << R"({"objects": [{"name": 3}]})";
+    RunResult r = Run("--scenario " + Scenario("frames 1\n").string() + " " + DataArg() + " --content " +
+                      (dir_ / "content").string());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("A.json: /objects/0/name: a name"), std::string::npos) << r.err;
+}
+
+TEST_F(RunnerTest, SameSeedSameTranscript) {
+    fs::path s = Scenario("advance 6\nset-int Cash 3\nframes 10\n");
+    auto once = [&](const std::string& tag) {
+        fs::path t = dir_ / ("t-" + tag);
+        fs::remove_all(dir_ / "data");
+        EXPECT_EQ(Run("--scenario " + s.string() + " " + DataArg() + " --seed 7 --transcript " + t.string()).exitCode, 0);
+        return ReadAll(t);
+    };
+    std::string a = once("a"), b = once("b");
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.rfind("t=0.000 scene ", 0), 0u) << a;
+}
+
+TEST_F(RunnerTest, AbortEndsTheProcessLikeAKillAndCommittedWritesSurvive) {
+    fs::path s = Scenario("set-int Cash 41\nset-int Cash 42\nabort\nset-int Cash 43\n");
+    RunResult r = Run("--scenario " + s.string() + " " + DataArg());
+    EXPECT_EQ(r.exitCode, 128 + SIGKILL);
+    fs::path check = Scenario("expect int Cash 42\n", "check.scn");
+    EXPECT_EQ(Run("--scenario " + check.string() + " " + DataArg()).exitCode, 0);
+}
+
+}  // namespace

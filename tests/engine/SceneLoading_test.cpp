@@ -1,0 +1,264 @@
+// Scene data driven by the registry, its errors, and scene changes.
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "platform/Registry.h"
+#include "platform/Scenes.h"
+#include "platform/Widgets.h"
+#include "platform/World.h"
+
+namespace ws {
+namespace {
+
+struct Wave {
+    int count = 0;
+    float delay = 0;
+    static void Describe(StructBuilder<Wave>& s) { s.Field("count", &Wave::count).Field("delay", &Wave::delay); }
+};
+
+enum class Mood { Calm = 0, Angry = 2 };
+
+class Loadable : public Component {
+public:
+    int lives = 0;
+    float speed = 0;
+    std::string title;
+    bool armed = false;
+    Vec3 spot;
+    Mood mood = Mood::Calm;
+    Ref<GameObject> target;
+    Ref<Text> label;
+    std::vector<Wave> waves;
+    std::vector<Ref<GameObject>> points;
+    EventList onDone;
+    int hits = 0;
+    void Hit(int n) { hits += n; }
+    void Poke() { ++hits; }
+    static int created;
+    void Awake() override { ++created; }
+};
+int Loadable::created = 0;
+
+// Keeps going across scene changes.
+class Keeper : public Component {
+public:
+    void Awake() override { DontDestroyOnLoad(&gameObject()); }
+};
+
+// Loads the named scene the way the game's loading screens do.
+class Loader : public Component {
+public:
+    std::shared_ptr<AsyncLoad> op;
+    int framesHeld = 0;
+    Routine Go(std::string scene) {
+        op = Scenes::LoadAsync(scene);
+        op->allowSceneActivation = false;
+        while (!op->isDone()) {
+            if (op->readyToActivate()) {
+                if (++framesHeld > 2) op->allowSceneActivation = true;
+            }
+            co_await NextFrame();
+        }
+    }
+};
+
+}  // namespace
+
+WS_REGISTER(Loadable, Component) {
+    c.Field("lives", &Loadable::lives)
+        .Field("speed", &Loadable::speed)
+        .Field("title", &Loadable::title)
+        .Field("armed", &Loadable::armed)
+        .Field("spot", &Loadable::spot)
+        .Field("mood", &Loadable::mood)
+        .Field("target", &Loadable::target)
+        .Field("label", &Loadable::label)
+        .Field("waves", &Loadable::waves)
+        .Field("points", &Loadable::points)
+        .Field("onDone", &Loadable::onDone)
+        .Op("Hit", &Loadable::Hit)
+        .Op("Poke", &Loadable::Poke);
+}
+WS_REGISTER(Keeper, Component) {}
+WS_REGISTER(Loader, Component) { c.Op("Go", &Loader::Go); }
+
+namespace {
+
+const char* kGoodScene = R"({"objects": [
+  {"name": "Root", "position": [1, 2, 3], "components": [
+     {"type": "Loadable", "lives": 3, "speed": 2.5, "title": "hi", "armed": true, "spot": [1, 0, 0], "mood": 2,
+      "target": "Root/Child", "label": "Canvas/Label",
+      "waves": [{"count": 4, "delay": 0.5}, {"count": 6}],
+      "points": ["Root/Child", "Canvas"],
+      "onDone": [{"target": "Root", "call": "Loadable.Hit", "args": [5]}, {"target": "Root", "call": "Loadable.Poke"}]}],
+   "children": [{"name": "Child", "active": false}]},
+  {"name": "Canvas", "children": [{"name": "Label", "components": [{"type": "Text", "text": "x"}]}]}
+]})";
+
+class SceneLoadingTest : public test::EngineTest {
+protected:
+    void TwoScenes() {
+        Build(R"({"scenes": ["First", "Second"]})");
+        Scene("First", kGoodScene);
+        Scene("Second", R"({"objects": [{"name": "Other", "components": [{"type": "Loadable", "lives": 9}]}]})");
+    }
+};
+
+TEST_F(SceneLoadingTest, FieldsOfEveryKindAndReferencesLoad) {
+    TwoScenes();
+    auto& rt = Start(true);
+    EXPECT_EQ(rt.activeScene(), "First");
+    auto* l = FindObjectOfType<Loadable>();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->lives, 3);
+    EXPECT_FLOAT_EQ(l->speed, 2.5f);
+    EXPECT_EQ(l->title, "hi");
+    EXPECT_TRUE(l->armed);
+    EXPECT_EQ(l->mood, Mood::Angry);
+    EXPECT_EQ(l->target->name(), "Child");
+    EXPECT_FALSE(l->target->activeSelf());
+    EXPECT_EQ(l->label->text, "x");
+    ASSERT_EQ(l->waves.size(), 2u);
+    EXPECT_EQ(l->waves[1].count, 6);
+    EXPECT_FLOAT_EQ(l->waves[0].delay, 0.5f);
+    ASSERT_EQ(l->points.size(), 2u);
+    EXPECT_EQ(l->points[1]->name(), "Canvas");
+    EXPECT_EQ(l->transform().position(), (Vec3{1, 2, 3}));
+    l->onDone.Invoke();
+    EXPECT_EQ(l->hits, 6) << "bound calls run in order with their arguments";
+}
+
+struct BadCase {
+    const char* what;
+    const char* scene;
+    const char* message;  // must appear in the error
+};
+
+class BadContent : public test::EngineTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadContent, NamesFileAndPathAndLoadsNothing) {
+    Build(R"({"scenes": ["S"]})");
+    Scene("S", GetParam().scene);
+    try {
+        Start(true);
+        FAIL() << "expected a content error";
+    } catch (const engine::ContentError& e) {
+        std::string m = e.what();
+        EXPECT_NE(m.find("S.json"), std::string::npos) << m;
+        EXPECT_NE(m.find(GetParam().message), std::string::npos) << m;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadContent,
+    ::testing::Values(
+        BadCase{"malformed", R"({"objects": [ {"name": "A",, } ]})", "S.json:1: malformed JSON"},
+        BadCase{"unknown class", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                "/objects/0/components/0/type: a registered component class"},
+        BadCase{"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "livez": 1}]}]})",
+                "/objects/0/components/0/livez: a field of Loadable"},
+        BadCase{"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "lives": "3"}]}]})",
+                "/objects/0/components/0/lives: a whole number, got \"3\""},
+        BadCase{"missing ref", R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "target": "B"}]}]})",
+                "\"B\" does not exist"},
+        BadCase{"ref without component",
+                R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "label": "A"}]}]})",
+                "a Text component"},
+        BadCase{"unknown op",
+                R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "onDone": [{"target": "A", "call": "Loadable.Nope"}]}]}]})",
+                "onDone/0/call: a bound operation of Loadable"},
+        BadCase{"wrong arg count",
+                R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "onDone": [{"target": "A", "call": "Loadable.Hit"}]}]}]})",
+                "1 argument(s) for Loadable.Hit"},
+        BadCase{"record field", R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "waves": [{"cnt": 1}]}]}]})",
+                "/waves/0/cnt: a field of the record"},
+        BadCase{"unknown key", R"({"objects": [{"name": "A", "colour": 1}]})", "/objects/0/colour"},
+        BadCase{"no objects", R"({"things": []})", "/objects: a list of objects"}),
+    [](const auto& info) {
+        std::string n = info.param.what;
+        for (auto& ch : n)
+            if (ch == ' ') ch = '_';
+        return n;
+    });
+
+TEST_F(SceneLoadingTest, BuildListNamingAMissingSceneFileIsAnError) {
+    Build(R"({"scenes": ["S", "Gone"]})");
+    Scene("S", R"({"objects": []})");
+    try {
+        Start(true);
+        FAIL();
+    } catch (const engine::ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("build.json: /scenes/1: a scene file"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(SceneLoadingTest, AFailedStartLeavesNoObjectsBehind) {
+    Build(R"({"scenes": ["S"]})");
+    Scene("S", R"({"objects": [{"name": "A", "components": [{"type": "Loadable"}]}, {"name": "B", "components": [{"type": "Nope"}]}]})");
+    Loadable::created = 0;
+    EXPECT_THROW(Start(true), engine::ContentError);
+    EXPECT_EQ(Loadable::created, 0) << "nothing woke from a scene that failed";
+}
+
+TEST_F(SceneLoadingTest, AsyncLoadHoldsActivationUntilAllowed) {
+    TwoScenes();
+    auto& rt = Start(true);
+    GameObject* keep = CreateObject("Keep");
+    keep->AddComponent<Keeper>();
+    auto* loader = CreateObject("L")->AddComponent<Loader>();
+    rt.Frame();
+    loader->StartCoroutine("Go", std::string("Second"));
+    auto op = loader->op;
+    ASSERT_TRUE(op);
+    EXPECT_FALSE(op->readyToActivate());
+    rt.Frame();
+    EXPECT_TRUE(op->readyToActivate());
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_EQ(rt.activeScene(), "First") << "held";
+    for (int i = 0; i < 5 && rt.activeScene() == "First"; ++i) rt.Frame();
+    EXPECT_EQ(rt.activeScene(), "Second");
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(FindObject("Root"), nullptr) << "the old scene is gone";
+    EXPECT_NE(FindObject("Keep"), nullptr) << "kept across the change";
+    EXPECT_EQ(FindObjectOfType<Loadable>()->lives, 9);
+}
+
+TEST_F(SceneLoadingTest, SyncLoadDuringAFrameSwapsAtItsEnd) {
+    TwoScenes();
+    auto& rt = Start(true);
+    static std::string sawSceneAfterCall;
+    struct Switcher : Component {
+        void Update() override {
+            Scenes::Load(1);
+            sawSceneAfterCall = Scenes::ActiveName();
+        }
+    };
+    Ref<Switcher> s = CreateObject("S")->AddComponent<Switcher>();
+    rt.Frame();
+    EXPECT_EQ(sawSceneAfterCall, "First");
+    EXPECT_FALSE(s) << "the switcher went with its scene";
+    EXPECT_EQ(rt.activeScene(), "Second");
+    EXPECT_EQ(Scenes::ActiveIndex(), 1);
+}
+
+TEST_F(SceneLoadingTest, AssetsAreCreatedByNameAndUnknownNamesAreLogged) {
+    TwoScenes();
+    Asset("MedKit", R"({"name": "MedKit", "components": [{"type": "Loadable", "lives": 7}]})");
+    auto& rt = Start(true);
+    GameObject* m = Instantiate("MedKit", {1, 2, 3});
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetComponent<Loadable>()->lives, 7);
+    EXPECT_EQ(m->transform().position(), (Vec3{1, 2, 3}));
+    EXPECT_EQ(Instantiate("Nothing", {}), nullptr);
+    auto& lines = rt.transcript().lines();
+    bool created = false, logged = false;
+    for (auto& l : lines) {
+        created |= l.kind == "create" && l.detail == "MedKit 1.000 2.000 3.000";
+        logged |= l.kind == "log" && l.detail.find("Nothing") != std::string::npos;
+    }
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(logged);
+}
+
+}  // namespace
+}  // namespace ws

@@ -1,0 +1,279 @@
+// The object model, the frame order, the scheduler and destruction.
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "platform/Registry.h"
+#include "platform/Time.h"
+#include "platform/World.h"
+
+namespace ws {
+namespace {
+
+std::vector<std::string> g_calls;
+
+// Records every lifecycle call it gets, tagged with its object's name.
+class Recorder : public Component {
+public:
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void Ping() { Note("Ping"); }
+    int pings = 0;
+    void Count() { ++pings; }
+    Routine Ticker() {
+        while (true) {
+            co_await Wait(1.0f);
+            Note("tick");
+        }
+    }
+    Routine Echo(std::string what) {
+        Note("echo " + what);
+        co_return;
+    }
+
+private:
+    void Note(const std::string& what) { g_calls.push_back(gameObject().name() + "." + what); }
+};
+
+// Has no Update of its own, so the frame never visits it.
+class Quiet : public Component {};
+
+class Waiter : public Component {
+public:
+    int stage = 0;
+    Routine Run(float seconds) {
+        stage = 1;
+        co_await Wait(seconds);
+        stage = 2;
+        co_await NextFrame();
+        stage = 3;
+    }
+    Routine Real(float seconds) {
+        co_await WaitRealtime(seconds);
+        stage = 9;
+    }
+};
+
+}  // namespace
+
+WS_REGISTER(Recorder, Component) {
+    c.Op("Ping", &Recorder::Ping).Op("Count", &Recorder::Count).Op("Ticker", &Recorder::Ticker).Op("Echo", &Recorder::Echo);
+}
+WS_REGISTER(Quiet, Component) {}
+WS_REGISTER(Waiter, Component) { c.Field("stage", &Waiter::stage); }
+
+namespace {
+
+using test::EngineTest;
+
+class WorldTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        g_calls.clear();
+        Start();
+    }
+    std::vector<std::string> Take() { return std::exchange(g_calls, {}); }
+};
+
+TEST_F(WorldTest, LifecycleOrderAcrossFrames) {
+    GameObject* a = CreateObject("a");
+    a->AddComponent<Recorder>();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    rt_->Frame();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Start", "a.Update"}));
+    rt_->Frame();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Update"}));
+    a->SetActive(false);
+    rt_->Frame();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnDisable"}));
+    a->SetActive(true);
+    rt_->Frame();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnEnable", "a.Update"}));  // Awake and Start only once
+    Destroy(a);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnDisable"}));
+    rt_->Frame();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnDestroy"}));
+}
+
+TEST_F(WorldTest, HiddenObjectWakesOnlyWhenFirstShown) {
+    GameObject* parent = CreateObject("p");
+    parent->SetActive(false);
+    GameObject* child = CreateObject("c");
+    child->transform().SetParent(&parent->transform());
+    child->AddComponent<Recorder>();
+    rt_->Frame();
+    EXPECT_TRUE(Take().empty());
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+    rt_->Frame();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.Start", "c.Update"}));
+}
+
+TEST_F(WorldTest, OnlyClassesWithUpdateAreScheduledEveryFrame) {
+    EXPECT_FALSE(detail::HasOwnUpdate<Quiet>());
+    EXPECT_TRUE(detail::HasOwnUpdate<Recorder>());
+    EXPECT_FALSE(Registry::Get().Find("Quiet")->hasUpdate);
+}
+
+TEST_F(WorldTest, DestructionIsDeferredAndHandlesReadNoneAfter) {
+    GameObject* a = CreateObject("a");
+    auto* r = a->AddComponent<Recorder>();
+    Ref<GameObject> ref(a);
+    Ref<Recorder> cref(r);
+    Destroy(a);
+    EXPECT_EQ(ref.get(), a) << "still there until the end of the frame";
+    rt_->Frame();
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_EQ(cref.get(), nullptr);
+    // A new object may reuse the slot; the old handle must not see it.
+    GameObject* b = CreateObject("b");
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_EQ(Ref<GameObject>(b).get(), b);
+}
+
+TEST_F(WorldTest, DestroyingAParentTakesItsChildren) {
+    GameObject* p = CreateObject("p");
+    GameObject* c = CreateObject("c");
+    c->transform().SetParent(&p->transform());
+    c->AddComponent<Recorder>();
+    Ref<GameObject> cref(c);
+    Take();
+    Destroy(p);
+    rt_->Frame();
+    EXPECT_EQ(cref.get(), nullptr);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnDisable", "c.OnDestroy"}));
+}
+
+TEST_F(WorldTest, RoutineWaitsCountScaledTimeAndScaleZeroFreezesThem) {
+    auto* w = CreateObject("w")->AddComponent<Waiter>();
+    w->StartCoroutine(w->Run(0.5f));
+    EXPECT_EQ(w->stage, 1) << "runs up to its first wait at once";
+    for (int i = 0; i < 29; ++i) rt_->Frame();
+    EXPECT_EQ(w->stage, 1);
+    rt_->Frame();  // 30 frames = 0.5 s
+    EXPECT_EQ(w->stage, 2);
+    rt_->Frame();
+    EXPECT_EQ(w->stage, 3);
+
+    auto* frozen = CreateObject("f")->AddComponent<Waiter>();
+    frozen->StartCoroutine(frozen->Run(0.1f));
+    Time::SetTimeScale(0);
+    for (int i = 0; i < 120; ++i) rt_->Frame();
+    EXPECT_EQ(frozen->stage, 1);
+    auto* real = CreateObject("r")->AddComponent<Waiter>();
+    real->StartCoroutine(real->Real(0.1f));
+    for (int i = 0; i < 6; ++i) rt_->Frame();
+    EXPECT_EQ(real->stage, 9) << "real-time waits ignore the time scale";
+    Time::SetTimeScale(1);
+    for (int i = 0; i < 6; ++i) rt_->Frame();
+    EXPECT_EQ(frozen->stage, 2);
+}
+
+TEST_F(WorldTest, DelayedCallsByNameFreezeAtScaleZeroAndSurviveHiding) {
+    GameObject* a = CreateObject("a");
+    auto* r = a->AddComponent<Recorder>();
+    r->InvokeRepeating("Count", 0.25f, 0.25f);
+    for (int i = 0; i < 60; ++i) rt_->Frame();
+    EXPECT_EQ(r->pings, 4);
+    Time::SetTimeScale(0);
+    for (int i = 0; i < 60; ++i) rt_->Frame();
+    EXPECT_EQ(r->pings, 4);
+    Time::SetTimeScale(1);
+    a->SetActive(false);
+    for (int i = 0; i < 15; ++i) rt_->Frame();
+    EXPECT_EQ(r->pings, 5);
+    r->CancelInvoke("Count");
+    for (int i = 0; i < 60; ++i) rt_->Frame();
+    EXPECT_EQ(r->pings, 5);
+    r->Invoke("NoSuchMethod", 0.1f);
+    bool logged = false;
+    for (auto& l : rt_->transcript().lines()) logged |= l.kind == "log" && l.detail.find("NoSuchMethod") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(WorldTest, HidingStopsRoutinesAndShowingDoesNotRestartThem) {
+    GameObject* a = CreateObject("a");
+    auto* r = a->AddComponent<Recorder>();
+    r->StartCoroutine("Ticker");
+    Take();
+    for (int i = 0; i < 60; ++i) rt_->Frame();
+    auto calls = Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "a.tick"), 1);
+    a->SetActive(false);
+    a->SetActive(true);
+    for (int i = 0; i < 120; ++i) rt_->Frame();
+    calls = Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "a.tick"), 0);
+    EXPECT_EQ(rt_->world().RoutineCount(), 0u);
+}
+
+TEST_F(WorldTest, RoutinesByNameTakeTheirArgumentAndRefuseWrongOnes) {
+    auto* r = CreateObject("a")->AddComponent<Recorder>();
+    Take();
+    EXPECT_NE(r->StartCoroutine("Echo", std::string("hi")), 0u);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.echo hi"}));
+    EXPECT_EQ(r->StartCoroutine("Echo", 3), 0u);
+    EXPECT_EQ(r->StartCoroutine("Ping"), 0u);  // an operation, not a routine
+}
+
+TEST_F(WorldTest, RoutineOnHiddenObjectDoesNotStart) {
+    GameObject* a = CreateObject("a");
+    auto* w = a->AddComponent<Waiter>();
+    a->SetActive(false);
+    EXPECT_EQ(w->StartCoroutine(w->Run(1)), 0u);
+    EXPECT_EQ(w->stage, 0);
+}
+
+TEST_F(WorldTest, FindSkipsHiddenAndHonoursDerivedTypes) {
+    GameObject* hidden = CreateObject("h");
+    hidden->AddComponent<Waiter>();
+    hidden->SetActive(false);
+    EXPECT_EQ(FindObjectOfType<Waiter>(), nullptr);
+    EXPECT_NE(FindObjectOfType<Waiter>(true), nullptr);
+    GameObject* shown = CreateObject("s");
+    shown->SetTag("Enemy");
+    auto* w = shown->AddComponent<Waiter>();
+    EXPECT_EQ(FindObjectOfType<Waiter>(), w);
+    EXPECT_EQ(FindObjectOfType<Component>(), w);
+    EXPECT_EQ(FindWithTag("Enemy"), shown);
+    EXPECT_EQ(FindWithTag("Nothing"), nullptr);
+}
+
+TEST_F(WorldTest, MainLoopQueueRunsPostedWorkAtFrameStartInOrder) {
+    std::vector<int> seen;
+    std::thread t([&] {
+        for (int i = 0; i < 100; ++i) rt_->Post([&seen, i] { seen.push_back(i); });
+    });
+    t.join();
+    EXPECT_TRUE(seen.empty());
+    rt_->Frame();
+    ASSERT_EQ(seen.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+}
+
+TEST_F(WorldTest, TransformHierarchyKeepsWorldPlacementOnReparent) {
+    GameObject* p = CreateObject("p");
+    p->transform().SetPosition({10, 0, 0});
+    p->transform().SetRotation(Quat::AngleAxis(90, Vec3::Up()));
+    GameObject* c = CreateObject("c");
+    c->transform().SetPosition({10, 0, 5});
+    c->transform().SetParent(&p->transform());
+    Vec3 w = c->transform().position();
+    EXPECT_NEAR(w.x, 10, 1e-4);
+    EXPECT_NEAR(w.z, 5, 1e-4);
+    EXPECT_EQ(p->transform().childCount(), 1);
+    EXPECT_EQ(p->transform().GetChild(0), &c->transform());
+    EXPECT_EQ(p->transform().GetChild(1), nullptr);
+    p->transform().SetPosition({0, 0, 0});
+    EXPECT_NEAR(c->transform().position().x, 0, 1e-4);
+    c->transform().LookAt(Vec3{0, 0, 100});
+    Vec3 f = c->transform().forward();
+    EXPECT_NEAR(f.z, 1, 1e-3);
+}
+
+}  // namespace
+}  // namespace ws

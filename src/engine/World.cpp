@@ -1,6 +1,7 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/Runtime.h"
 #include "platform/Registry.h"
@@ -109,18 +110,18 @@ void World::Discard(GameObject* root) {
         sib.erase(std::remove(sib.begin(), sib.end(), root), sib.end());
     }
     for (GameObject* g : subtree) {
-        for (auto& c : g->components_) {
-            Component* p = c.get();
-            Unregister(p);
-            std::erase(components_, p);
-            std::erase(updaters_, p);
-            std::erase(pendingStart_, p);
-        }
+        for (auto& c : g->components_) Unregister(c.get());
         Unregister(g);
     }
-    std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) {
-        return std::find(subtree.begin(), subtree.end(), o.get()) != subtree.end();
-    });
+    std::unordered_set<GameObject*> gone(subtree.begin(), subtree.end());
+    std::unordered_set<Component*> goneComps;
+    for (GameObject* g : subtree)
+        for (auto& c : g->components_) goneComps.insert(c.get());
+    auto dead = [&](Component* c) { return goneComps.count(c) > 0; };
+    std::erase_if(components_, dead);
+    std::erase_if(updaters_, dead);
+    std::erase_if(pendingStart_, dead);
+    std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) { return gone.count(o.get()) > 0; });
 }
 
 void World::ReconcileComponent(Component& c, bool objectLive) {

@@ -1,5 +1,5 @@
 # make run  - install what is missing, build, run the game (headless demo without a display)
-# make test - install what is missing, build, run every test (plain, ASan+UBSan, TSan)
+# make test - install what is missing, build, run every test (g++ plain and ASan+UBSan, clang TSan)
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
@@ -29,7 +29,7 @@ test-asan: deps
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 test-tsan: deps
-	@cmake -S . -B build-tsan $(CMAKE_FLAGS) -DWS_SANITIZE=thread -DWS_BENCH=OFF >/dev/null
+	@CC=clang CXX=clang++ cmake -S . -B build-tsan $(CMAKE_FLAGS) -DWS_SANITIZE=thread -DWS_BENCH=OFF >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
 

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -48,7 +47,8 @@ std::string OneLine(std::string_view s) {
 std::string Describe(sqlite3* db, int rc) {
     std::string text = (db && sqlite3_extended_errcode(db) == rc) ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     const int sys = db ? sqlite3_system_errno(db) : 0;
-    if (sys != 0 && ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_FULL)) {
+    if (sys != 0 &&
+        ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_FULL)) {
         text += " (";
         text += std::strerror(sys);
         text += ")";
@@ -90,8 +90,8 @@ std::string MoveAside(const std::string& path) {
             const std::string from = path + side;
             if (!Exists(from)) continue;
             if (std::rename(from.c_str(), (target + side).c_str()) != 0 && ::unlink(from.c_str()) != 0) {
-                throw std::runtime_error("PrefsStore: cannot create a database at " + path + ": stale " + from +
-                                         " cannot be moved or removed (" + std::strerror(errno) + ")");
+                throw std::runtime_error("PrefsStore: cannot create a database at " + path + ": stale " +
+                                         from + " cannot be moved or removed (" + std::strerror(errno) + ")");
             }
         }
         return target;
@@ -128,45 +128,34 @@ struct SqlitePrefsStore::Connection {
             return nullptr;
         };
         // The handle is kept even when opening fails: it holds the error and must still be closed.
-        rc = sqlite3_open_v2(path.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+        rc = sqlite3_open_v2(path.c_str(), &c->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (!c->db) return fail(rc, sqlite3_errstr(rc));
         sqlite3_extended_result_codes(c->db, 1);
         if (rc != SQLITE_OK) return fail(rc, Describe(c->db, sqlite3_extended_errcode(c->db)));
         sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
+        // Closing a rejected file must not checkpoint its WAL into it: it moves aside as found.
+        sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-        // The first statement reads the header, which is where a file that is not a database shows.
+        // Checks come before anything that writes, so a file found unusable is moved aside exactly as
+        // it was found. The first read of the header is where a file that is not a database shows;
+        // a damaged page would otherwise show only when some later read happens to touch it.
         sqlite3_stmt* st = nullptr;
-        rc = sqlite3_prepare_v2(c->db, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
-        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const unsigned char* mode = sqlite3_column_text(st, 0);
-            c->journalMode = mode ? reinterpret_cast<const char*>(mode) : "";
-            rc = SQLITE_OK;
-        }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_OK) return fail(rc, Describe(c->db, rc));
-
-        rc = sqlite3_exec(c->db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, Describe(c->db, rc));
-
-        // A damaged page otherwise shows only when some later read happens to touch it.
         std::string check;
         rc = sqlite3_prepare_v2(c->db, "PRAGMA quick_check", -1, &st, nullptr);
         while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
             const unsigned char* row = sqlite3_column_text(st, 0);
-            if (check.empty()) check = row ? reinterpret_cast<const char*>(row) : "";
-            else check = "(several problems)";
+            check = check.empty() ? (row ? reinterpret_cast<const char*>(row) : "?") : "several problems";
             rc = SQLITE_OK;
         }
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) return fail(rc, Describe(c->db, rc));
         if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + OneLine(check));
-
-        rc = sqlite3_exec(c->db, kSchema, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, Describe(c->db, rc));
         // Writes would fail one by one later; better to know now and start on a usable file.
         if (sqlite3_db_readonly(c->db, "main") == 1) return fail(SQLITE_READONLY, "file is read-only");
 
+        rc = sqlite3_exec(c->db, kSchema, nullptr, nullptr, nullptr);  // no write when the table exists
+        if (rc != SQLITE_OK) return fail(rc, Describe(c->db, rc));
         const struct {
             sqlite3_stmt** out;
             const char* sql;
@@ -180,6 +169,20 @@ struct SqlitePrefsStore::Connection {
             // Fails on a database of another shape that merely has a table of the same name.
             if (rc != SQLITE_OK) return fail(rc, Describe(c->db, rc));
         }
+
+        rc = sqlite3_prepare_v2(c->db, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const unsigned char* mode = sqlite3_column_text(st, 0);
+            c->journalMode = mode ? reinterpret_cast<const char*>(mode) : "";
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK) return fail(rc, Describe(c->db, rc));
+        // FULL also syncs the WAL on every commit, so a write that returned survives power loss.
+        rc = sqlite3_exec(c->db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, Describe(c->db, rc));
+        // Accepted: a clean close may fold the WAL back into the file again.
+        sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         rc = SQLITE_OK;
         return c;
     }
@@ -193,7 +196,8 @@ SqlitePrefsStore::SqlitePrefsStore(std::string path, Log log) : path_(std::move(
     if (!c_ && existed) {
         // Moving a healthy file aside because someone else holds it would lose the player's progress.
         if (IsBusy(rc)) {
-            throw std::runtime_error("PrefsStore: database " + path_ + " is locked by another process: " + error);
+            throw std::runtime_error("PrefsStore: database " + path_ +
+                                     " is locked by another process: " + error);
         }
         const std::string aside = MoveAside(path_);
         Report("PrefsStore: unreadable database " + path_ + " (" + error + ") moved aside to " + aside +
@@ -218,7 +222,8 @@ int SqlitePrefsStore::Lookup(std::string_view key) {
     if (rc == SQLITE_OK) rc = sqlite3_step(c_->get);
     if (rc == SQLITE_ROW) return sqlite3_column_type(c_->get, 0);
     if (rc != SQLITE_DONE) {
-        Report("PrefsStore: reading '" + OneLine(key) + "' from " + path_ + " failed: " + Describe(c_->db, rc));
+        Report("PrefsStore: reading '" + OneLine(key) + "' from " + path_ +
+               " failed: " + Describe(c_->db, rc));
     }
     return 0;
 }

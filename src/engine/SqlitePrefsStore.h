@@ -25,7 +25,9 @@ public:
     using Log = std::function<void(const std::string&)>;
 
     // `path` is the database file; its directory must exist. Throws std::runtime_error only when
-    // not even a fresh database can be created there (unwritable or missing directory, ...).
+    // not even a fresh database can be created there (unwritable or missing directory, ...), or
+    // when another process keeps the file locked past the busy timeout: a healthy file is never
+    // moved aside.
     SqlitePrefsStore(std::string path, Log log);
     ~SqlitePrefsStore() override;
     SqlitePrefsStore(const SqlitePrefsStore&) = delete;

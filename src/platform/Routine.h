@@ -13,13 +13,16 @@
 namespace ws {
 
 struct Wait {  // game time: stops while the time scale is 0
+    explicit Wait(float s) : seconds(s) {}
     float seconds;
 };
 struct WaitRealtime {  // real time, whatever the time scale
+    explicit WaitRealtime(float s) : seconds(s) {}
     float seconds;
 };
 struct NextFrame {};
-struct WaitUntil {  // checked once per frame
+struct WaitUntil {  // checked once per frame, from the next frame on
+    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;
 };
 

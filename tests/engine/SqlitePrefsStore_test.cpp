@@ -1,0 +1,522 @@
+#include "engine/SqlitePrefsStore.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ws {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+std::string ReadBytes(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void OverwriteAt(const std::string& p, std::size_t offset, const std::string& bytes) {
+    std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>(offset));
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Compares file contents without dumping kilobytes of bytes on a mismatch.
+testing::AssertionResult SameBytes(const std::string& got, const std::string& want) {
+    if (got == want) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "contents differ: " << got.size() << " bytes, expected " << want.size();
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void WriteAll(int fd, const std::string& s) {
+    std::size_t done = 0;
+    while (done < s.size()) {
+        const ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+        if (n <= 0 && errno != EINTR) return;
+        if (n > 0) done += static_cast<std::size_t>(n);
+    }
+}
+
+std::string ReadAll(int fd) {
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0)
+            out.append(buf, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            return out;
+    }
+}
+
+// Runs `body` in a forked child (for kills, resource limits and dropped privileges) and returns
+// what it reported; by convention "" means every check in the child passed.
+std::string RunInChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out;
+        try {
+            out = body();
+        } catch (const std::exception& e) {
+            out = std::string("child threw: ") + e.what();
+        }
+        WriteAll(fds[1], out);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out = ReadAll(fds[0]);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) return "child died: " + out;
+    return out;
+}
+
+class SqlitePrefsStoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string dir = testing::TempDir() + "prefs-XXXXXX";
+        ASSERT_NE(::mkdtemp(dir.data()), nullptr) << std::strerror(errno);
+        dir_ = dir;
+        path_ = dir_ + "/prefs.db";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(dir_, ec)) {
+            if (e.is_directory(ec))
+                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        }
+        fs::remove_all(dir_, ec);
+    }
+
+    std::unique_ptr<SqlitePrefsStore> Open(const std::string& path) {
+        return std::make_unique<SqlitePrefsStore>(path,
+                                                  [this](const std::string& line) { log_.push_back(line); });
+    }
+    std::unique_ptr<SqlitePrefsStore> Open() { return Open(path_); }
+
+    std::string dir_;
+    std::string path_;
+    std::vector<std::string> log_;
+};
+
+TEST_F(SqlitePrefsStoreTest, MissingKeysReadZeroAndReadingDoesNotCreateThem) {
+    auto s = Open();
+    EXPECT_EQ(s->GetInt("nope"), 0);
+    const float f = s->GetFloat("nope");
+    EXPECT_TRUE(SameBits(f, 0.0f)) << f;
+    EXPECT_FALSE(s->HasKey("nope"));
+    EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(SqlitePrefsStoreTest, ValuesReadBackExactlyAndSurviveReopening) {
+    const int ints[] = {0, 1, -1, 42, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+    const float floats[] = {0.0f,     -0.0f,     0.1f,
+                            3.0f,     -2.5e-20f, FLT_MAX,
+                            -FLT_MAX, FLT_MIN,   std::numeric_limits<float>::denorm_min(),
+                            INFINITY, -INFINITY};
+    auto check = [&](SqlitePrefsStore& s) {
+        for (std::size_t i = 0; i < std::size(ints); ++i) {
+            EXPECT_EQ(s.GetInt("i" + std::to_string(i)), ints[i]);
+        }
+        for (std::size_t i = 0; i < std::size(floats); ++i) {
+            const float got = s.GetFloat("f" + std::to_string(i));
+            EXPECT_TRUE(SameBits(got, floats[i])) << "wrote " << floats[i] << " read " << got;
+        }
+        EXPECT_TRUE(std::isnan(s.GetFloat("nan")));
+        EXPECT_TRUE(s.HasKey("nan"));
+    };
+    {
+        auto s = Open();
+        for (std::size_t i = 0; i < std::size(ints); ++i) s->SetInt("i" + std::to_string(i), ints[i]);
+        for (std::size_t i = 0; i < std::size(floats); ++i) s->SetFloat("f" + std::to_string(i), floats[i]);
+        s->SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        check(*s);
+    }
+    check(*Open());
+    EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(SqlitePrefsStoreTest, OneEntryPerKeyLastWriteWinsOtherTypeReadsZero) {
+    auto s = Open();
+    s->SetInt("a", 5);
+    s->SetInt("a", 6);
+    EXPECT_EQ(s->GetInt("a"), 6);
+    EXPECT_EQ(s->GetFloat("a"), 0.0f);
+
+    // An integral float must stay a float, not turn into an int.
+    s->SetFloat("a", 3.0f);
+    EXPECT_EQ(s->GetInt("a"), 0);
+    EXPECT_EQ(s->GetFloat("a"), 3.0f);
+
+    s->SetFloat("nan", NAN);
+    EXPECT_EQ(s->GetInt("nan"), 0);
+
+    s->SetInt("nan", 7);
+    EXPECT_EQ(s->GetInt("nan"), 7);
+    EXPECT_EQ(s->GetFloat("nan"), 0.0f);
+    EXPECT_TRUE(s->HasKey("a"));
+    EXPECT_TRUE(s->HasKey("nan"));
+}
+
+TEST_F(SqlitePrefsStoreTest, DeleteAllEmptiesTheStoreForGood) {
+    {
+        auto s = Open();
+        s->SetInt("a", 1);
+        s->SetFloat("b", 2.0f);
+        s->DeleteAll();
+        EXPECT_FALSE(s->HasKey("a"));
+        EXPECT_FALSE(s->HasKey("b"));
+        EXPECT_EQ(s->GetInt("a"), 0);
+        s->SetInt("c", 3);  // still usable afterwards
+    }
+    auto s = Open();
+    EXPECT_FALSE(s->HasKey("a"));
+    EXPECT_FALSE(s->HasKey("b"));
+    EXPECT_EQ(s->GetInt("c"), 3);
+    EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(SqlitePrefsStoreTest, KeysAreOpaqueText) {
+    const std::vector<std::string> keys = {
+        "it's",
+        "\"quoted\"",
+        "100%",
+        "%",
+        "_",
+        "a;b",
+        "'); DROP TABLE prefs; --",
+        "x' OR '1'='1",
+        "SELECT * FROM prefs",
+        "?1",
+        "",
+        " ",
+        "with space ",
+        "line\nbreak",
+        "ключ",
+        "Key",
+        std::string(5000, 'k'),
+    };
+    {
+        auto s = Open();
+        for (std::size_t i = 0; i < keys.size(); ++i) s->SetInt(keys[i], static_cast<int>(i) + 100);
+    }
+    auto s = Open();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(s->GetInt(keys[i]), static_cast<int>(i) + 100) << "key [" << keys[i] << "]";
+    }
+    const auto emptyAt = std::find(keys.begin(), keys.end(), "") - keys.begin();
+    EXPECT_EQ(s->GetInt(std::string_view{}), 100 + emptyAt) << "a null string_view is the empty key";
+    // Near misses: no pattern matching, no case folding, no trimming, no prefix matching.
+    for (const char* other : {"it", "100", "x", "key", "with space", "a", "%%", "  "}) {
+        EXPECT_FALSE(s->HasKey(other)) << "key [" << other << "]";
+    }
+    EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(SqlitePrefsStoreTest, EachWriteIsCommittedAndSeenByASecondConnection) {
+    auto a = Open();
+    auto b = Open();
+    a->SetInt("x", 1);
+    EXPECT_EQ(b->GetInt("x"), 1);
+    b->SetFloat("x", 2.5f);
+    EXPECT_EQ(a->GetFloat("x"), 2.5f);
+    EXPECT_EQ(a->GetInt("x"), 0);
+    a->DeleteAll();
+    EXPECT_FALSE(b->HasKey("x"));
+    EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(SqlitePrefsStoreTest, EmptyFileIsAFreshDatabaseNotACorruptOne) {
+    WriteBytes(path_, "");
+    auto s = Open();
+    s->SetInt("a", 1);
+    EXPECT_EQ(s->GetInt("a"), 1);
+    EXPECT_TRUE(log_.empty());
+    EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
+}
+
+TEST_F(SqlitePrefsStoreTest, WriteFailuresAreLoggedAndTheStoreKeepsGoing) {
+    const std::string problem = RunInChild([&]() -> std::string {
+        // Past the file-size limit a write fails with EFBIG, like a full disk; the signal would kill us.
+        ::signal(SIGXFSZ, SIG_IGN);
+        std::vector<std::string> lines;
+        SqlitePrefsStore s(path_, [&](const std::string& l) { lines.push_back(l); });
+        s.SetInt("before", 7);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit tight = saved;
+        tight.rlim_cur = 64 * 1024;
+        if (::setrlimit(RLIMIT_FSIZE, &tight) != 0) return "setrlimit failed";
+
+        int failed = -1;
+        for (int i = 0; i < 1000 && failed < 0; ++i) {
+            s.SetInt("fill" + std::to_string(i), i);
+            if (!lines.empty()) failed = i;
+        }
+        if (failed < 0) return "no write failed under the size limit";
+        const std::string key = "fill" + std::to_string(failed);
+        if (lines.size() != 1)
+            return "expected one log line per failed write, got " + std::to_string(lines.size());
+        if (lines[0].find(key) == std::string::npos || lines[0].find('\n') != std::string::npos) {
+            return "log line does not name the key on one line: " + lines[0];
+        }
+        if (s.HasKey(key)) return "the failed write landed anyway";
+        if (s.GetInt("before") != 7) return "earlier value lost after a failed write";
+
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        s.SetInt("after", 9);
+        if (lines.size() != 1) return "write failed after space came back: " + lines.back();
+        if (s.GetInt("after") != 9) return "write after recovery not readable";
+        return "";
+    });
+    EXPECT_EQ(problem, "");
+
+    auto s = Open();
+    EXPECT_EQ(s->GetInt("before"), 7);
+    EXPECT_EQ(s->GetInt("after"), 9);
+    EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+// --- durability: a writer killed at any moment keeps every write it finished
+
+int ValueFor(int i) { return i * 3 + 1; }
+
+class SqlitePrefsStoreKillTest : public SqlitePrefsStoreTest, public testing::WithParamInterface<int> {};
+
+TEST_P(SqlitePrefsStoreKillTest, EveryReportedWriteSurvivesSigkill) {
+    const int killAfter = GetParam();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        SqlitePrefsStore s(path_, nullptr);
+        // Far more writes than the parent waits for: the child is always killed mid-sequence.
+        for (int i = 0; i < 10'000'000; ++i) {
+            s.SetInt("k" + std::to_string(i), ValueFor(i));
+            if (::write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) break;
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+
+    // Reports are 4-byte writes, so a pipe read never splits one.
+    int lastDone = -1;
+    int reports = 0;
+    int i = 0;
+    while (reports < killAfter && ::read(fds[0], &i, sizeof i) == static_cast<ssize_t>(sizeof i)) {
+        lastDone = i;
+        ++reports;
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    while (::read(fds[0], &i, sizeof i) == static_cast<ssize_t>(sizeof i)) lastDone = i;
+    ::close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended on its own";
+    ASSERT_GE(lastDone, killAfter - 1);
+
+    auto s = Open();
+    EXPECT_TRUE(log_.empty()) << "a killed writer left a file that looks corrupt: " << log_.front();
+    int present = 0;
+    while (s->HasKey("k" + std::to_string(present))) {
+        EXPECT_EQ(s->GetInt("k" + std::to_string(present)), ValueFor(present)) << "k" << present;
+        ++present;
+    }
+    // Everything reported is there; at most the one write after the last report also landed.
+    EXPECT_GE(present, lastDone + 1);
+    EXPECT_LE(present, lastDone + 2);
+    EXPECT_FALSE(s->HasKey("k" + std::to_string(present + 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(KillPoints, SqlitePrefsStoreKillTest, testing::Values(1, 40, 400));
+
+// --- files that cannot be used are moved aside and the game starts on a fresh store
+
+// A real store of several pages, closed cleanly so everything is in the main file.
+void MakeRealDatabase(const std::string& path) {
+    SqlitePrefsStore s(path, nullptr);
+    for (int i = 0; i < 400; ++i) s.SetInt("progress/level/" + std::to_string(i) + std::string(60, '-'), i);
+}
+
+struct CorruptCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    friend void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const CorruptCase kCorruptCases[] = {
+    {"Garbage", [](const std::string& p) { WriteBytes(p, std::string(3000, 'x') + "not a database"); }},
+    {"ShortGarbage", [](const std::string& p) { WriteBytes(p, "SQLite"); }},
+    {"Truncated",
+     [](const std::string& p) {
+         MakeRealDatabase(p);
+         fs::resize_file(p, fs::file_size(p) / 2);
+     }},
+    {"OverwrittenInTheMiddle",
+     [](const std::string& p) {
+         MakeRealDatabase(p);
+         const auto size = fs::file_size(p);
+         OverwriteAt(p, size / 3, std::string(size / 3, '\xA5'));
+     }},
+    {"ForeignTableOfTheSameName",
+     [](const std::string& p) {
+         sqlite3* db = nullptr;
+         sqlite3_open(p.c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE prefs (id INTEGER PRIMARY KEY, data BLOB)", nullptr, nullptr,
+                      nullptr);
+         sqlite3_close(db);
+     }},
+};
+
+class SqlitePrefsStoreCorruptTest : public SqlitePrefsStoreTest,
+                                    public testing::WithParamInterface<CorruptCase> {};
+
+TEST_P(SqlitePrefsStoreCorruptTest, MovedAsideWithOneLogLineAndAFreshStoreWorks) {
+    GetParam().make(path_);
+    const std::string old = ReadBytes(path_);
+    ASSERT_FALSE(old.empty());
+
+    auto s = Open();
+    const std::string aside = path_ + ".corrupt-1";
+    EXPECT_TRUE(SameBytes(ReadBytes(aside), old));
+    ASSERT_EQ(log_.size(), 1u);
+    const std::string& line = log_[0];
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    const auto at = line.find(aside);
+    ASSERT_NE(at, std::string::npos) << line;
+    EXPECT_NE(line.substr(0, at).find(path_ + " "), std::string::npos) << line;
+
+    EXPECT_FALSE(s->HasKey("progress/level/1" + std::string(60, '-')));
+    s->SetInt("fresh", 1);
+    s.reset();
+    s = Open();
+    EXPECT_EQ(s->GetInt("fresh"), 1);
+    EXPECT_EQ(log_.size(), 1u) << "the fresh store was taken for corrupt too: " << log_.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SqlitePrefsStoreCorruptTest, testing::ValuesIn(kCorruptCases),
+                         [](const testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
+
+TEST_F(SqlitePrefsStoreTest, EachCorruptStartUsesTheNextFreeNumber) {
+    WriteBytes(path_, std::string(5000, 'a'));
+    Open()->SetInt("between", 1);
+    WriteBytes(path_, std::string(5000, 'b'));
+    Open();
+    EXPECT_TRUE(SameBytes(ReadBytes(path_ + ".corrupt-1"), std::string(5000, 'a')));
+    EXPECT_TRUE(SameBytes(ReadBytes(path_ + ".corrupt-2"), std::string(5000, 'b')));
+    ASSERT_EQ(log_.size(), 2u);
+    EXPECT_THAT(log_[1], HasSubstr(path_ + ".corrupt-2"));
+}
+
+TEST_F(SqlitePrefsStoreTest, SideFilesMoveWithTheDatabaseSoAStaleWalIsNeverReplayed) {
+    MakeRealDatabase(path_);
+    // A writer that dies leaves its last commits only in the WAL.
+    ASSERT_EQ(RunInChild([&] {
+                  // Never closed, so never checkpointed: the child exits like a killed writer.
+                  auto* s = new SqlitePrefsStore(path_, nullptr);
+                  s->SetInt("old", 1);
+                  return std::string();
+              }),
+              "");
+    const std::string wal = ReadBytes(path_ + "-wal");
+    ASSERT_FALSE(wal.empty());
+    const auto size = fs::file_size(path_);
+    OverwriteAt(path_, size / 3, std::string(size / 3, '\xA5'));
+
+    auto s = Open();
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_TRUE(SameBytes(ReadBytes(path_ + ".corrupt-1-wal"), wal));
+    EXPECT_TRUE(fs::exists(path_ + ".corrupt-1-shm"));
+    EXPECT_FALSE(s->HasKey("old"));
+    s->SetInt("new", 2);
+    s.reset();
+    EXPECT_EQ(Open()->GetInt("new"), 2);
+    EXPECT_EQ(log_.size(), 1u);
+}
+
+// --- where not even a fresh database can be made, the constructor says so
+
+struct NoStoreCase {
+    const char* name;
+    const char* subdir;
+    bool readOnly;
+    bool garbageThere;
+    friend void PrintTo(const NoStoreCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SqlitePrefsStoreNoStoreTest : public SqlitePrefsStoreTest,
+                                    public testing::WithParamInterface<NoStoreCase> {};
+
+TEST_P(SqlitePrefsStoreNoStoreTest, ThrowsNamingThePath) {
+    const NoStoreCase& c = GetParam();
+    const std::string dir = dir_ + "/" + c.subdir;
+    const std::string path = dir + "/prefs.db";
+    if (c.readOnly) {
+        ASSERT_TRUE(fs::create_directory(dir));
+        if (c.garbageThere) WriteBytes(path, "garbage, but somebody's garbage");
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    }
+    // The unprivileged user below must reach the test directory, or every case fails the same way.
+    fs::permissions(dir_, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+    const std::string outcome = RunInChild([&]() -> std::string {
+        // Root writes anywhere, so the check runs as an unprivileged user.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "skip";
+        std::vector<std::string> lines;
+        try {
+            SqlitePrefsStore s(path, [&](const std::string& l) { lines.push_back(l); });
+        } catch (const std::runtime_error& e) {
+            if (!lines.empty()) return "logged before throwing: " + lines[0];
+            return std::string("threw: ") + e.what();
+        }
+        return "did not throw";
+    });
+    if (outcome == "skip") GTEST_SKIP() << "cannot drop root privileges here";
+    EXPECT_THAT(outcome, HasSubstr("threw: PrefsStore: cannot create a database at " + path));
+    if (c.garbageThere) {
+        EXPECT_EQ(ReadBytes(path), "garbage, but somebody's garbage");
+        EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SqlitePrefsStoreNoStoreTest,
+                         testing::Values(NoStoreCase{"ReadOnlyDirectory", "ro", true, false},
+                                         NoStoreCase{"MissingDirectory", "missing", false, false},
+                                         NoStoreCase{"CorruptFileInReadOnlyDirectory", "ro", true, true}),
+                         [](const testing::TestParamInfo<NoStoreCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace ws

@@ -116,6 +116,19 @@ TEST_F(RunnerTest, BadContentNamesTheFileAndExitsTwo) {
     EXPECT_NE(r.err.find("A.json: /objects/0/name: a name"), std::string::npos) << r.err;
 }
 
+TEST_F(RunnerTest, CorruptPreferencesAreMovedAsideAndTheGameStarts) {
+    fs::create_directories(dir_ / "data");
+    std::ofstream(dir_ / "data/prefs.db") << "this is not a database, just bytes that look wrong";
+    fs::path t = dir_ / "t.txt";
+    RunResult r = Run("--scenario " + Scenario("expect missing Cash\nset-int Cash 5\nexpect int Cash 5\n").string() + " " +
+                      DataArg() + " --transcript " + t.string());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir_ / "data/prefs.db.corrupt-1"));
+    std::string transcript = ReadAll(t);
+    EXPECT_NE(transcript.find("prefs.db.corrupt-1"), std::string::npos) << transcript;
+    EXPECT_NE(ReadAll(dir_ / "data/wavestrike.log").find("moved aside"), std::string::npos);
+}
+
 TEST_F(RunnerTest, SameSeedSameTranscript) {
     fs::path s = Scenario("advance 6\nset-int Cash 3\nframes 10\n");
     auto once = [&](const std::string& tag) {

@@ -376,6 +376,29 @@ void ScenarioDriver::RegisterBuiltins() {
                            std::string detail = Join(a, 1);
                            if (d.FindLine("event", detail, d.eventCursor_) != std::string::npos)
                                Fail("no event \"" + detail + "\"", "one");
+                       } else if (what == "picture") {
+                           // set: a picture is there and shown (an image must also be live and enabled)
+                           need(2);
+                           if (a[2] != "set" && a[2] != "none") Bad("expected set or none, got \"" + a[2] + "\"");
+                           FieldRef f = d.ComponentField(a[1]);
+                           const Sprite* s = nullptr;
+                           const Image* img = nullptr;
+                           if (f.type->kind == Kind::Sprite) {
+                               s = static_cast<const Sprite*>(f.addr);
+                           } else if (f.type->kind == Kind::ObjectRef || f.type->kind == Kind::ComponentRef) {
+                               GameObject* g = ObjectOf(f.type->getRef(f.addr));
+                               img = g ? g->GetComponent<Image>() : nullptr;
+                               if (!img) Fail(a[1] + " to be an image", "none");
+                               s = &img->sprite;
+                           } else {
+                               Bad("\"" + a[1] + "\" is neither a picture nor a reference to an image");
+                           }
+                           bool drawn = img ? img->isActiveAndEnabled() : true;
+                           std::string got = s->empty() ? "no picture"
+                                             : s->rgba ? "a " + std::to_string(s->width) + "x" + std::to_string(s->height) + " picture"
+                                                       : "picture " + s->name;
+                           if (!s->empty() && !drawn) got += ", not shown";
+                           if ((!s->empty() && drawn) != (a[2] == "set")) Fail(a[1] + " picture " + a[2], got);
                        } else {
                            Bad("unknown expectation \"" + what + "\"");
                        }

@@ -7,10 +7,12 @@
 #include "platform/Device.h"
 #include "platform/Input.h"
 #include "platform/MainLoop.h"
+#include "platform/PrefsStore.h"
 #include "platform/Random.h"
 #include "platform/Registry.h"
 #include "platform/Scenes.h"
 #include "platform/Time.h"
+#include "platform/Transcript.h"
 #include "platform/World.h"
 
 namespace ws {
@@ -25,6 +27,8 @@ static engine::World& W() { return RT().world(); }
 Object* detail::Resolve(ObjectId id) { return Runtime::Exists() ? W().Resolve(id) : nullptr; }
 
 const std::vector<Component*>& detail::AllComponents() { return W().AllComponents(); }
+
+GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
     for (const GameObject* g = this; g; g = g->parent_)
@@ -312,6 +316,10 @@ float value() { return float(double(RT().rng()() >> 11) * (1.0 / 900719925474099
 }  // namespace Random
 
 void Debug::Log(std::string_view line) { RT().Log(line); }
+
+PrefsStore& Prefs() { return RT().prefs(); }
+
+void Transcript::Note(std::string_view kind, std::string_view detail) { RT().Write(kind, detail); }
 
 void MainLoop::Post(std::function<void()> work) { RT().Post(std::move(work)); }
 

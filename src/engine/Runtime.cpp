@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/PhysicsWorld.h"
 #include "engine/SceneBuilder.h"
 #include "engine/SqlitePrefsStore.h"
+#include "engine/WebClient.h"
 #include "platform/Debug.h"
 
 namespace ws::engine {
@@ -42,6 +44,7 @@ Runtime::Runtime(RuntimeConfig cfg) : cfg_(std::move(cfg)), rng_(cfg_.seed) {
     }
     g_current = this;
     try {
+        physics_ = std::make_unique<PhysicsWorld>();
         world_ = std::make_unique<World>(*this);
         prefs_ = std::make_unique<SqlitePrefsStore>((cfg_.dataDir / "prefs.db").string(),
                                                     [this](const std::string& line) { Log(line); });
@@ -50,6 +53,7 @@ Runtime::Runtime(RuntimeConfig cfg) : cfg_(std::move(cfg)), rng_(cfg_.seed) {
         if (content_ && cfg_.loadFirstScene) SwapTo(0);
     } catch (const std::runtime_error& e) {
         world_.reset();
+        RunShutdownHooks();
         prefs_.reset();
         g_current = nullptr;
         fclose(logFile_);
@@ -59,10 +63,23 @@ Runtime::Runtime(RuntimeConfig cfg) : cfg_(std::move(cfg)), rng_(cfg_.seed) {
 }
 
 Runtime::~Runtime() {
+    web_.reset();  // joins the web worker before anything it posts to goes away
     world_.reset();
+    RunShutdownHooks();
     prefs_.reset();
     if (logFile_) fclose(logFile_);
     g_current = nullptr;
+}
+
+void Runtime::AtShutdown(std::function<void()> stop) { atShutdown_.push_back(std::move(stop)); }
+
+void Runtime::RunShutdownHooks() {
+    // A hook may still log (or even add a hook); take them one at a time.
+    while (!atShutdown_.empty()) {
+        auto stop = std::move(atShutdown_.back());
+        atShutdown_.pop_back();
+        if (stop) stop();
+    }
 }
 
 void Runtime::Write(std::string_view kind, std::string_view detail) { transcript_.Write(time.unscaled, kind, detail); }
@@ -91,9 +108,11 @@ void Runtime::Frame(double dt) {
 
     keys_ = std::move(nextKeys_);
     nextKeys_.clear();
+    for (size_t i = 0; i < inputPolls_.size(); ++i) inputPolls_[i]();
     DrainQueue();
     world_->RunStarts();
     world_->RunUpdates();
+    physics_->Step(time.delta);
     world_->RunTimers();
     world_->FlushDestroyed();
     ScenesStep();
@@ -104,6 +123,14 @@ void Runtime::Frame(double dt) {
 void Runtime::Post(std::function<void()> work) {
     std::lock_guard lock(queueMutex_);
     queue_.push_back(std::move(work));
+}
+
+WebClient& Runtime::web() {
+    if (!web_)
+        web_ = std::make_unique<WebClient>(
+            cfg_.web, "Wavestrike/" + cfg_.version, [this](std::function<void()> w) { Post(std::move(w)); },
+            [this] { return reachability != Device::Reachability::NotReachable; });
+    return *web_;
 }
 
 void Runtime::DrainQueue() {

@@ -1,21 +1,26 @@
 #pragma once
 // The headless runtime: owns the world, the content, the store, the transcript and the device
 // state, and runs frames in the fixed order
-//   input -> main-loop queue -> Start -> Update -> timed routines and delayed calls
+//   input -> main-loop queue -> Start -> Update -> physics -> timed routines and delayed calls
 //   -> deferred destruction -> scene swap.
+// "input" runs the polls the kits added (the touch rig reads its sources there); "physics" runs
+// the fixed physics steps due for the frame's scaled time, trigger contacts included.
 // The platform/ functions the game calls are served by the one current Runtime.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <set>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/Content.h"
 #include "engine/Transcript.h"
+#include "engine/WebSettings.h"
 #include "engine/World.h"
 #include "platform/Device.h"
 #include "platform/Input.h"
@@ -25,6 +30,8 @@
 namespace ws::engine {
 
 // Problems that stop the game before it runs (bad content, an unusable data directory).
+class PhysicsWorld;
+
 class StartupError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -42,7 +49,10 @@ struct RuntimeConfig {
     bool loadFirstScene = true;
     // Tests may run without a content folder.
     bool requireContent = true;
+    WebSettings web;
 };
+
+class WebClient;
 
 class Runtime {
 public:
@@ -65,6 +75,17 @@ public:
     Transcript& transcript() { return transcript_; }
     const Content* content() const { return content_.get(); }
     PrefsStore& prefs() { return *prefs_; }
+    PhysicsWorld& physics() { return *physics_; }
+
+    // Per-run state of a kit, made on first use as T(Runtime&) and kept until the runtime ends.
+    template <class T>
+    T& Kit() {
+        auto& slot = kits_[typeid(T)];
+        if (!slot) slot = std::make_shared<T>(*this);
+        return *static_cast<T*>(slot.get());
+    }
+    // Runs at the start of every frame, in the order added (the kits' input sources).
+    void AddInputPoll(std::function<void()> poll) { inputPolls_.push_back(std::move(poll)); }
 
     // One frame of `dt` real seconds (the fixed frame step when dt < 0).
     void Frame(double dt = -1);
@@ -105,14 +126,26 @@ public:
     // --- main-loop queue (thread-safe)
     void Post(std::function<void()> work);
 
+    // --- web requests: the worker starts with the first request and is joined with the runtime
+    WebClient& web();
+
+    // --- services of other layers (SDKs) that live and die with this runtime: each `stop` runs
+    // once when the runtime goes, after the world and before the store, the last added first.
+    // A service stops (joins) its threads there, while the main-loop queue still exists.
+    void AtShutdown(std::function<void()> stop);
+
 private:
     void SwapTo(int index);
     void DrainQueue();
     void ScenesStep();
+    void RunShutdownHooks();
 
     RuntimeConfig cfg_;
     Transcript transcript_;
     FILE* logFile_ = nullptr;
+    std::map<std::type_index, std::shared_ptr<void>> kits_;
+    std::vector<std::function<void()>> inputPolls_;
+    std::unique_ptr<PhysicsWorld> physics_;  // outlives world_: colliders leave it as they go
     std::unique_ptr<World> world_;
     std::unique_ptr<Content> content_;
     std::unique_ptr<PrefsStore> prefs_;
@@ -126,6 +159,8 @@ private:
     bool quit_ = false;
     std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;
+    std::unique_ptr<WebClient> web_;
+    std::vector<std::function<void()>> atShutdown_;
 };
 
 }  // namespace ws::engine

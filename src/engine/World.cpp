@@ -1,6 +1,7 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 #include "engine/Runtime.h"
@@ -50,7 +51,11 @@ ObjectId World::Register(Object* o) {
         index = static_cast<uint32_t>(slots_.size());
         slots_.push_back({});
     }
+    // Generations come from one counter for the whole process, so a handle kept from an earlier
+    // runtime (a test's static, say) can never match an object of a later one.
+    static std::atomic<uint32_t> nextGeneration{1};
     slots_[index].object = o;
+    slots_[index].generation = nextGeneration.fetch_add(1, std::memory_order_relaxed);
     o->id_ = {index, slots_[index].generation};
     return o->id_;
 }
@@ -59,7 +64,7 @@ void World::Unregister(Object* o) {
     ObjectId id = o->id_;
     if (!id || id.index >= slots_.size() || slots_[id.index].generation != id.generation) return;
     slots_[id.index].object = nullptr;
-    slots_[id.index].generation++;
+    slots_[id.index].generation = 0;  // no live handle carries 0
     freeSlots_.push_back(id.index);
 }
 

@@ -83,7 +83,7 @@ private:
     Runtime& rt_;
     struct Slot {
         Object* object = nullptr;
-        uint32_t generation = 1;
+        uint32_t generation = 0;
     };
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;

@@ -119,6 +119,7 @@ private:
 
 class GameObject final : public Object {
 public:
+    ~GameObject() override;
     const std::string& name() const { return name_; }
     void SetName(std::string n) { name_ = std::move(n); }
     const std::string& tag() const { return tag_; }
@@ -207,3 +208,6 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
 }
 
 }  // namespace ws
+
+// Components complete the object model; anything that includes objects may use them.
+#include "platform/Component.h"

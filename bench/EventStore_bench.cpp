@@ -1,0 +1,27 @@
+// What one analytics event costs the main loop: a committed, synced row in the event store.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "sdk/EventStore.h"
+
+namespace {
+
+void BM_EventStoreAppend(benchmark::State& state) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ws-bench-events-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+        state.SkipWithError("mkdtemp failed");
+        return;
+    }
+    {
+        ws::EventStore store(tmpl + "/analytics.db", {});
+        double t = 0;
+        for (auto _ : state) benchmark::DoNotOptimize(store.Append("Admob_iAd_LoadRequest_H_Ecpm", t += 1));
+    }
+    std::filesystem::remove_all(tmpl);
+}
+BENCHMARK(BM_EventStoreAppend)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,544 @@
+#!/usr/bin/env python3
+"""Generates the three gameplay scenes (content/scenes/GamePlay *.json).
+
+Each scene holds all 15 levels of its mode: a hidden root per level whose direct children are
+that level's enemies (also hidden; the level's spawner, which sits on the root itself, brings
+them in one by one), a start point per level, the level records (story, time limit, score), the
+mission controller with its panels and buttons, and the player with its weapons.
+
+Run from anywhere:   python3 content/tools/make_gameplay_scenes.py
+Check only:          python3 content/tools/make_gameplay_scenes.py --check
+(--check exits 1 when a checked-in scene differs from what this script generates.)
+"""
+import json
+import math
+import os
+import sys
+
+LEVELS = 15
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCENES = os.path.join(os.path.dirname(HERE), "scenes")
+
+# The guns of the mission, in the shop's gun order (gun number = index).
+GUNS = [
+    # name, damage, range, seconds between shots
+    ("Pistol", 18, 120, 0.30),
+    ("SMG", 14, 110, 0.09),
+    ("Rifle", 24, 200, 0.14),
+    ("Shotgun", 45, 40, 0.70),
+    ("Sniper", 90, 400, 1.20),
+    ("LMG", 22, 180, 0.08),
+    ("Scar", 28, 220, 0.12),
+]
+
+STORE_DEVELOPER_PAGE = "https://play.google.com/store/apps/developer?id=Tarvello"
+
+MODES = [
+    {
+        "scene": "GamePlay SandStorm",
+        "enemy": "soldier",
+        "spawner": "Spawner",
+        "enemy_name": "Soldier",
+        # enemies in level i
+        "count": lambda i: 3 + i + i // 2,
+        # seconds of time limit per enemy in level i (falls as the levels go on)
+        "per_enemy": lambda i: 40.0 - 1.6 * i,
+        "health": lambda i: (80 + 10 * i, 100 + 15 * i),
+        "max_active": lambda i: 2 + i // 3,
+        "score": lambda i: 500 + 250 * i,
+        "stories": [
+            "Training ground. Move with the left stick, aim by dragging, and fire. Clear the three targets in the dunes.",
+            "A patrol was spotted near the old well. Find them before the storm covers their tracks.",
+            "The enemy holds the fuel depot. Take it back and leave nobody standing.",
+            "Smugglers are moving weapons through the canyon. Stop the convoy guards.",
+            "Our outpost went silent at dawn. Retake it from the raiders inside.",
+            "A sniper team watches the supply road. Hunt them down one by one.",
+            "The storm is rising. Sweep the village before visibility drops to nothing.",
+            "Enemy officers meet in the ruined fort tonight. Make sure the meeting never ends.",
+            "They dug in around the oasis. Break the line and secure the water.",
+            "Reinforcements are landing at the airstrip. Hold them off and clear the runway.",
+            "The radar station guides their strikes. Clear the station and its defenders.",
+            "A hostage was taken to the quarry. Clear every guard before they move him.",
+            "Their armoured column stopped to refuel. Strike now, strike hard.",
+            "The warlord's bodyguards hold the palace gates. Break through.",
+            "Final assault on the desert stronghold. Every soldier they have is waiting. End this war.",
+        ],
+    },
+    {
+        "scene": "GamePlay Scifi",
+        "enemy": "soldier",
+        "spawner": "Spawner",
+        "enemy_name": "Trooper",
+        "count": lambda i: 4 + i + i // 2,
+        "per_enemy": lambda i: 38.0 - 1.5 * i,
+        "health": lambda i: (90 + 12 * i, 120 + 16 * i),
+        "max_active": lambda i: 2 + i // 3,
+        "score": lambda i: 600 + 250 * i,
+        "stories": [
+            "Simulation deck. Learn the controls: move, look, fire. Clear the four drones' escorts.",
+            "Station Kepler lost contact with its cargo bay. Clear the boarding party.",
+            "Hostile troopers cut the power to the habitat ring. Take the generator back.",
+            "A raider ship docked at airlock three. Nobody leaves it alive.",
+            "The research lab is overrun. Protect the data cores and clear the halls.",
+            "Their assault team is heading for the reactor. Intercept them in the service tunnels.",
+            "Gravity is failing on deck nine. Clear the hostiles before the lockdown.",
+            "A commander coordinates the invasion from the observatory. Silence it.",
+            "The hangar is their staging ground. Clear it before the next drop ship lands.",
+            "Their elite squad guards the jump gate controls. Take the controls.",
+            "The mining colony rose against us, armed by the invaders. Restore order.",
+            "Our fleet needs the orbital cannon. Clear its defenders.",
+            "They are boarding the flagship. Repel every last one of them.",
+            "The enemy mothership's docking ring is open. Go in and clear a path.",
+            "The mothership core. Their whole garrison stands between you and the end of the invasion.",
+        ],
+    },
+    {
+        "scene": "GamePlay Zombie",
+        "enemy": "zombie",
+        "spawner": "SpawnerZombie",
+        "enemy_name": "Zombie",
+        "count": lambda i: 4 + 2 * i,
+        "per_enemy": lambda i: 30.0 - 1.2 * i,
+        "health": lambda i: (50 + 10 * i, 80 + 12 * i),
+        "max_active": lambda i: 3 + i // 3,
+        "score": lambda i: 400 + 200 * i,
+        "stories": [
+            "The first night. Aim for the head, keep moving, and put down the four walkers at the farm.",
+            "The town square is crawling with them. Clear it so the survivors can cross.",
+            "Something moves in the gas station. Clear it and take the fuel.",
+            "The school bus crashed at the bridge. The passengers are not passengers any more.",
+            "The hospital sent one last message: do not let them out. Go in.",
+            "The horde is drifting toward the camp. Thin it out in the forest.",
+            "Supplies were dropped in the stadium. So were a lot of the dead.",
+            "The subway tunnels are the only way through the city. Clear them.",
+            "The mall has food and the dead know it. Clear the floors.",
+            "The military checkpoint fell. Its soldiers still wander there.",
+            "A scientist says she has a cure at the lab. Clear the way to her.",
+            "The harbour is the last way out. The dead got there first.",
+            "Night falls on the highway. They come out of every car.",
+            "The cure convoy is stuck at the tunnel. Hold the horde back.",
+            "The last stand at the harbour gates. Every one of them is coming. Survive.",
+        ],
+    },
+]
+
+
+def round_to(value, step):
+    return int(step * round(value / step))
+
+
+def level_table(mode):
+    """The per-level numbers of a mode; checks that each level is harder than the last."""
+    rows = []
+    for i in range(LEVELS):
+        n = mode["count"](i)
+        total = round_to(n * mode["per_enemy"](i), 5)
+        lo, hi = mode["health"](i)
+        rows.append(
+            {
+                "index": i,
+                "enemies": n,
+                "totaltime": float(total),
+                "score": mode["score"](i),
+                "minhealth": float(lo),
+                "maxhealth": float(hi),
+                "max_active": mode["max_active"](i),
+                "start_delay": 3 if i < 5 else 2,
+                "spawn_delay": 4 if i < 5 else (3 if i < 10 else 2),
+                "story": mode["stories"][i],
+            }
+        )
+    for a, b in zip(rows, rows[1:]):
+        assert b["enemies"] > a["enemies"], (mode["scene"], b["index"], "more enemies each level")
+        assert b["totaltime"] / b["enemies"] < a["totaltime"] / a["enemies"], (
+            mode["scene"], b["index"], "less time per enemy each level")
+        assert b["score"] > a["score"]
+    for r in rows:
+        # Even at the fastest rate the spawner can bring the enemies in, the time is enough.
+        bring_in = r["start_delay"] + (r["enemies"] - 1) * r["spawn_delay"]
+        assert bring_in < r["totaltime"] / 2, (mode["scene"], r["index"], "time limit too short")
+    return rows
+
+
+# ---- object helpers -------------------------------------------------------------------------
+
+
+def obj(name, components=None, children=None, active=None, tag=None, position=None, rotation=None, scale=None):
+    o = {"name": name}
+    if tag is not None:
+        o["tag"] = tag
+    if active is not None:
+        o["active"] = active
+    if position is not None:
+        o["position"] = [round(float(v), 3) for v in position]
+    if rotation is not None:
+        o["rotation"] = [round(float(v), 3) for v in rotation]
+    if scale is not None:
+        o["scale"] = scale
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def comp(type_, **fields):
+    c = {"type": type_}
+    c.update(fields)
+    return c
+
+
+def call(target, method, args=None, dynamic=None):
+    c = {"target": target, "call": method}
+    if args is not None:
+        c["args"] = args
+    if dynamic is not None:
+        c["dynamic"] = dynamic
+    return c
+
+
+def text(name, value="", **kw):
+    return obj(name, [comp("Text", text=value)], **kw)
+
+
+def button(name, label, on_click, **kw):
+    return obj(name, [comp("Button", onClick=on_click), comp("Text", text=label)], **kw)
+
+
+GP = "GamePlay"  # the controller's object
+UI = "Canvas"
+
+
+def gp(method, args=None):
+    return call(GP, "GamePlay." + method, args)
+
+
+# ---- the player ---------------------------------------------------------------------------------
+
+
+def player():
+    cam = "Player/MainCamera"
+    weapons = [
+        obj(
+            name,
+            [comp("Weapon", damage=float(dmg), range=float(rng), fireRate=rate, haveWeapon=False,
+                  fireSound="fire_" + name.lower())],
+            active=False,
+        )
+        for name, dmg, rng, rate in GUNS
+    ]
+    weapon_paths = [cam + "/Weapons/" + g[0] for g in GUNS]
+    return obj(
+        "Player",
+        [
+            comp("PlayerCharacter", hitPoints=200.0, maximumHitPoints=200.0, healthText=UI + "/HUD/Health",
+                 painSound="player_pain", dieSound="player_die", mainCamera=cam),
+            comp("WeaponManager", weaponOrder=weapon_paths, firstWeapon=0),
+            comp("Inventory", _playerweapons="Player", _weapons=weapon_paths),
+            comp("InputControl"),
+            comp("CapsuleCollider", radius=0.4, height=1.8, center=[0, 0.9, 0]),
+            comp("Rigidbody", isKinematic=True, useGravity=False),
+        ],
+        [
+            obj(
+                "MainCamera",
+                [comp("PlayerCamera", playerObj="Player"), comp("LookControl", playerObj="Player")],
+                [obj("Weapons", children=weapons)],
+                tag="MainCamera",
+                position=[0, 1.6, 0],
+            )
+        ],
+        tag="Player",
+    )
+
+
+# ---- enemies ------------------------------------------------------------------------------------
+
+
+def ring_position(start, k, n, level):
+    """Enemies stand on a ring in front of the level's start point, at 18 to 40 units."""
+    angle = (k / max(n, 1)) * math.pi * 1.6 - math.pi * 0.8 + level * 0.37
+    dist = 18 + (k * 7 + level * 3) % 23
+    return [start[0] + math.sin(angle) * dist, 0, start[2] + math.cos(angle) * dist]
+
+
+def zombie(path, name, pos, hp):
+    me = path + "/" + name
+    return obj(
+        name,
+        [
+            comp("EnemyCharacter", hitPoints=hp, initialHitPoints=hp, ZombieHealth=me + "/HealthBar",
+                 voice=me, corpseTime=4.0),
+            comp("AudioSource", clip="zombie_groan", loop=True),
+            comp("EnemyBehaviour", walkSpeed=1.4, attackRange=1.6, attackDamage=10.0, attackInterval=1.2),
+            comp("CapsuleCollider", radius=0.4, height=1.8, center=[0, 0.9, 0], isTrigger=True),
+        ],
+        [
+            obj("Head", [comp("EnemyBodyPart", character=me, damageMultiplier=3.0,
+                              headShotSound="zombie_headshot", body=me + "/Head", force=2.0, Skull="Skull Canvas"),
+                         comp("SphereCollider", radius=0.15),
+                         comp("Rigidbody", isKinematic=True, useGravity=False)],
+                tag="Flesh", position=[0, 1.65, 0]),
+            obj("Body", [comp("EnemyBodyPart", character=me, damageMultiplier=1.0, body=me + "/Body", force=2.0,
+                              Skull="Skull Canvas"),
+                         comp("BoxCollider", size=[0.5, 0.7, 0.3]),
+                         comp("Rigidbody", isKinematic=True, useGravity=False)],
+                tag="Flesh", position=[0, 1.15, 0]),
+            obj("Legs", [comp("EnemyBodyPart", character=me, damageMultiplier=0.7, body=me + "/Legs", force=2.0,
+                              Skull="Skull Canvas"),
+                         comp("BoxCollider", size=[0.45, 0.8, 0.3]),
+                         comp("Rigidbody", isKinematic=True, useGravity=False)],
+                tag="Flesh", position=[0, 0.4, 0]),
+            obj("HealthBar", children=[obj("Slider", [comp("Slider", minValue=0.0, maxValue=hp, value=hp)])],
+                active=False, position=[0, 2.1, 0]),
+        ],
+        active=False,
+        position=pos,
+    )
+
+
+def soldier(path, name, pos, hp):
+    me = path + "/" + name
+    return obj(
+        name,
+        [
+            comp("SoldierHealth", health=hp, maxHealth=hp, corpseTime=4.0),
+            comp("SoldierAI", moveSpeed=2.5, engageRange=25.0, sightRange=80.0, fireRate=0.9, shotDamage=4.0,
+                 accuracy=0.5),
+            comp("MinimapMarker", markerImage=me + "/Marker"),
+            comp("CapsuleCollider", radius=0.4, height=1.8, center=[0, 0.9, 0], isTrigger=True),
+        ],
+        [
+            obj("Head", [comp("SoldierHitBox", healthComponent=me, damageMultiplier=4.0, headsound="headshot",
+                              HeadShot=True),
+                         comp("AudioSource"),
+                         comp("SphereCollider", radius=0.15),
+                         comp("Rigidbody", isKinematic=True, useGravity=False)],
+                tag="HitBox", position=[0, 1.65, 0]),
+            obj("Body", [comp("SoldierHitBox", healthComponent=me, damageMultiplier=1.0),
+                         comp("BoxCollider", size=[0.5, 1.2, 0.3]),
+                         comp("Rigidbody", isKinematic=True, useGravity=False)],
+                tag="HitBox", position=[0, 0.9, 0]),
+            obj("Marker", [comp("Image", sprite="minimap_enemy")], position=[0, 3, 0]),
+        ],
+        active=False,
+        position=pos,
+    )
+
+
+def start_point(i):
+    """Each level starts somewhere else on the map, facing the middle."""
+    angle = i * 2 * math.pi / LEVELS
+    x, z = math.sin(angle) * 120, math.cos(angle) * 120
+    yaw = math.degrees(math.atan2(-x, -z))
+    return [x, 0, z], [0, yaw, 0]
+
+
+def level_root(mode, row):
+    path = "Levels/Level " + str(row["index"] + 1)
+    start, _ = start_point(row["index"])
+    make = zombie if mode["enemy"] == "zombie" else soldier
+    n = row["enemies"]
+    names = [mode["enemy_name"] + " " + str(k + 1) for k in range(n)]
+    enemies = [make(path, nm, ring_position(start, k, n, row["index"]), row["maxhealth"])
+               for k, nm in enumerate(names)]
+    spawner = comp(
+        mode["spawner"],
+        Targets=[path + "/" + nm for nm in names],
+        spawnstartdelay=row["start_delay"],
+        spawndelay=row["spawn_delay"],
+        totalspawn=n,
+        maxActiveNpcs=row["max_active"],
+        infinitePlanes=False,
+        minhealth=row["minhealth"],
+        maxhealth=row["maxhealth"],
+        # The wave's start and end pop up the HUD's wave banners (each hides itself again).
+        WaveStarts=[call(UI + "/HUD/WaveIncoming", "DeactiveObject.DeactiveObj")],
+        WaveComplete=[call(UI + "/HUD/WaveCleared", "DeactiveObject.DeactiveObj")],
+    )
+    return obj("Level " + str(row["index"] + 1), [spawner], enemies, active=False)
+
+
+# ---- the screen ---------------------------------------------------------------------------------
+
+
+def swap_button(path, name, label, hide=(), show=(), before=(), **kw):
+    """A button that hides and shows scene objects (through a swapper on the button itself)."""
+    me = path + "/" + name
+    return obj(name, [
+        comp("Button", onClick=list(before) + [call(me, "DeactiveObject.DeactiveObj")]),
+        comp("Text", text=label),
+        comp("DeactiveObject", Object=[UI + "/" + p for p in hide], ActivateObject=[UI + "/" + p for p in show]),
+    ], **kw)
+
+
+def banner(name, label):
+    """A HUD pop-up that a scene event shows and that hides itself 2 seconds later."""
+    me = UI + "/HUD/" + name
+    return obj(name, [comp("Text", text=label), comp("AutoDeactivate"),
+                      comp("DeactiveObject", Object=[], ActivateObject=[me])], active=False)
+
+
+def canvas(mode):
+    leave_buttons = [
+        button("RestartButton", "RESTART", [gp("Restart")]),
+        button("MainMenuButton", "MAIN MENU", [gp("MainMenu")]),
+    ]
+    return obj(
+        UI,
+        None,
+        [
+            obj("HUD", children=[
+                text("Timer", "00 : 00"),
+                text("Kills", "0 / 0"),
+                text("Health", "200"),
+                obj("Crosshair", [comp("Image", sprite="crosshair")]),
+                obj("Controls", [comp("Image", sprite="touch_controls")], children=[
+                    button("PauseButton", "II", [gp("Pause")]),
+                ]),
+                banner("WaveIncoming", "ENEMIES INCOMING"),
+                banner("WaveCleared", "AREA CLEARED"),
+                swap_button(UI + "/HUD", "PlantBtn", "PLANT", hide=["HUD/PlantBtn"], active=False),
+                swap_button(UI + "/HUD", "DetonateBtn", "DETONATE", hide=["HUD/DetonateBtn"], active=False),
+                obj("Tutorial", [comp("Image", sprite="tutorial_overlay")], children=[
+                    swap_button(UI + "/HUD/Tutorial", "GotItButton", "GOT IT", hide=["HUD/Tutorial"],
+                                show=["HUD/Controls"]),
+                ], active=False),
+            ]),
+            obj("ObjectiveDG", children=[
+                text("Title", "OBJECTIVE"),
+                obj("Story", [
+                    comp("Text", text=""),
+                    comp("AnimatedDailog", textArea=UI + "/ObjectiveDG/Story", Strings=[""], speed=0.03),
+                    comp("Button", onClick=[call(UI + "/ObjectiveDG/Story", "AnimatedDailog.TextComplete")]),
+                ]),
+                button("StartButton", "START", [gp("StartGame")]),
+            ], active=False),
+            obj("PauseDG", children=[
+                text("PauseText", "PAUSED"),
+                button("ResumeButton", "RESUME", [gp("Resume")]),
+                *leave_buttons,
+                button("MoreGamesButton", "MORE GAMES", [gp("GameAd", [STORE_DEVELOPER_PAGE])]),
+                obj("Sensitivity", [comp("Slider", minValue=0.5, maxValue=10.0, value=2.0,
+                                         onValueChanged=[call(GP, "GamePlay.SetSensitivity", dynamic=True)])]),
+            ], active=False),
+            obj("LevelCompleteDG", children=[
+                text("Title", "LEVEL COMPLETE"),
+                button("NextButton", "NEXT LEVEL", [gp("Next_Level")]),
+                *leave_buttons,
+                button("RateButton", "RATE US", [gp("RateUs")]),
+            ], active=False),
+            obj("GameCompleteDG", children=[
+                text("Title", "CAMPAIGN COMPLETE"),
+                text("Message", "Every mission of this campaign is done. Try another mode!"),
+                button("MainMenuButton", "MAIN MENU", [gp("MainMenu")]),
+                button("RateButton", "RATE US", [gp("RateUs")]),
+            ], active=False),
+            obj("LevelFailedDG", children=[text("Title", "MISSION FAILED"), *leave_buttons], active=False),
+            obj("TimeOverDG", children=[text("Title", "TIME OVER"), *leave_buttons], active=False),
+            obj("RateUsDG", children=[
+                text("Title", "ENJOYING THE GAME?"),
+                swap_button(UI + "/RateUsDG", "RateButton", "RATE US", hide=["RateUsDG"], before=[gp("RateUs")]),
+                swap_button(UI + "/RateUsDG", "LaterButton", "LATER", hide=["RateUsDG"]),
+            ], active=False),
+            obj("ScoreParent", children=[
+                text("HeadshotText", "0"),
+                text("ScoreText", "0"),
+                text("TotalScoreText", "0"),
+            ], active=False),
+        ],
+    )
+
+
+def controller(rows):
+    ui = lambda p: UI + "/" + p
+    return obj(GP, [comp(
+        "GamePlay",
+        Levels=["Levels/Level " + str(r["index"] + 1) for r in rows],
+        _levelStats=[{"LevelStory": r["story"], "totaltime": r["totaltime"], "LevelScore": r["score"]} for r in rows],
+        PlayerPos=["StartPoints/Start " + str(r["index"] + 1) for r in rows],
+        Player="Player",
+        timer=ui("HUD/Timer"),
+        ZombiesKilled=ui("HUD/Kills"),
+        LevelStory=ui("ObjectiveDG/Story"),
+        PauseText=ui("PauseDG/PauseText"),
+        HeadshotText=ui("ScoreParent/HeadshotText"),
+        ScoreText=ui("ScoreParent/ScoreText"),
+        TotalScoreText=ui("ScoreParent/TotalScoreText"),
+        LevelCompleteDG=ui("LevelCompleteDG"),
+        GameCompleteDG=ui("GameCompleteDG"),
+        PauseDG=ui("PauseDG"),
+        TimeOverDG=ui("TimeOverDG"),
+        ObjectiveDG=ui("ObjectiveDG"),
+        LevelFailedDG=ui("LevelFailedDG"),
+        RateUsDG=ui("RateUsDG"),
+        ScoreParent=ui("ScoreParent"),
+        DetonateBtn=ui("HUD/DetonateBtn"),
+        PlantBtn=ui("HUD/PlantBtn"),
+        Crosshair=ui("HUD/Crosshair"),
+        Tutorial=ui("HUD/Tutorial"),
+        Panel=ui("HUD/Controls"),
+        mouseScript="Player/MainCamera",
+    )])
+
+
+def shared_objects():
+    return [
+        obj("GameManager", [comp("GameManager")]),
+        obj("SoundCall", [
+            comp("AudioSource"),
+            comp("SoundCall", SlideSound="slide", BackSound="back", StartSound="start", WinSound="win",
+                 LoseSound="lose", ErrorSound="error", UnlockSound="unlock", PauseSound="pause", HitSound="hit",
+                 GoodJobTeam="good_job_team", NextSound=["next_1", "next_2"], ClickSound=["click_1", "click_2"],
+                 EnemyDown=["enemy_down_1", "enemy_down_2", "enemy_down_3"]),
+        ]),
+        obj("LinkScript", [comp("LinkScript")]),
+    ]
+
+
+def scene(mode):
+    rows = level_table(mode)
+    points = []
+    for r in rows:
+        pos, rot = start_point(r["index"])
+        points.append(obj("Start " + str(r["index"] + 1), position=pos, rotation=rot))
+    return {
+        "objects": shared_objects()
+        + [
+            controller(rows),
+            player(),
+            obj("StartPoints", children=points),
+            obj("Levels", children=[level_root(mode, r) for r in rows]),
+            canvas(mode),
+        ]
+    }
+
+
+def render(doc):
+    return json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
+
+
+def main(argv):
+    check = "--check" in argv
+    stale = []
+    for mode in MODES:
+        path = os.path.join(SCENES, mode["scene"] + ".json")
+        out = render(scene(mode))
+        if check:
+            try:
+                with open(path, encoding="utf-8") as f:
+                    if f.read() != out:
+                        stale.append(path)
+            except FileNotFoundError:
+                stale.append(path)
+        else:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(out)
+    if stale:
+        print("out of date: " + ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

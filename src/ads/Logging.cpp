@@ -1,0 +1,9 @@
+#include "ads/Logging.h"
+
+#include "platform/Debug.h"
+
+namespace ws {
+
+void Logging::Log(std::string_view message) { Debug::Log(message); }
+
+}  // namespace ws

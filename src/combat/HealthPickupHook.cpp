@@ -1,0 +1,10 @@
+#include "combat/HealthPickupHook.h"
+
+#include "platform/CharacterKit.h"
+#include "platform/World.h"
+
+namespace ws {
+
+void HealthPickupHook::Used(HealthPickup& pickup, PlayerCharacter&) { Instantiate("ten", pickup.transform().position()); }
+
+}  // namespace ws

@@ -1,0 +1,12 @@
+#include "combat/Sound.h"
+
+#include "platform/Registry.h"
+#include "platform/World.h"
+
+namespace ws {
+
+void Sound::Start() { DontDestroyOnLoad(&gameObject()); }
+
+WS_REGISTER(Sound, Component) {}
+
+}  // namespace ws

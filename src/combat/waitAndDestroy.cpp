@@ -1,0 +1,12 @@
+#include "combat/waitAndDestroy.h"
+
+#include "platform/Registry.h"
+#include "platform/World.h"
+
+namespace ws {
+
+void waitAndDestroy::Start() { Destroy(&gameObject(), waitTime); }
+
+WS_REGISTER(waitAndDestroy, Component) { c.Field("waitTime", &waitAndDestroy::waitTime); }
+
+}  // namespace ws

@@ -1,0 +1,597 @@
+#include "engine/PhysicsWorld.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Runtime.h"
+
+namespace ws::engine {
+
+namespace {
+
+uint64_t KeyOf(ObjectId id) { return (uint64_t(id.index) << 32) | id.generation; }
+btVector3 Bt(Vec3 v) { return {v.x, v.y, v.z}; }
+btQuaternion Bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Vec3 Ws(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+Quat Ws(const btQuaternion& q) { return Quat{q.x(), q.y(), q.z(), q.w()}.Normalized(); }
+btTransform Bt(Vec3 p, Quat q) { return btTransform(Bt(q), Bt(p)); }
+
+Vec3 Mul(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+Vec3 Abs(Vec3 a) { return {std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)}; }
+
+// The product of the scales up the hierarchy (rotated parents with uneven scales are not
+// sheared; colliders stay boxes, spheres and capsules).
+Vec3 LossyScale(const Transform& t) {
+    Vec3 s = t.localScale();
+    for (const Transform* p = t.parent(); p; p = p->parent()) s = Mul(s, p->localScale());
+    return s;
+}
+
+// Smaller than this, Bullet's shapes misbehave; a zero-sized collider still gets a tiny shape.
+constexpr float kMinExtent = 1e-3f;
+
+struct ShapeSpec {
+    enum Kind { Box, Sphere, Capsule } kind = Box;
+    Vec3 center;
+    Vec3 size;
+    float radius = 0, height = 0;
+    bool trigger = false;
+    bool operator==(const ShapeSpec&) const = default;
+};
+
+ShapeSpec::Kind KindOf(const Collider& c) {
+    if (dynamic_cast<const SphereCollider*>(&c)) return ShapeSpec::Sphere;
+    if (dynamic_cast<const CapsuleCollider*>(&c)) return ShapeSpec::Capsule;
+    return ShapeSpec::Box;
+}
+
+// The kind is looked up once when the collider arrives; this runs at every sync.
+ShapeSpec SpecOf(const Collider& c, ShapeSpec::Kind kind) {
+    ShapeSpec s;
+    s.kind = kind;
+    s.center = c.center;
+    s.trigger = c.isTrigger;
+    switch (kind) {
+        case ShapeSpec::Box: s.size = static_cast<const BoxCollider&>(c).size; break;
+        case ShapeSpec::Sphere: s.radius = static_cast<const SphereCollider&>(c).radius; break;
+        case ShapeSpec::Capsule:
+            s.radius = static_cast<const CapsuleCollider&>(c).radius;
+            s.height = static_cast<const CapsuleCollider&>(c).height;
+            break;
+    }
+    return s;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeSpec& s, Vec3 scale) {
+    Vec3 a = Abs(scale);
+    switch (s.kind) {
+        case ShapeSpec::Box: {
+            btVector3 h(std::max(std::fabs(s.size.x) * a.x * 0.5f, kMinExtent),
+                        std::max(std::fabs(s.size.y) * a.y * 0.5f, kMinExtent),
+                        std::max(std::fabs(s.size.z) * a.z * 0.5f, kMinExtent));
+            auto box = std::make_unique<btBoxShape>(h);
+            // The margin lies inside the extents; keep it small against thin boxes.
+            box->setMargin(std::min(0.04f, float(h.minAxis() == 0 ? h.x() : h[h.minAxis()]) * 0.25f));
+            return box;
+        }
+        case ShapeSpec::Sphere:
+            return std::make_unique<btSphereShape>(
+                std::max(std::fabs(s.radius) * std::max({a.x, a.y, a.z}), kMinExtent));
+        case ShapeSpec::Capsule: {
+            float r = std::max(std::fabs(s.radius) * std::max(a.x, a.z), kMinExtent);
+            float h = std::max(std::fabs(s.height) * a.y - 2 * r, 0.0f);
+            return std::make_unique<btCapsuleShape>(r, h);
+        }
+    }
+    return nullptr;
+}
+
+bool IsAncestorOrSelf(const GameObject* a, const GameObject* b) {
+    for (const GameObject* g = b; g; g = g->parent())
+        if (g == a) return true;
+    return false;
+}
+
+}  // namespace
+
+// One Bullet collision object.
+struct PhysicsWorld::Part {
+    Entry* entry = nullptr;
+    std::vector<Collider*> colliders;  // one, or the compound body's children in order
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionObject> object;  // a btRigidBody for the body part
+    btRigidBody* body = nullptr;
+    bool trigger = false;
+    bool dynamic = false;
+
+    Collider* ColliderAt(int index) const {
+        if (colliders.empty()) return nullptr;
+        if (index >= 0 && size_t(index) < colliders.size()) return colliders[size_t(index)];
+        return colliders.front();
+    }
+};
+
+// The physics of one object.
+struct PhysicsWorld::Entry {
+    GameObject* go = nullptr;
+    std::vector<Collider*> colliders;  // live ones, in the order they came
+    std::vector<ShapeSpec::Kind> kinds;
+    Rigidbody* rb = nullptr;
+    bool dirty = true;
+
+    std::vector<std::unique_ptr<Part>> parts;
+    Part* bodyPart = nullptr;
+    // What the parts were built from, to notice changes made by game code.
+    std::vector<ShapeSpec> specs;
+    Vec3 scale;
+    bool hadBody = false;
+    float mass = 0;
+    bool kinematic = false;
+    // The transform as last put into or read out of Bullet.
+    Vec3 pos;
+    Quat rot;
+    // The body's velocities as last read back.
+    Vec3 velocity, angularVelocity;
+};
+
+namespace {
+
+// Which pairs of collision objects Bullet looks at: never parts of one object (or of an object
+// and its children); only where a Rigidbody takes part; solids only against a dynamic body.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+        auto* a = o0 ? static_cast<PhysicsWorld::Part*>(o0->getUserPointer()) : nullptr;
+        auto* b = o1 ? static_cast<PhysicsWorld::Part*>(o1->getUserPointer()) : nullptr;
+        return a && b && PhysicsWorld::Wanted(*a, *b);
+    }
+};
+
+}  // namespace
+
+bool PhysicsWorld::Wanted(const Part& a, const Part& b) {
+    if (a.entry == b.entry) return false;
+    if (!a.entry->rb && !b.entry->rb) return false;
+    if (IsAncestorOrSelf(a.entry->go, b.entry->go) || IsAncestorOrSelf(b.entry->go, a.entry->go)) return false;
+    if (a.trigger || b.trigger) return true;
+    return a.dynamic || b.dynamic;
+}
+
+PhysicsWorld::PhysicsWorld()
+    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get())),
+      filter_(std::make_unique<PairFilter>()) {
+    world_->setGravity(Bt(gravity_));
+    world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    // Static parts get their bounds refreshed when they move (see FollowTransforms).
+    world_->setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& [key, e] : entries_) TearDown(*e);
+    entries_.clear();
+}
+
+PhysicsWorld::Entry* PhysicsWorld::Find(ObjectId go) {
+    auto it = entries_.find(KeyOf(go));
+    return it == entries_.end() ? nullptr : it->second.get();
+}
+
+void PhysicsWorld::Add(Collider& c) {
+    auto& slot = entries_[KeyOf(c.gameObject().id())];
+    if (!slot) {
+        slot = std::make_unique<Entry>();
+        slot->go = &c.gameObject();
+    }
+    if (std::find(slot->colliders.begin(), slot->colliders.end(), &c) == slot->colliders.end()) {
+        slot->colliders.push_back(&c);
+        slot->kinds.push_back(KindOf(c));
+    }
+    owners_[KeyOf(c.id())] = KeyOf(c.gameObject().id());
+    slot->dirty = true;
+}
+
+void PhysicsWorld::Add(Rigidbody& rb) {
+    auto& slot = entries_[KeyOf(rb.gameObject().id())];
+    if (!slot) {
+        slot = std::make_unique<Entry>();
+        slot->go = &rb.gameObject();
+    }
+    if (slot->rb && slot->rb != &rb) return;  // one body per object; a second Rigidbody does nothing
+    slot->rb = &rb;
+    owners_[KeyOf(rb.id())] = KeyOf(rb.gameObject().id());
+    slot->dirty = true;
+}
+
+void PhysicsWorld::Remove(Collider& c, bool notify) {
+    auto owner = owners_.find(KeyOf(c.id()));
+    if (owner == owners_.end()) return;
+    uint64_t entryKey = owner->second;
+    owners_.erase(owner);
+    auto it = entries_.find(entryKey);
+    if (it != entries_.end()) {
+        Entry& e = *it->second;
+        auto at = std::find(e.colliders.begin(), e.colliders.end(), &c);
+        if (at != e.colliders.end()) {
+            e.kinds.erase(e.kinds.begin() + (at - e.colliders.begin()));
+            e.colliders.erase(at);
+        }
+        TearDown(e);
+        e.dirty = true;
+        if (e.colliders.empty() && !e.rb) entries_.erase(it);
+    }
+    // Its contacts end now, while both objects still exist.
+    uint64_t k = KeyOf(c.id());
+    std::vector<TriggerEvent> exits;
+    for (auto ct = contacts_.begin(); ct != contacts_.end();) {
+        if (ct->first.a == k || ct->first.b == k) {
+            exits.push_back({ct->first, ct->second.objA, ct->second.objB, false});
+            ct = contacts_.erase(ct);
+        } else {
+            ++ct;
+        }
+    }
+    if (notify) Deliver(exits);
+}
+
+void PhysicsWorld::Remove(Rigidbody& rb, bool /*notify*/) {
+    auto owner = owners_.find(KeyOf(rb.id()));
+    if (owner == owners_.end()) return;
+    uint64_t entryKey = owner->second;
+    owners_.erase(owner);
+    auto it = entries_.find(entryKey);
+    if (it == entries_.end()) return;
+    Entry& e = *it->second;
+    if (e.rb != &rb) return;
+    e.rb = nullptr;
+    TearDown(e);
+    e.dirty = true;
+    // Contacts that needed the body end at the next step.
+    if (e.colliders.empty()) entries_.erase(it);
+}
+
+void PhysicsWorld::TearDown(Entry& e) {
+    for (auto& p : e.parts) {
+        if (p->body)
+            world_->removeRigidBody(p->body);
+        else
+            world_->removeCollisionObject(p->object.get());
+    }
+    e.parts.clear();
+    e.bodyPart = nullptr;
+}
+
+bool PhysicsWorld::NeedsRebuild(const Entry& e) const {
+    if (e.dirty) return true;
+    if (e.hadBody != (e.rb != nullptr)) return true;
+    if (e.rb && (e.rb->mass != e.mass || e.rb->isKinematic != e.kinematic)) return true;
+    if (e.specs.size() != e.colliders.size()) return true;
+    for (size_t i = 0; i < e.colliders.size(); ++i)
+        if (!(SpecOf(*e.colliders[i], e.kinds[i]) == e.specs[i])) return true;
+    return !(LossyScale(e.go->transform()) == e.scale);
+}
+
+void PhysicsWorld::Build(Entry& e) {
+    TearDown(e);
+    Transform& t = e.go->transform();
+    e.specs.clear();
+    for (size_t i = 0; i < e.colliders.size(); ++i) e.specs.push_back(SpecOf(*e.colliders[i], e.kinds[i]));
+    e.scale = LossyScale(t);
+    e.hadBody = e.rb != nullptr;
+    e.pos = t.position();
+    e.rot = t.rotation();
+    e.dirty = false;
+
+    if (e.rb) {
+        auto part = std::make_unique<Part>();
+        part->entry = &e;
+        part->compound = std::make_unique<btCompoundShape>(true, int(e.colliders.size()));
+        for (size_t i = 0; i < e.colliders.size(); ++i) {
+            if (e.specs[i].trigger) continue;
+            auto shape = MakeShape(e.specs[i], e.scale);
+            part->compound->addChildShape(btTransform(btQuaternion::getIdentity(), Bt(Mul(e.specs[i].center, e.scale))),
+                                          shape.get());
+            part->shapes.push_back(std::move(shape));
+            part->colliders.push_back(e.colliders[i]);
+        }
+        e.mass = e.rb->mass;
+        e.kinematic = e.rb->isKinematic;
+        part->dynamic = !e.kinematic;
+        float mass = part->dynamic ? std::max(e.mass, 1e-4f) : 0.0f;
+        btCollisionShape* shape = part->compound.get();
+        btVector3 inertia(0, 0, 0);
+        if (part->colliders.empty()) {
+            // A body without solid colliders still falls; it touches nothing.
+            auto empty = std::make_unique<btEmptyShape>();
+            shape = empty.get();
+            part->shapes.push_back(std::move(empty));
+            if (part->dynamic) inertia = btVector3(1, 1, 1) * (0.1f * mass);
+        } else if (part->dynamic) {
+            part->compound->calculateLocalInertia(mass, inertia);
+        }
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setWorldTransform(Bt(e.pos, e.rot));
+        body->setInterpolationWorldTransform(body->getWorldTransform());
+        body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        if (!part->dynamic) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body->forceActivationState(DISABLE_DEACTIVATION);
+        if (part->dynamic) {
+            body->setLinearVelocity(Bt(e.rb->velocity));
+            body->setAngularVelocity(Bt(e.rb->angularVelocity));
+        }
+        e.velocity = e.rb->velocity;
+        e.angularVelocity = e.rb->angularVelocity;
+        body->setUserPointer(part.get());
+        part->body = body.get();
+        part->object = std::move(body);
+        world_->addRigidBody(part->body, 1, -1);
+        e.bodyPart = part.get();
+        e.parts.push_back(std::move(part));
+    }
+
+    for (size_t i = 0; i < e.colliders.size(); ++i) {
+        if (e.rb && !e.specs[i].trigger) continue;
+        auto part = std::make_unique<Part>();
+        part->entry = &e;
+        part->trigger = e.specs[i].trigger;
+        part->colliders.push_back(e.colliders[i]);
+        part->shapes.push_back(MakeShape(e.specs[i], e.scale));
+        auto obj = std::make_unique<btCollisionObject>();
+        obj->setCollisionShape(part->shapes.back().get());
+        obj->setWorldTransform(Bt(t.TransformPoint(e.specs[i].center), e.rot));
+        int flags = obj->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT;
+        if (part->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        obj->setCollisionFlags(flags);
+        // Triggers stay awake so that a body resting inside one keeps its contact.
+        obj->forceActivationState(part->trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        obj->setUserPointer(part.get());
+        part->object = std::move(obj);
+        world_->addCollisionObject(part->object.get(), 1, -1);
+        e.parts.push_back(std::move(part));
+    }
+}
+
+void PhysicsWorld::PlaceParts(Entry& e, bool includeBody) {
+    Transform& t = e.go->transform();
+    for (auto& p : e.parts) {
+        if (p.get() == e.bodyPart) {
+            if (!includeBody) continue;
+            btTransform bt = Bt(e.pos, e.rot);
+            p->body->setWorldTransform(bt);
+            if (p->dynamic) {
+                // Moved by game code: a teleport.
+                p->body->setInterpolationWorldTransform(bt);
+                p->body->activate(true);
+            }
+        } else {
+            p->object->setWorldTransform(Bt(t.TransformPoint(p->colliders.front()->center), e.rot));
+        }
+        world_->updateSingleAabb(p->object.get());
+    }
+}
+
+void PhysicsWorld::Sync() {
+    for (auto& [key, ep] : entries_) {
+        Entry& e = *ep;
+        if (NeedsRebuild(e)) {
+            Build(e);
+            continue;
+        }
+        Transform& t = e.go->transform();
+        Vec3 pos = t.position();
+        Quat rot = t.rotation();
+        if (pos == e.pos && rot == e.rot) continue;
+        e.pos = pos;
+        e.rot = rot;
+        PlaceParts(e, true);
+    }
+}
+
+void PhysicsWorld::PushBodyState(Entry& e) {
+    Part* p = e.bodyPart;
+    if (!p || !e.rb) return;
+    Rigidbody& rb = *e.rb;
+    if (!p->dynamic) {
+        rb.pendingForce_ = {};
+        rb.pendingImpulse_ = {};
+        return;
+    }
+    btRigidBody& body = *p->body;
+    body.setGravity(rb.useGravity ? Bt(gravity_) : btVector3(0, 0, 0));
+    body.setDamping(std::clamp(rb.drag, 0.0f, 1.0f), std::clamp(rb.angularDrag, 0.0f, 1.0f));
+    body.setAngularFactor(rb.freezeRotation ? 0.0f : 1.0f);
+    if (!(rb.velocity == e.velocity)) {
+        body.setLinearVelocity(Bt(rb.velocity));
+        body.activate(true);
+    }
+    if (!(rb.angularVelocity == e.angularVelocity)) {
+        body.setAngularVelocity(Bt(rb.angularVelocity));
+        body.activate(true);
+    }
+    Vec3 impulse = rb.pendingForce_ * float(kFixedStep) + rb.pendingImpulse_;
+    rb.pendingForce_ = {};
+    rb.pendingImpulse_ = {};
+    if (!(impulse == Vec3{})) {
+        body.applyCentralImpulse(Bt(impulse));
+        body.activate(true);
+    }
+}
+
+void PhysicsWorld::ReadBack(Entry& e) {
+    Part* p = e.bodyPart;
+    if (!p || !p->dynamic || !e.rb) return;
+    const btTransform& bt = p->body->getWorldTransform();
+    Transform& t = e.go->transform();
+    t.SetPositionAndRotation(Ws(bt.getOrigin()), Ws(bt.getRotation()));
+    e.pos = t.position();
+    e.rot = t.rotation();
+    e.rb->velocity = e.velocity = Ws(p->body->getLinearVelocity());
+    e.rb->angularVelocity = e.angularVelocity = Ws(p->body->getAngularVelocity());
+    // Triggers riding on the body follow it; the body's bounds are refreshed for ray tests.
+    PlaceParts(e, false);
+    world_->updateSingleAabb(p->body);
+}
+
+void PhysicsWorld::Step(float scaledDelta) {
+    if (scaledDelta > 0) accumulator_ += scaledDelta;
+    int n = 0;
+    // Frame times are summed in float; forgive their rounding.
+    while (accumulator_ + 1e-7 >= kFixedStep && n < kMaxStepsPerFrame) {
+        accumulator_ -= kFixedStep;
+        SingleStep();
+        ++n;
+    }
+    if (n == kMaxStepsPerFrame) accumulator_ = std::min(accumulator_, kFixedStep * 0.5);
+    if (accumulator_ < 0) accumulator_ = 0;
+}
+
+void PhysicsWorld::SingleStep() {
+    Sync();
+    for (auto& [key, e] : entries_) PushBodyState(*e);
+    world_->stepSimulation(btScalar(kFixedStep), 0, btScalar(kFixedStep));
+    ++steps_;
+    for (auto& [key, e] : entries_) ReadBack(*e);
+    UpdateContacts();
+}
+
+void PhysicsWorld::UpdateContacts() {
+    std::map<ContactKey, Contact> now;
+    int n = dispatcher_->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        auto* pa = static_cast<const Part*>(m->getBody0()->getUserPointer());
+        auto* pb = static_cast<const Part*>(m->getBody1()->getUserPointer());
+        if (!pa || !pb || (!pa->trigger && !pb->trigger)) continue;
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            if (pt.getDistance() > 0) continue;
+            Collider* ca = pa->ColliderAt(pt.m_index0);
+            Collider* cb = pb->ColliderAt(pt.m_index1);
+            if (!ca || !cb) continue;
+            uint64_t ka = KeyOf(ca->id()), kb = KeyOf(cb->id());
+            ObjectId oa = pa->entry->go->id(), ob = pb->entry->go->id();
+            if (ka > kb) {
+                std::swap(ka, kb);
+                std::swap(oa, ob);
+            }
+            now.emplace(ContactKey{ka, kb}, Contact{oa, ob});
+        }
+    }
+    // Leaves first, so an object crossing from one zone into the next leaves before it enters.
+    std::vector<TriggerEvent> events;
+    for (auto& [k, c] : contacts_)
+        if (!now.count(k)) events.push_back({k, c.objA, c.objB, false});
+    for (auto& [k, c] : now)
+        if (!contacts_.count(k)) events.push_back({k, c.objA, c.objB, true});
+    contacts_ = std::move(now);
+    Deliver(events);
+}
+
+void PhysicsWorld::Deliver(const std::vector<TriggerEvent>& events) {
+    if (events.empty() || !Runtime::Exists()) return;
+    World& w = Runtime::Current().world();
+    auto notify = [](GameObject& self, GameObject& other, bool enter) {
+        if (!self.activeInHierarchy()) return;
+        for (Component* c : self.components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (enter)
+                c->OnTriggerEnter(other);
+            else
+                c->OnTriggerExit(other);
+        }
+    };
+    for (const TriggerEvent& ev : events) {
+        // A handler may end (or begin) this very contact; the news it no longer matches is dropped.
+        for (int side = 0; side < 2; ++side) {
+            if (bool(contacts_.count(ev.key)) != ev.enter) break;
+            auto* a = dynamic_cast<GameObject*>(w.Resolve(ev.objA));
+            auto* b = dynamic_cast<GameObject*>(w.Resolve(ev.objB));
+            if (!a || !b) break;
+            if (side == 0)
+                notify(*a, *b, ev.enter);
+            else
+                notify(*b, *a, ev.enter);
+        }
+    }
+}
+
+namespace {
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    struct Hit {
+        const PhysicsWorld::Part* part;
+        int child;
+        float fraction;
+        btVector3 normal;
+    };
+    bool triggers = false;
+    bool all = false;
+    std::vector<Hit> hits;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        auto* p = o ? static_cast<const PhysicsWorld::Part*>(o->getUserPointer()) : nullptr;
+        return p && (triggers || !p->trigger);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        auto* p = static_cast<const PhysicsWorld::Part*>(r.m_collisionObject->getUserPointer());
+        if (!p) return m_closestHitFraction;
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        btVector3 normal = normalInWorldSpace
+                               ? r.m_hitNormalLocal
+                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        Hit h{p, child, float(r.m_hitFraction), normal.length2() > 0 ? normal.normalized() : normal};
+        m_collisionObject = r.m_collisionObject;
+        if (all) {
+            hits.push_back(h);
+            return m_closestHitFraction;
+        }
+        if (hits.empty() || h.fraction < hits.front().fraction) hits.assign(1, h);
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+};
+
+}  // namespace
+
+std::vector<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, bool hitTriggers,
+                                              bool all) {
+    std::vector<RaycastHit> out;
+    Vec3 dir = direction.Normalized();
+    if (dir.SqrLength() == 0 || !(maxDistance > 0)) return out;
+    // "Infinite" rays end far beyond any level.
+    float length = std::isfinite(maxDistance) ? maxDistance : 1e5f;
+    Sync();
+    btVector3 from = Bt(origin), to = Bt(origin + dir * length);
+    RayCallback cb;
+    cb.triggers = hitTriggers;
+    cb.all = all;
+    // The GJK cast lands on curved surfaces (capsules) within a hair; the default cast can be
+    // a few millimetres short.
+    cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    world_->rayTest(from, to, cb);
+    for (auto& h : cb.hits) {
+        RaycastHit hit;
+        hit.collider = h.part->ColliderAt(h.child);
+        hit.gameObject = h.part->entry->go;
+        hit.distance = h.fraction * length;
+        hit.point = origin + dir * hit.distance;
+        hit.normal = Ws(h.normal);
+        out.push_back(hit);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return out;
+}
+
+}  // namespace ws::engine

@@ -1,0 +1,110 @@
+#pragma once
+// The physics behind platform/Physics.h, on Bullet.
+//
+// Every object with live colliders or a live Rigidbody has one entry. Its Bullet objects are
+// (re)built lazily, at the next sync, from the components' fields: a Rigidbody's solid colliders
+// form one compound body, every other collider is its own collision object. Sync also follows
+// the objects' transforms (and any size, scale or body setting changed by game code) into
+// Bullet; it runs before every physics step and every ray test. A static part moved by code is
+// simply placed anew; a dynamic body moved by code is teleported.
+//
+// A collider leaving (hidden, disabled, destroyed) takes its Bullet object out at once and ends
+// its trigger contacts then and there, so no contact outlives the objects it names.
+//
+// Deterministic: fixed steps of scaled time, containers ordered by object id, no wall clock.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/Object.h"
+#include "platform/Physics.h"
+
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+class btConstraintSolver;
+class btDiscreteDynamicsWorld;
+struct btOverlapFilterCallback;
+
+namespace ws::engine {
+
+class PhysicsWorld {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    static constexpr double kFixedStep = 1.0 / 60.0;
+    // A long frame runs at most this many steps; the rest of its time is dropped (slow motion
+    // instead of a spiral of ever longer frames).
+    static constexpr int kMaxStepsPerFrame = 8;
+
+    void Add(Collider& c);
+    // `notify`: deliver the trigger exits that the removal causes (false while tearing down).
+    void Remove(Collider& c, bool notify);
+    void Add(Rigidbody& rb);
+    void Remove(Rigidbody& rb, bool notify);
+
+    // One frame of `scaledDelta` seconds: as many fixed steps as are due.
+    void Step(float scaledDelta);
+    // Hits along the ray, nearest first; only the nearest unless `all`.
+    std::vector<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, bool hitTriggers, bool all);
+
+    Vec3 gravity() const { return gravity_; }
+    void SetGravity(Vec3 g) { gravity_ = g; }
+
+    // For tests and benchmarks.
+    size_t EntryCount() const { return entries_.size(); }
+    size_t ContactCount() const { return contacts_.size(); }
+    long StepCount() const { return steps_; }
+
+    struct Part;
+    struct Entry;
+    // Whether Bullet should look at a pair of parts at all.
+    static bool Wanted(const Part& a, const Part& b);
+
+private:
+    struct ContactKey {
+        uint64_t a, b;  // collider ids, a < b
+        auto operator<=>(const ContactKey&) const = default;
+    };
+    struct Contact {
+        ObjectId objA, objB;
+    };
+    struct TriggerEvent {
+        ContactKey key;
+        ObjectId objA, objB;
+        bool enter;
+    };
+
+    void Sync();
+    void Build(Entry& e);
+    void TearDown(Entry& e);
+    bool NeedsRebuild(const Entry& e) const;
+    void PlaceParts(Entry& e, bool includeBody);
+    void PushBodyState(Entry& e);
+    void ReadBack(Entry& e);
+    void SingleStep();
+    void UpdateContacts();
+    void Deliver(const std::vector<TriggerEvent>& events);
+    Entry* Find(ObjectId go);
+
+    std::unique_ptr<btCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+
+    std::map<uint64_t, std::unique_ptr<Entry>> entries_;  // by object id: a stable order
+    std::map<uint64_t, uint64_t> owners_;                 // collider or body id -> object id
+    std::map<ContactKey, Contact> contacts_;              // trigger overlaps now in effect
+    Vec3 gravity_{0, -9.81f, 0};
+    double accumulator_ = 0;
+    long steps_ = 0;
+};
+
+}  // namespace ws::engine

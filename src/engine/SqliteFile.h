@@ -1,0 +1,36 @@
+#pragma once
+// What every SQLite file of the game shares: opening a file and checking it before anything
+// writes to it, turning it durable (WAL, synchronous=FULL), and moving an unusable file aside
+// to "<path>.corrupt-<N>" (with its -wal/-shm/-journal side files) so that a fresh one can start.
+//
+// `owner` names the store in messages ("PrefsStore", "Analytics").
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace ws {
+
+class SqliteFile {
+public:
+    // Opens `path` read-write (created when missing) and checks it: the file is a database, its
+    // pages pass a quick check, and it is writable. Nothing is written to a file that fails, so
+    // it can be moved aside exactly as found. On failure returns null and sets `rc` / `error`.
+    static sqlite3* OpenChecked(const std::string& path, int& rc, std::string& error);
+    // Every commit is synced, to the WAL when the file runs in WAL mode. `journalMode` receives the
+    // mode SQLite settled on ("wal" unless the file system cannot do it). Returns an SQLite code.
+    static int MakeDurable(sqlite3* db, std::string& journalMode, std::string& error);
+
+    // Renames the file and its side files out of the way; returns the new name of the main file.
+    // Throws std::runtime_error when it cannot.
+    static std::string MoveAside(const std::string& path, std::string_view owner);
+
+    static bool Exists(const std::string& path);  // without following a symbolic link
+    static bool IsBusy(int rc);                   // another connection holds the file
+    // SQLite's text for `rc`, with the system error where it helps, as one log-sized line.
+    static std::string Describe(sqlite3* db, int rc);
+    // Log lines stay single lines whatever a key or an SQLite message holds.
+    static std::string OneLine(std::string_view s);
+};
+
+}  // namespace ws

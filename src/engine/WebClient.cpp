@@ -1,0 +1,287 @@
+#include "engine/WebClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/WebPictureDecoder.h"
+
+namespace ws::engine {
+
+namespace {
+
+bool HasWebScheme(std::string_view url) {
+    auto starts = [&](std::string_view prefix) {
+        if (url.size() <= prefix.size()) return false;
+        for (size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+        return true;
+    };
+    return starts("http://") || starts("https://");
+}
+
+void GlobalInit() {
+    // Once per process, on the main loop before any worker exists (curl_global_init is not
+    // thread-safe).
+    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    (void)done;
+}
+
+}  // namespace
+
+struct WebClient::Job {
+    uint64_t id = 0;
+    Kind kind = Kind::Text;
+    std::string url;
+    size_t maxBytes = 0;
+    // worker only
+    CURL* easy = nullptr;
+    std::string body;
+    bool tooLarge = false;
+    char errorText[CURL_ERROR_SIZE] = {};
+};
+
+WebClient::WebClient(WebSettings settings, std::string userAgent, std::function<void(std::function<void()>)> post,
+                     std::function<bool()> online)
+    : settings_(settings), userAgent_(std::move(userAgent)), post_(std::move(post)), online_(std::move(online)) {}
+
+WebClient::~WebClient() {
+    if (worker_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        curl_multi_wakeup(static_cast<CURLM*>(multi_));
+        worker_.join();
+    }
+    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+void WebClient::GetText(std::string url, std::function<void(Web::TextAnswer)> done) {
+    Pending p;
+    p.text = std::move(done);
+    Submit(Kind::Text, std::move(url), std::move(p));
+}
+
+void WebClient::GetPicture(std::string url, std::function<void(Web::PictureAnswer)> done) {
+    Pending p;
+    p.picture = std::move(done);
+    Submit(Kind::Picture, std::move(url), std::move(p));
+}
+
+uint64_t WebClient::Submit(Kind kind, std::string url, Pending p) {
+    uint64_t id = nextId_++;
+    pending_.emplace(id, std::move(p));
+    if (online_ && !online_()) {
+        FailSoon(id, kind, Web::Outcome::Offline, std::move(url), "the device is offline");
+        return id;
+    }
+    if (!HasWebScheme(url)) {
+        FailSoon(id, kind, Web::Outcome::BadAddress, std::move(url), "only http and https addresses are fetched");
+        return id;
+    }
+    auto job = std::make_unique<Job>();
+    job->id = id;
+    job->kind = kind;
+    job->url = std::move(url);
+    job->maxBytes = kind == Kind::Text ? settings_.maxTextBytes : settings_.maxPictureBytes;
+    if (!worker_.joinable()) {
+        GlobalInit();
+        multi_ = curl_multi_init();
+        if (!multi_) {
+            FailSoon(id, kind, Web::Outcome::Failed, std::move(job->url), "the web client could not start");
+            return id;
+        }
+        worker_ = std::thread([this] { Run(); });
+    }
+    {
+        std::lock_guard lock(mutex_);
+        incoming_.push_back(std::move(job));
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    return id;
+}
+
+void WebClient::FailSoon(uint64_t id, Kind kind, Web::Outcome outcome, std::string url, std::string error) {
+    if (kind == Kind::Text) {
+        Web::TextAnswer a;
+        a.outcome = outcome;
+        a.url = std::move(url);
+        a.error = std::move(error);
+        Hand([this, id, a = std::move(a)]() mutable { DeliverText(id, std::move(a)); });
+    } else {
+        Web::PictureAnswer a;
+        a.outcome = outcome;
+        a.url = std::move(url);
+        a.error = std::move(error);
+        Hand([this, id, a = std::move(a)]() mutable { DeliverPicture(id, std::move(a)); });
+    }
+}
+
+void WebClient::Hand(std::function<void()> work) {
+    post_([this, work = std::move(work)] {
+        {
+            std::lock_guard lock(mutex_);
+            --waiting_;
+        }
+        work();
+    });
+    {
+        std::lock_guard lock(mutex_);
+        ++waiting_;
+    }
+    delivered_.notify_all();
+}
+
+bool WebClient::WaitForDelivery(std::chrono::milliseconds max) {
+    std::unique_lock lock(mutex_);
+    return delivered_.wait_for(lock, max, [this] { return waiting_ > 0; });
+}
+
+void WebClient::DeliverText(uint64_t id, Web::TextAnswer a) {
+    auto it = pending_.find(id);
+    if (it == pending_.end()) return;
+    auto done = std::move(it->second.text);
+    pending_.erase(it);
+    if (done) done(std::move(a));
+}
+
+void WebClient::DeliverPicture(uint64_t id, Web::PictureAnswer a) {
+    auto it = pending_.find(id);
+    if (it == pending_.end()) return;
+    auto done = std::move(it->second.picture);
+    pending_.erase(it);
+    if (done) done(std::move(a));
+}
+
+// ---- the worker -------------------------------------------------------------------------------
+
+void WebClient::Run() {
+    CURLM* multi = static_cast<CURLM*>(multi_);
+    std::vector<std::unique_ptr<Job>> active;
+    auto write = +[](char* data, size_t size, size_t count, void* user) -> size_t {
+        auto* job = static_cast<Job*>(user);
+        size_t n = size * count;
+        if (job->body.size() + n > job->maxBytes) {
+            job->tooLarge = true;
+            return 0;  // stops the transfer
+        }
+        job->body.append(data, n);
+        return n;
+    };
+    while (true) {
+        std::vector<std::unique_ptr<Job>> fresh;
+        {
+            std::lock_guard lock(mutex_);
+            if (stop_) break;
+            fresh.swap(incoming_);
+        }
+        for (auto& job : fresh) {
+            CURL* e = curl_easy_init();
+            if (!e) {
+                Finish(*job, CURLE_FAILED_INIT);
+                continue;
+            }
+            job->easy = e;
+            curl_easy_setopt(e, CURLOPT_URL, job->url.c_str());
+            curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt(e, CURLOPT_MAXREDIRS, settings_.maxRedirects);
+            curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, settings_.timeoutMs);
+            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
+            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job->maxBytes));
+            curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+            curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent_.c_str());
+            curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, write);
+            curl_easy_setopt(e, CURLOPT_WRITEDATA, job.get());
+            curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job->errorText);
+            curl_easy_setopt(e, CURLOPT_PRIVATE, job.get());
+            if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+                Finish(*job, CURLE_FAILED_INIT);
+                curl_easy_cleanup(e);
+                continue;
+            }
+            active.push_back(std::move(job));
+        }
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            CURL* e = msg->easy_handle;
+            CURLcode code = msg->data.result;
+            auto it = std::find_if(active.begin(), active.end(), [e](auto& j) { return j->easy == e; });
+            if (it == active.end()) continue;
+            Finish(**it, code);
+            curl_multi_remove_handle(multi, e);
+            curl_easy_cleanup(e);
+            active.erase(it);
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    for (auto& job : active) {
+        curl_multi_remove_handle(multi, job->easy);
+        curl_easy_cleanup(job->easy);
+    }
+}
+
+void WebClient::Finish(Job& job, int curlCode) {
+    Web::Answer a;
+    a.url = job.url;
+    auto code = static_cast<CURLcode>(curlCode);
+    if (code == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
+        a.status = status;
+        a.outcome = status >= 400 ? Web::Outcome::HttpError : Web::Outcome::Ok;
+        if (status >= 400) a.error = "the server answered with status " + std::to_string(status);
+    } else {
+        std::string detail = job.errorText[0] ? job.errorText : curl_easy_strerror(code);
+        switch (code) {
+            case CURLE_OPERATION_TIMEDOUT: a.outcome = Web::Outcome::TimedOut; break;
+            case CURLE_COULDNT_RESOLVE_HOST:
+            case CURLE_COULDNT_RESOLVE_PROXY:
+            case CURLE_COULDNT_CONNECT:
+            case CURLE_SSL_CONNECT_ERROR:
+            case CURLE_PEER_FAILED_VERIFICATION: a.outcome = Web::Outcome::CouldNotConnect; break;
+            case CURLE_FILESIZE_EXCEEDED: a.outcome = Web::Outcome::TooLarge; break;
+            case CURLE_WRITE_ERROR: a.outcome = job.tooLarge ? Web::Outcome::TooLarge : Web::Outcome::Failed; break;
+            case CURLE_UNSUPPORTED_PROTOCOL:
+            case CURLE_URL_MALFORMAT: a.outcome = Web::Outcome::BadAddress; break;
+            default: a.outcome = Web::Outcome::Failed; break;
+        }
+        if (a.outcome == Web::Outcome::TooLarge)
+            detail = "the answer is larger than " + std::to_string(job.maxBytes) + " bytes";
+        a.error = detail;
+        if (job.easy) {
+            long status = 0;
+            curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
+            a.status = status;
+        }
+        job.body.clear();
+    }
+    uint64_t id = job.id;
+    if (job.kind == Kind::Text) {
+        Web::TextAnswer t;
+        static_cast<Web::Answer&>(t) = std::move(a);
+        t.text = std::move(job.body);
+        Hand([this, id, t = std::move(t)]() mutable { DeliverText(id, std::move(t)); });
+        return;
+    }
+    Web::PictureAnswer p;
+    static_cast<Web::Answer&>(p) = std::move(a);
+    if (!p.networkError()) {
+        std::string why;
+        if (!WebPictureDecoder::Decode(job.body, settings_.maxPicturePixels, p.url, p.picture, why)) {
+            p.outcome = Web::Outcome::NotAPicture;
+            p.error = p.status >= 400 ? "status " + std::to_string(p.status) + ", and " + why : why;
+        }
+    }
+    job.body.clear();
+    Hand([this, id, p = std::move(p)]() mutable { DeliverPicture(id, std::move(p)); });
+}
+
+}  // namespace ws::engine

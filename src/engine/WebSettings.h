@@ -1,0 +1,16 @@
+#pragma once
+// Limits of the web requests the game sends. Part of RuntimeConfig.
+#include <cstddef>
+
+namespace ws::engine {
+
+struct WebSettings {
+    size_t maxTextBytes = size_t(1) << 20;     // 1 MiB: a text answer past this is cut off as too large
+    size_t maxPictureBytes = size_t(8) << 20;  // 8 MiB of encoded picture
+    long maxPicturePixels = 4096L * 4096L;     // decoded size bound (64 MiB of rgba)
+    long timeoutMs = 10000;                    // whole request, redirects included
+    long connectTimeoutMs = 5000;
+    long maxRedirects = 5;
+};
+
+}  // namespace ws::engine

@@ -1,0 +1,118 @@
+#pragma once
+// The mission controller of a gameplay scene. It sets up the level chosen in level selection,
+// shows its objective and story, starts the mission on the player's command, counts the kills
+// the spawners report against the level's enemy total, runs the countdown, pauses and resumes,
+// and ends the mission: level complete (every enemy killed), level failed (the player died) or
+// time over. Pause and every ending go through the ad provider's interstitial step first.
+//
+// A mission has one ending: the first of the last kill, the player's death and the time running
+// out decides it, and the others start no end step of their own afterwards.
+#include <string>
+#include <vector>
+
+#include "flow/LevelStats.h"
+#include "platform/Component.h"
+#include "platform/Object.h"
+#include "platform/Routine.h"
+#include "platform/Widgets.h"
+
+namespace ws {
+
+class LookControl;
+
+class GamePlay : public Component {
+public:
+    // Ad screen position of the medium banner on the pause and end panels: bottom-left.
+    static constexpr int kBannerPosition = 4;
+    static constexpr float kEndDelay = 2.0f;  // seconds from the deciding moment to the end step
+    static constexpr int kHeadshotPoints = 50;
+
+    std::vector<Ref<GameObject>> Levels;  // one hidden root per level; its children are the enemies
+    std::vector<LevelStats> _levelStats;
+    std::vector<Ref<GameObject>> PlayerPos;  // start point (position and rotation) per level
+    int SelectedLevels = 0;
+    Ref<GameObject> Player;
+    Ref<Text> timer;
+    Ref<Text> ZombiesKilled;
+    Ref<Text> LevelStory;  // its object carries the typing dialog
+    Ref<Text> PauseText;
+    Ref<Text> HeadshotText;
+    Ref<Text> ScoreText;
+    Ref<Text> TotalScoreText;
+    Ref<GameObject> LevelCompleteDG;
+    Ref<GameObject> GameCompleteDG;
+    Ref<GameObject> PauseDG;
+    Ref<GameObject> TimeOverDG;
+    Ref<GameObject> ObjectiveDG;
+    Ref<GameObject> LevelFailedDG;
+    Ref<GameObject> RateUsDG;
+    Ref<GameObject> ScoreParent;
+    bool timecheck = false;  // the countdown runs
+    bool levelcompleted = false;
+    bool gamestarted = false;
+    bool ignore = false;
+    int killedzombie = 0;
+    float totalTime = 0;  // seconds left
+    std::string unlockedLevel;
+    Ref<GameObject> DetonateBtn;
+    Ref<GameObject> PlantBtn;
+    Ref<GameObject> Crosshair;
+    Ref<GameObject> Tutorial;
+    Ref<GameObject> Panel;
+    Ref<LookControl> mouseScript;  // the player's look; the sensitivity slider sets it
+    int totalEnemy = 0;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // Buttons.
+    void StartGame();
+    void Pause();
+    void Resume();
+    void Restart();
+    void MainMenu();
+    void Next_Level();
+    void RateUs();
+    void GameAd(std::string gamelink);
+    void SetSensitivity(float value);
+
+    // Called by the spawners and the player's damage hook.
+    void UpdateKills();
+    void DelayLevelFailed();
+
+    // Internal steps, run by name or handed to the ad provider as continuations.
+    void Level_Story();
+    void UpdateTimer(float secs);
+    void Time_Over();
+    void AfterTimerOverAd();
+    void DelayLevelComplete();
+    void LevelCompleted();
+    void FailedAd();
+    void LevelFailed();
+    void Timescalse();
+    void LoadAD();
+    Routine loadingcircles(std::string sceneName);
+
+    // "02 : 05" for 125.4 seconds; seconds round half to even, 59.6 reads "01 : 00".
+    static std::string TimerText(float secs);
+
+    enum class Ending { None, Complete, Failed, TimeOver };
+    Ending ending() const { return ending_; }
+
+private:
+    // Claims the mission's one ending; false when another ending was decided first.
+    bool Decide(Ending e);
+    // Runs `step` behind the provider's interstitial, or at once when there is no provider.
+    void AfterInterstitial(void (GamePlay::*step)());
+    void LeaveMission();
+    const LevelStats* Stats() const;
+    static void SetShown(const Ref<GameObject>& o, bool shown);
+    static void SetText(const Ref<Text>& t, std::string s);
+    static std::string KillsText(int kills, int total);
+
+    Ending ending_ = Ending::None;
+    bool endShown_ = false;
+};
+
+}  // namespace ws

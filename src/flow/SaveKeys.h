@@ -1,0 +1,33 @@
+#pragma once
+// Every key the game keeps in the persistent store, in one place, so no screen spells a key by
+// hand. Numbers inside keys are plain decimal with nothing between the parts ("Gun2gunSkin0").
+//
+// | key                      | type  | missing | meaning                                   |
+// |--------------------------|-------|---------|-------------------------------------------|
+// | Cash                     | int   | 0       | the player's coin balance                 |
+// | SelectedLevel            | int   | 0       | 0-based level to play in the current mode |
+// | UnlockedLevel_<Mode>     | int   | 0       | highest unlocked level of the mode (0..14)|
+// | Sensitivity              | float | 0.0     | look sensitivity (the menu writes 2.0)    |
+// | Gun<i>                   | int   | 0       | 1 = gun i owned                           |
+// | Gun<i>gunSkin<j>         | int   | 0       | 1 = skin j of gun i owned                 |
+// | adsload, Nos             | int   | 0       | kept for compatibility; nothing reads them|
+#include <string>
+
+namespace ws {
+
+class SaveKeys {
+public:
+    static constexpr const char* Cash = "Cash";
+    static constexpr const char* SelectedLevel = "SelectedLevel";
+    static constexpr const char* Sensitivity = "Sensitivity";
+    static constexpr const char* AdsLoad = "adsload";
+    static constexpr const char* Nos = "Nos";
+
+    // "UnlockedLevel_SandStorm", "UnlockedLevel_Scifi", "UnlockedLevel_Zombie"; empty for a mode
+    // index outside the mode table.
+    static std::string UnlockedLevel(int mode);
+    static std::string Gun(int gun);
+    static std::string GunSkin(int gun, int skin);
+};
+
+}  // namespace ws

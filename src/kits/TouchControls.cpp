@@ -1,0 +1,117 @@
+#include "kits/TouchControls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Runtime.h"
+#include "platform/TouchInput.h"
+
+namespace ws::kits {
+
+namespace {
+
+// The controls of this game's rig: on-screen buttons and sticks, plus the mouse and gamepad
+// names the desktop front-end feeds.
+const char* const kButtons[] = {
+    "Left", "Right", "Forward", "Back", "Fire", "Fire Mode", "Zoom", "Reload", "Jump", "Crouch", "Prone",
+    "Sprint", "Lean Left", "Lean Right", "Use", "Toggle Camera", "Throw Grenade", "Melee Attack",
+    "Toggle Flashlight", "Holster Weapon", "Drop Weapon", "Bullet Time", "Toggle Deadzone Aiming", "Help",
+    "Main Menu", "Pause", "Select Next Weapon", "Select Previous Weapon", "Select Next Grenade",
+    "Select Weapon 1", "Select Weapon 2", "Select Weapon 3", "Select Weapon 4", "Select Weapon 5",
+    "Select Weapon 6", "Select Weapon 7", "Select Weapon 8", "Select Weapon 9", "Select Weapon 0",
+};
+const char* const kAxes[] = {
+    "Joystick Move X", "Joystick Move Y", "Joystick Look X", "Joystick Look Y", "Mouse X", "Mouse Y",
+    "Mouse Scroll Wheel", "Xbox R Trigger", "Xbox L Trigger", "Xbox Dpad X", "Xbox Dpad Y",
+};
+
+}  // namespace
+
+TouchControls::TouchControls(engine::Runtime& rt) : screen_(std::make_shared<OnScreenControls>()) {
+    for (const char* b : kButtons) OfferButton(b);
+    for (const char* a : kAxes) OfferAxis(a);
+    sources_.push_back(screen_);
+    rt.AddInputPoll([this, &rt] { Poll(rt.time.unscaledDelta); });
+}
+
+TouchControls& TouchControls::Current() { return engine::Runtime::Current().Kit<TouchControls>(); }
+
+void TouchControls::OfferButton(std::string name) { buttons_.try_emplace(std::move(name)); }
+
+void TouchControls::OfferAxis(std::string name, float sensitivity) {
+    axes_[std::move(name)].sensitivity = std::max(0.0f, sensitivity);
+}
+
+void TouchControls::AddSource(std::shared_ptr<TouchSource> source) {
+    if (source && std::find(sources_.begin(), sources_.end(), source) == sources_.end())
+        sources_.push_back(std::move(source));
+}
+
+void TouchControls::RemoveSource(const TouchSource* source) {
+    if (source == screen_.get()) return;
+    std::erase_if(sources_, [&](const std::shared_ptr<TouchSource>& s) { return s.get() == source; });
+}
+
+void TouchControls::Poll(float realDelta) {
+    for (auto& [name, b] : buttons_) {
+        bool held = false;
+        for (auto& s : sources_) held = held || s->Button(name);
+        b.pressed = held && !b.held;
+        b.released = !held && b.held;
+        b.held = held;
+    }
+    for (auto& [name, a] : axes_) {
+        float raw = 0;
+        for (auto& s : sources_) raw += s->Axis(name);
+        a.raw = raw;
+        if (a.sensitivity <= 0) {
+            a.smooth = raw;
+        } else {
+            float step = a.sensitivity * std::max(realDelta, 0.0f);
+            float d = raw - a.smooth;
+            a.smooth = std::fabs(d) <= step ? raw : a.smooth + std::copysign(step, d);
+        }
+    }
+    for (auto& s : sources_) s->FrameRead();
+}
+
+bool TouchControls::Held(std::string_view name) const {
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && it->second.held;
+}
+
+bool TouchControls::Pressed(std::string_view name) const {
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && it->second.pressed;
+}
+
+bool TouchControls::Released(std::string_view name) const {
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && it->second.released;
+}
+
+float TouchControls::Axis(std::string_view name) const {
+    auto it = axes_.find(name);
+    return it == axes_.end() ? 0.0f : it->second.smooth;
+}
+
+float TouchControls::AxisRaw(std::string_view name) const {
+    auto it = axes_.find(name);
+    return it == axes_.end() ? 0.0f : it->second.raw;
+}
+
+}  // namespace ws::kits
+
+namespace ws::TouchInput {
+
+using kits::TouchControls;
+
+bool GetButton(std::string_view name) { return TouchControls::Current().Held(name); }
+bool GetButtonDown(std::string_view name) { return TouchControls::Current().Pressed(name); }
+bool GetButtonUp(std::string_view name) { return TouchControls::Current().Released(name); }
+float GetAxis(std::string_view name) { return TouchControls::Current().Axis(name); }
+float GetAxisRaw(std::string_view name) { return TouchControls::Current().AxisRaw(name); }
+bool cursorHidden() { return TouchControls::Current().cursorHidden; }
+void SetCursorHidden(bool hidden) { TouchControls::Current().cursorHidden = hidden; }
+
+}  // namespace ws::TouchInput

@@ -1,0 +1,67 @@
+#pragma once
+// The touch rig: the named buttons and axes it offers, their state this frame, and the sources
+// that feed them. One rig per run (Runtime::Kit); it samples its sources in the frame's input step
+// and serves platform/TouchInput.h.
+//
+// A button is held when any source holds it; pressed / released when that changed since the
+// previous frame. An axis's raw value is the sum over the sources; the smoothed value follows it
+// at the axis's sensitivity (units per second of real time; 0, the on-screen sticks' setting,
+// follows at once, so smoothed and raw agree).
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kits/OnScreenControls.h"
+#include "kits/TouchSource.h"
+
+namespace ws::engine {
+class Runtime;
+}
+
+namespace ws::kits {
+
+class TouchControls {
+public:
+    explicit TouchControls(engine::Runtime& rt);  // with the game's default layout
+    // The rig of the current run.
+    static TouchControls& Current();
+
+    // --- layout
+    void OfferButton(std::string name);
+    void OfferAxis(std::string name, float sensitivity = 0);
+    bool OffersButton(std::string_view name) const { return buttons_.count(name) > 0; }
+    bool OffersAxis(std::string_view name) const { return axes_.count(name) > 0; }
+
+    // --- sources; the on-screen controls are always the first
+    OnScreenControls& screen() { return *screen_; }
+    void AddSource(std::shared_ptr<TouchSource> source);
+    void RemoveSource(const TouchSource* source);
+
+    // The frame's input step: samples every source.
+    void Poll(float realDelta);
+
+    // --- this frame's state (not held / 0 for a name the rig does not offer)
+    bool Held(std::string_view name) const;
+    bool Pressed(std::string_view name) const;
+    bool Released(std::string_view name) const;
+    float Axis(std::string_view name) const;
+    float AxisRaw(std::string_view name) const;
+
+    bool cursorHidden = false;
+
+private:
+    struct ButtonState {
+        bool held = false, pressed = false, released = false;
+    };
+    struct AxisState {
+        float raw = 0, smooth = 0, sensitivity = 0;
+    };
+    std::map<std::string, ButtonState, std::less<>> buttons_;
+    std::map<std::string, AxisState, std::less<>> axes_;
+    std::shared_ptr<OnScreenControls> screen_;
+    std::vector<std::shared_ptr<TouchSource>> sources_;
+};
+
+}  // namespace ws::kits

@@ -1,0 +1,123 @@
+#pragma once
+// Colliders, rigid bodies and the ray test.
+//
+// A collider takes part in physics while it is live (its object live in the hierarchy and the
+// component enabled): it enters the physics world on activation and leaves it on deactivation or
+// destruction. Sizes follow the object's scale; `center` is in the object's own space.
+//
+// Trigger volumes (`isTrigger`) push nothing; they report overlaps instead. When a trigger and
+// another collider start to overlap, every live component of both objects gets
+// OnTriggerEnter(the other object); when they stop overlapping, or one of them is hidden,
+// disabled or destroyed, the components that are still live get OnTriggerExit. As with static
+// scenery, two objects without a Rigidbody never report contacts to each other: a moving object
+// that should set off triggers carries a Rigidbody (a kinematic one when code moves it).
+//
+// A Rigidbody makes its object's solid colliders one body. A dynamic body (not kinematic) is
+// simulated at a fixed step and writes its position and rotation back to its object each frame;
+// a kinematic body follows its object's transform and pushes dynamic bodies aside.
+//
+// Physics runs once per frame after the every-frame steps, in fixed steps of scaled game time,
+// so a time scale of 0 freezes it. Raycasts see the transforms as they are at the moment of the
+// call.
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace ws {
+
+namespace engine {
+class PhysicsWorld;
+}
+
+// Size and shape fields may be changed at run time; the change takes effect at the next step.
+class Collider : public Component {
+public:
+    ~Collider() override;
+    bool isTrigger = false;
+    Vec3 center;  // in the object's own space
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+protected:
+    Collider() = default;
+};
+
+class BoxCollider : public Collider {
+public:
+    Vec3 size{1, 1, 1};
+};
+
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f;
+};
+
+// A capsule along its object's up axis: `height` is the full length, caps included.
+class CapsuleCollider : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2.0f;
+};
+
+enum class ForceMode {
+    Force,           // mass x acceleration, spread over the next physics step (the default)
+    Acceleration,    // like Force, ignoring the mass
+    Impulse,         // an instant change of momentum
+    VelocityChange,  // an instant change of velocity, ignoring the mass
+};
+
+class Rigidbody : public Component {
+public:
+    ~Rigidbody() override;
+    float mass = 1.0f;
+    bool isKinematic = false;
+    bool useGravity = true;
+    bool freezeRotation = false;
+    float drag = 0.0f;          // fraction of the velocity lost per second, 0..1
+    float angularDrag = 0.05f;  // the same for the spin
+    // Read back after every physics step; a value written here is used from the next step on.
+    Vec3 velocity;
+    Vec3 angularVelocity;  // radians per second, world axes
+
+    // Forces and accelerations act during the next physics step, impulses at its start.
+    void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class engine::PhysicsWorld;
+    Vec3 pendingForce_;    // mass-scaled, applied over one step
+    Vec3 pendingImpulse_;  // mass-scaled, applied at once
+};
+
+struct RaycastHit {
+    GameObject* gameObject = nullptr;  // valid until the end of the frame
+    Collider* collider = nullptr;
+    Vec3 point;
+    Vec3 normal;
+    float distance = 0;
+};
+
+namespace Physics {
+
+inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+// The nearest solid (non-trigger) collider of a live object along the ray, within maxDistance.
+// A ray that starts inside a collider does not hit that collider.
+std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
+                                  bool hitTriggers = false);
+// Every such hit, nearest first.
+std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
+                                   bool hitTriggers = false);
+
+Vec3 gravity();
+void SetGravity(Vec3 g);
+
+}  // namespace Physics
+
+}  // namespace ws

@@ -1,0 +1,9 @@
+#include "platform/Renderer.h"
+
+#include "platform/Registry.h"
+
+namespace ws {
+
+WS_REGISTER(Renderer, Component) { c.Field("sharedMaterial", &Renderer::sharedMaterial); }
+
+}  // namespace ws

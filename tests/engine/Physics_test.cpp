@@ -1,0 +1,281 @@
+// Colliders, rigid bodies, trigger contacts and the ray test on the Bullet-backed world.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "EngineFixture.h"
+#include "engine/PhysicsWorld.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
+
+namespace ws {
+namespace {
+
+std::vector<std::string> g_contacts;
+
+// Writes "Self+Other" on enter and "Self-Other" on leave.
+class ContactLog : public Component {
+public:
+    void OnTriggerEnter(GameObject& other) override { g_contacts.push_back(gameObject().name() + "+" + other.name()); }
+    void OnTriggerExit(GameObject& other) override { g_contacts.push_back(gameObject().name() + "-" + other.name()); }
+};
+
+class PhysicsTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        g_contacts.clear();
+        Start();
+    }
+    static GameObject* Box(const std::string& name, Vec3 pos, Vec3 size = {1, 1, 1}, bool trigger = false) {
+        GameObject* go = CreateObject(name);
+        go->transform().SetPosition(pos);
+        auto* b = go->AddComponent<BoxCollider>();
+        b->size = size;
+        b->isTrigger = trigger;
+        return go;
+    }
+    static std::string Name(const std::optional<RaycastHit>& h) { return h ? h->gameObject->name() : "none"; }
+};
+
+TEST_F(PhysicsTest, RayHitsTheNearestSolidOfALiveObject) {
+    Box("far", {0, 0, 10});
+    Box("near", {0, 0, 5});
+    Box("zone", {0, 0, 2}, {1, 1, 1}, true);
+    GameObject* hidden = Box("hidden", {0, 0, 3});
+    hidden->SetActive(false);
+
+    auto hit = Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject->name(), "near");
+    EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit->point.z, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
+    EXPECT_EQ(hit->collider, hit->gameObject->GetComponent<BoxCollider>());
+
+    auto all = Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].gameObject->name(), "near");
+    EXPECT_EQ(all[1].gameObject->name(), "far");
+    EXPECT_EQ(Name(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, true)), "zone");
+
+    // Beyond the reach, behind the origin, and a zero direction: nothing.
+    EXPECT_EQ(Name(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 4)), "none");
+    EXPECT_EQ(Name(Physics::Raycast({0, 0, 0}, {0, 0, -1})), "none");
+    EXPECT_EQ(Name(Physics::Raycast({0, 0, 0}, {0, 0, 0})), "none");
+
+    hidden->SetActive(true);
+    EXPECT_EQ(Name(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100)), "hidden");
+    Destroy(hidden);
+    EXPECT_EQ(Name(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100)), "near");
+}
+
+TEST_F(PhysicsTest, RaySeesTransformsAndSizesAsTheyAreNow) {
+    GameObject* wall = Box("wall", {0, 0, 5});
+    EXPECT_EQ(Name(Physics::Raycast({3, 0, 0}, {0, 0, 1}, 100)), "none");
+    wall->transform().SetPosition({3, 0, 5});  // moved by code in the same frame
+    EXPECT_EQ(Name(Physics::Raycast({3, 0, 0}, {0, 0, 1}, 100)), "wall");
+    wall->GetComponent<BoxCollider>()->size = {1, 1, 4};
+    auto hit = Physics::Raycast({3, 0, 0}, {0, 0, 1}, 100);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 3.0f, 1e-3f);
+    // Scale and the collider's centre count too.
+    wall->transform().SetLocalScale({1, 1, 2});
+    wall->GetComponent<BoxCollider>()->center = {0, 0, 2};
+    hit = Physics::Raycast({3, 0, 0}, {0, 0, 1}, 100);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 5.0f, 1e-3f);  // centre at z 5 + 2 x 2, half depth 4
+    // A disabled collider is out; enabled again, in.
+    wall->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_EQ(Name(Physics::Raycast({3, 0, 0}, {0, 0, 1}, 100)), "none");
+    wall->GetComponent<BoxCollider>()->SetEnabled(true);
+    EXPECT_EQ(Name(Physics::Raycast({3, 0, 0}, {0, 0, 1}, 100)), "wall");
+}
+
+TEST_F(PhysicsTest, RayStartingInsideAColliderPassesThroughIt) {
+    Box("self", {0, 0, 0}, {2, 2, 2});
+    Box("target", {0, 0, 6});
+    EXPECT_EQ(Name(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100)), "target");
+}
+
+TEST_F(PhysicsTest, SpheresAndCapsulesAreHitAtTheirSurface) {
+    GameObject* s = CreateObject("ball");
+    s->transform().SetPosition({0, 0, 10});
+    s->AddComponent<SphereCollider>()->radius = 2;
+    GameObject* c = CreateObject("pillar");
+    c->transform().SetPosition({5, 0, 10});
+    auto* cap = c->AddComponent<CapsuleCollider>();
+    cap->radius = 0.5f;
+    cap->height = 4;
+    EXPECT_NEAR(Physics::Raycast({0, 0, 0}, {0, 0, 1})->distance, 8.0f, 1e-3f);
+    EXPECT_NEAR(Physics::Raycast({5, 0, 0}, {0, 0, 1})->distance, 9.5f, 1e-3f);
+    EXPECT_NEAR(Physics::Raycast({5, 10, 10}, {0, -1, 0})->distance, 8.0f, 1e-3f);  // the cap's top at y 2
+}
+
+class TriggerTest : public PhysicsTest {
+protected:
+    void SetUp() override {
+        PhysicsTest::SetUp();
+        zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+        zone->AddComponent<ContactLog>();
+        mover = Box("Mover", {10, 0, 0});
+        mover->AddComponent<Rigidbody>()->isKinematic = true;
+        mover->AddComponent<ContactLog>();
+        rt_->Frame();
+    }
+    void MoveTo(Vec3 p) {
+        mover->transform().SetPosition(p);
+        rt_->Frame();
+    }
+    std::vector<std::string> Take() { return std::exchange(g_contacts, {}); }
+    GameObject* zone = nullptr;
+    GameObject* mover = nullptr;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(TriggerTest, EnterAndLeaveReachBothObjectsOnce) {
+    EXPECT_EQ(Take(), Log{});
+    MoveTo({0.5f, 0, 0});
+    EXPECT_EQ(Take(), (Log{"Zone+Mover", "Mover+Zone"}));
+    MoveTo({0.2f, 0.3f, 0});  // still inside: nothing new
+    rt_->Frame();
+    EXPECT_EQ(Take(), Log{});
+    MoveTo({10, 0, 0});
+    EXPECT_EQ(Take(), (Log{"Zone-Mover", "Mover-Zone"}));
+    MoveTo({0, 0, 0});
+    EXPECT_EQ(Take(), (Log{"Zone+Mover", "Mover+Zone"}));
+}
+
+TEST_F(TriggerTest, HidingOrDestroyingOneSideEndsTheContactAtOnce) {
+    MoveTo({0, 0, 0});
+    Take();
+    mover->SetActive(false);  // the hidden side hears nothing; the zone hears it leave now
+    EXPECT_EQ(Take(), Log{"Zone-Mover"});
+    mover->SetActive(true);
+    rt_->Frame();
+    EXPECT_EQ(Take(), (Log{"Zone+Mover", "Mover+Zone"}));
+
+    Destroy(zone);
+    EXPECT_EQ(Take(), (Log{"Zone-Mover", "Mover-Zone"}));
+    rt_->Frame();
+    rt_->Frame();
+    EXPECT_EQ(Take(), Log{});
+    EXPECT_EQ(rt_->physics().ContactCount(), 0u);
+}
+
+TEST_F(TriggerTest, DisablingOnlyTheColliderTellsBothSides) {
+    MoveTo({0, 0, 0});
+    Take();
+    mover->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_EQ(Take(), (Log{"Zone-Mover", "Mover-Zone"}));
+}
+
+TEST_F(TriggerTest, ObjectsWithoutABodyNeverTouch) {
+    GameObject* rock = Box("Rock", {10, 0, 0});
+    rock->AddComponent<ContactLog>();
+    rt_->Frame();
+    rock->transform().SetPosition({0, 0, 0});
+    rt_->Frame();
+    EXPECT_EQ(Take(), Log{});
+}
+
+TEST_F(TriggerTest, AHandlerThatHidesTheOtherSideIsSafe) {
+    class Hider : public Component {
+    public:
+        void OnTriggerEnter(GameObject& other) override { other.SetActive(false); }
+    };
+    zone->AddComponent<Hider>();
+    MoveTo({0, 0, 0});
+    // Zone's log saw the enter, then the hider hid the mover: the zone hears it leave, and the
+    // mover's own enter (now stale) is not delivered.
+    EXPECT_EQ(Take(), (Log{"Zone+Mover", "Zone-Mover"}));
+    EXPECT_FALSE(mover->activeSelf());
+}
+
+class BodyTest : public PhysicsTest {};
+
+TEST_F(BodyTest, AForcePushesABodyThatWay) {
+    GameObject* kit = Box("MedKit", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    auto* rb = kit->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    rb->AddForce({0, 300, 0});  // one step's worth: 300 x 1/60 = 5 units/s for a mass of 1
+    rt_->Frame();
+    EXPECT_NEAR(rb->velocity.y, 5.0f, 1e-3f);
+    for (int i = 0; i < 59; ++i) rt_->Frame();
+    EXPECT_NEAR(kit->transform().position().y, 5.0f, 0.01f);
+    EXPECT_NEAR(kit->transform().position().x, 0.0f, 1e-4f);
+
+    // An impulse acts at once, scaled by the mass; velocity set by code is kept.
+    rb->mass = 2;
+    rb->velocity = {};
+    rb->AddForce({4, 0, 0}, ForceMode::Impulse);
+    rt_->Frame();
+    EXPECT_NEAR(rb->velocity.x, 2.0f, 1e-3f);
+    EXPECT_NEAR(rb->velocity.y, 0.0f, 1e-3f);
+}
+
+TEST_F(BodyTest, BodiesFallAndComeToRestOnTheGround) {
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* crate = Box("Crate", {0, 3, 0});
+    auto* rb = crate->AddComponent<Rigidbody>();
+    rb->AddForce({0, 300, 0});  // tossed up first
+    rt_->Frame();
+    EXPECT_GT(crate->transform().position().y, 3.0f);
+    for (int i = 0; i < 300; ++i) rt_->Frame();
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(rb->velocity.Length(), 0.0f, 0.05f);
+    // A kinematic body stays where code puts it.
+    rb->isKinematic = true;
+    crate->transform().SetPosition({0, 4, 0});
+    for (int i = 0; i < 30; ++i) rt_->Frame();
+    EXPECT_NEAR(crate->transform().position().y, 4.0f, 1e-5f);
+}
+
+TEST_F(BodyTest, TimeScaleZeroFreezesPhysics) {
+    GameObject* ball = CreateObject("Ball");
+    ball->AddComponent<SphereCollider>();
+    ball->AddComponent<Rigidbody>();
+    rt_->time.scale = 0;
+    for (int i = 0; i < 30; ++i) rt_->Frame();
+    EXPECT_EQ(ball->transform().position().y, 0.0f);
+    rt_->time.scale = 1;
+    rt_->Frame();
+    EXPECT_LT(ball->transform().position().y, 0.0f);
+}
+
+// A pile of bodies after a fixed number of frames, as bytes.
+std::string PileState(engine::Runtime& rt) {
+    CreateObject("Ground")->AddComponent<BoxCollider>()->size = {30, 1, 30};
+    std::vector<GameObject*> bodies;
+    for (int i = 0; i < 40; ++i) {
+        GameObject* b = CreateObject("b" + std::to_string(i));
+        b->transform().SetPosition({float(i % 4) * 0.3f, 2.0f + float(i) * 0.6f, float(i % 3) * 0.25f});
+        b->transform().SetRotation(Quat::Euler({float(i) * 7, float(i) * 13, 0}));
+        if (i % 2)
+            b->AddComponent<SphereCollider>()->radius = 0.3f;
+        else
+            b->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+        b->AddComponent<Rigidbody>();
+        bodies.push_back(b);
+    }
+    for (int i = 0; i < 240; ++i) rt.Frame();
+    std::string bytes;
+    for (GameObject* b : bodies) {
+        Vec3 p = b->transform().position();
+        Quat q = b->transform().rotation();
+        bytes.append(reinterpret_cast<const char*>(&p), sizeof p);
+        bytes.append(reinterpret_cast<const char*>(&q), sizeof q);
+    }
+    return bytes;
+}
+
+TEST_F(BodyTest, RunsRepeatExactly) {
+    std::string first = PileState(*rt_);
+    rt_.reset();
+    Start();
+    EXPECT_EQ(PileState(*rt_), first);
+}
+
+}  // namespace
+}  // namespace ws

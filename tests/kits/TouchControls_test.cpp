@@ -1,0 +1,131 @@
+// The touch rig: button edges, taps shorter than a frame, several sources, smoothing, and names
+// the rig does not offer.
+#include <gtest/gtest.h>
+
+#include "../engine/EngineFixture.h"
+#include "kits/TouchControls.h"
+#include "platform/TouchInput.h"
+
+namespace ws {
+namespace {
+
+class TouchControlsTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Start();
+    }
+    kits::TouchControls& Rig() { return kits::TouchControls::Current(); }
+    struct Read {
+        bool held, pressed, released;
+        bool operator==(const Read&) const = default;
+    };
+    Read Fire() { return {TouchInput::GetButton("Fire"), TouchInput::GetButtonDown("Fire"), TouchInput::GetButtonUp("Fire")}; }
+};
+
+// Holds one button and drives one axis, as a keyboard or gamepad would.
+class FakeSource : public kits::TouchSource {
+public:
+    bool fire = false;
+    float moveX = 0;
+    bool Button(std::string_view n) const override { return n == "Fire" && fire; }
+    float Axis(std::string_view n) const override { return n == "Joystick Move X" ? moveX : 0; }
+};
+
+TEST_F(TouchControlsTest, ButtonsReportHeldPressedAndReleasedPerFrame) {
+    Rig().screen().Press("Fire");
+    EXPECT_EQ(Fire(), (Read{false, false, false}));  // sampled at the start of the next frame
+    rt_->Frame();
+    EXPECT_EQ(Fire(), (Read{true, true, false}));
+    rt_->Frame();
+    EXPECT_EQ(Fire(), (Read{true, false, false}));
+    Rig().screen().Release("Fire");
+    rt_->Frame();
+    EXPECT_EQ(Fire(), (Read{false, false, true}));
+    rt_->Frame();
+    EXPECT_EQ(Fire(), (Read{false, false, false}));
+}
+
+TEST_F(TouchControlsTest, ATapShorterThanAFrameStillCounts) {
+    Rig().screen().Press("Fire");
+    Rig().screen().Release("Fire");
+    rt_->Frame();
+    EXPECT_EQ(Fire(), (Read{true, true, false}));
+    rt_->Frame();
+    EXPECT_EQ(Fire(), (Read{false, false, true}));
+}
+
+TEST_F(TouchControlsTest, SourcesCombine) {
+    auto pad = std::make_shared<FakeSource>();
+    Rig().AddSource(pad);
+    pad->fire = true;
+    rt_->Frame();
+    EXPECT_EQ(Fire(), (Read{true, true, false}));
+    Rig().screen().Press("Fire");  // a second finger on a held button: no new press
+    pad->fire = false;
+    rt_->Frame();
+    EXPECT_EQ(Fire(), (Read{true, false, false}));
+
+    pad->moveX = 0.5f;
+    Rig().screen().SetAxis("Joystick Move X", 0.25f);
+    rt_->Frame();
+    EXPECT_FLOAT_EQ(TouchInput::GetAxisRaw("Joystick Move X"), 0.75f);
+    EXPECT_FLOAT_EQ(TouchInput::GetAxis("Joystick Move X"), 0.75f);
+
+    Rig().RemoveSource(pad.get());
+    rt_->Frame();
+    EXPECT_FLOAT_EQ(TouchInput::GetAxis("Joystick Move X"), 0.25f);
+}
+
+TEST_F(TouchControlsTest, NamesTheRigDoesNotOfferReadAsIdle) {
+    Rig().screen().Press("Teleport");
+    Rig().screen().SetAxis("Joystick Fly", 1);
+    rt_->Frame();
+    EXPECT_FALSE(TouchInput::GetButton("Teleport"));
+    EXPECT_FALSE(TouchInput::GetButtonDown("Teleport"));
+    EXPECT_EQ(TouchInput::GetAxis("Joystick Fly"), 0.0f);
+    EXPECT_EQ(TouchInput::GetAxisRaw("Joystick Fly"), 0.0f);
+    // Offered later, it reads.
+    Rig().OfferButton("Teleport");
+    rt_->Frame();
+    EXPECT_TRUE(TouchInput::GetButton("Teleport"));
+}
+
+TEST_F(TouchControlsTest, SmoothedAxisFollowsAtItsSensitivity) {
+    Rig().OfferAxis("Keys X", 3);  // units per second
+    struct KeySource : kits::TouchSource {
+        float v = 0;
+        bool Button(std::string_view) const override { return false; }
+        float Axis(std::string_view n) const override { return n == "Keys X" ? v : 0; }
+    };
+    auto src = std::make_shared<KeySource>();
+    Rig().AddSource(src);
+    src->v = 1;
+    std::vector<float> smooth;
+    for (int i = 0; i < 25; ++i) {
+        rt_->Frame();
+        smooth.push_back(TouchInput::GetAxis("Keys X"));
+        EXPECT_EQ(TouchInput::GetAxisRaw("Keys X"), 1.0f);
+    }
+    EXPECT_NEAR(smooth[0], 0.05f, 1e-5f);
+    EXPECT_NEAR(smooth[9], 0.5f, 1e-5f);
+    EXPECT_EQ(smooth[24], 1.0f);
+}
+
+TEST_F(TouchControlsTest, CursorCanBeHidden) {
+    EXPECT_FALSE(TouchInput::cursorHidden());
+    TouchInput::SetCursorHidden(true);
+    EXPECT_TRUE(TouchInput::cursorHidden());
+}
+
+TEST_F(TouchControlsTest, EachRunHasItsOwnRig) {
+    Rig().screen().Press("Fire");
+    rt_->Frame();
+    rt_.reset();
+    Start();
+    rt_->Frame();
+    EXPECT_FALSE(TouchInput::GetButton("Fire"));
+}
+
+}  // namespace
+}  // namespace ws

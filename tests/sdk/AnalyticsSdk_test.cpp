@@ -1,0 +1,163 @@
+#include "sdk/AnalyticsSdk.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/Runtime.h"
+
+namespace ws {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The main loop's queue, drained by the test thread.
+struct Queue {
+    std::mutex m;
+    std::vector<std::function<void()>> work;
+    AnalyticsSdk::Post Poster() {
+        return [this](std::function<void()> w) {
+            std::lock_guard l(m);
+            work.push_back(std::move(w));
+        };
+    }
+    size_t Drain() {
+        std::vector<std::function<void()>> now;
+        {
+            std::lock_guard l(m);
+            now.swap(work);
+        }
+        for (auto& w : now) w();
+        return now.size();
+    }
+};
+
+class AnalyticsSdkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("WS_ANALYTICS_STATUS");
+        std::string tmpl = (fs::temp_directory_path() / "ws-sdk-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        unsetenv("WS_ANALYTICS_STATUS");
+        fs::remove_all(dir_);
+    }
+    std::unique_ptr<AnalyticsSdk> Make(fs::path dataDir, std::optional<Analytics::DependencyStatus> forced = {}) {
+        return std::make_unique<AnalyticsSdk>(
+            AnalyticsSdk::Settings{std::move(dataDir), "com.test", forced}, queue_.Poster(),
+            [this](const std::string& l) { logs_.push_back(l); }, [this](std::string_view n) { sent_.emplace_back(n); },
+            [] { return 1234.5; });
+    }
+
+    fs::path dir_;
+    Queue queue_;
+    std::vector<std::string> logs_, sent_;
+};
+
+TEST_F(AnalyticsSdkTest, CheckCompletesOnlyThroughTheMainLoopQueue) {
+    auto sdk = Make(dir_ / "data");  // missing: the check makes it
+    std::vector<Analytics::DependencyStatus> got;
+    const auto mainThread = std::this_thread::get_id();
+    sdk->CheckAndFixDependenciesAsync([&](Analytics::DependencyStatus s) {
+        EXPECT_EQ(std::this_thread::get_id(), mainThread);
+        got.push_back(s);
+    });
+    EXPECT_TRUE(got.empty());
+    sdk->SettleChecks();
+    EXPECT_TRUE(got.empty()) << "nothing runs until the main loop drains its queue";
+    EXPECT_EQ(queue_.Drain(), 1u);
+    EXPECT_EQ(got, std::vector{Analytics::DependencyStatus::Available});
+    EXPECT_TRUE(fs::is_directory(dir_ / "data"));
+}
+
+TEST_F(AnalyticsSdkTest, ForcedStatusAndAnUnusablePlaceAreReportedAsFailures) {
+    std::ofstream(dir_ / "file") << "not a directory";
+    struct Case {
+        fs::path dataDir;
+        std::optional<Analytics::DependencyStatus> forced;
+        Analytics::DependencyStatus want;
+    } cases[] = {
+        {dir_, Analytics::DependencyStatus::UnavailableUpdating, Analytics::DependencyStatus::UnavailableUpdating},
+        {dir_ / "file", std::nullopt, Analytics::DependencyStatus::UnavailableMissing},
+    };
+    for (auto& c : cases) {
+        auto sdk = Make(c.dataDir, c.forced);
+        std::optional<Analytics::DependencyStatus> got;
+        sdk->CheckAndFixDependenciesAsync([&](Analytics::DependencyStatus s) { got = s; });
+        sdk->SettleChecks();
+        queue_.Drain();
+        EXPECT_EQ(got, c.want) << Analytics::StatusName(c.want);
+    }
+}
+
+TEST_F(AnalyticsSdkTest, GoingAwayWithChecksUnderWayJoinsThem) {
+    auto sdk = Make(dir_);
+    int completions = 0;
+    for (int i = 0; i < 8; ++i) sdk->CheckAndFixDependenciesAsync([&](Analytics::DependencyStatus) { ++completions; });
+    sdk.reset();  // joins; every worker has posted by then
+    EXPECT_EQ(queue_.Drain(), 8u);
+    EXPECT_EQ(completions, 8);
+}
+
+TEST_F(AnalyticsSdkTest, EventsReachTheTranscriptEvenWithoutAStore) {
+    std::ofstream(dir_ / "file") << "not a directory";
+    auto sdk = Make(dir_ / "file");
+    sdk->LogEvent("one");
+    sdk->LogEvent("two");
+    EXPECT_EQ(sent_, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(sdk->store(), nullptr);
+    ASSERT_EQ(logs_.size(), 1u) << "reported once";
+    EXPECT_NE(logs_[0].find("events are not kept"), std::string::npos) << logs_[0];
+
+    auto good = Make(dir_);
+    good->LogEvent("kept");
+    ASSERT_NE(good->store(), nullptr);
+    auto all = good->store()->All();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].name, "kept");
+    EXPECT_DOUBLE_EQ(all[0].time, 1234.5);
+}
+
+TEST_F(AnalyticsSdkTest, StatusSettingIsReadWhenTheRuntimeServiceStarts) {
+    struct Case {
+        const char* setting;
+        Analytics::DependencyStatus want;
+        bool complains;
+    } cases[] = {
+        {"UnavailableOther", Analytics::DependencyStatus::UnavailableOther, false},
+        {"Available", Analytics::DependencyStatus::Available, false},
+        {"Broken\nsetting", Analytics::DependencyStatus::Available, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        setenv("WS_ANALYTICS_STATUS", c.setting, 1);
+        engine::RuntimeConfig cfg;
+        cfg.dataDir = dir_ / "rt";
+        cfg.contentDir = dir_ / "none";
+        cfg.requireContent = false;
+        cfg.loadFirstScene = false;
+        engine::Runtime rt(cfg);
+        std::optional<Analytics::DependencyStatus> got;
+        Analytics::CheckAndFixDependenciesAsync([&](Analytics::DependencyStatus s) { got = s; });
+        AnalyticsSdk::Current().SettleChecks();
+        rt.Frame();
+        EXPECT_EQ(got, c.want);
+        bool complained = false;
+        for (auto& l : rt.transcript().lines())
+            complained |= l.kind == "log" && l.detail.find("WS_ANALYTICS_STATUS=\"Broken setting\" is not a status") !=
+                                                 std::string::npos;
+        EXPECT_EQ(complained, c.complains);
+        // A check still under way when the runtime goes is joined with it.
+        Analytics::CheckAndFixDependenciesAsync([](Analytics::DependencyStatus) {});
+    }
+}
+
+}  // namespace
+}  // namespace ws

@@ -5,8 +5,6 @@
 //   expect-count KIND TEXT N   exactly N such lines in the whole run
 //   (TEXT may be left out for lines without detail, e.g. `expect-line quit`)
 //   expect-picture PATH NAME   the Image on the live object PATH shows the picture NAME
-//   show-object PATH           set-up: show the object at PATH (shown or hidden), as wiring
-//   hide-object PATH           outside the screen under test would (another screen's button)
 #include <map>
 #include <string>
 
@@ -40,12 +38,6 @@ size_t Find(ScenarioDriver& d, const std::string& kind, const std::string& detai
     for (size_t i = from; i < lines.size(); ++i)
         if (lines[i].kind == kind && lines[i].detail == detail) return i;
     return std::string::npos;
-}
-
-GameObject* AnyObject(ScenarioDriver& d, const std::string& path) {
-    for (auto& o : d.runtime().world().Objects())
-        if (!o->destroyed() && o->Path() == path) return o.get();
-    ScenarioDriver::Fail("an object at " + path, "none");
 }
 
 const bool registered = [] {
@@ -83,8 +75,6 @@ const bool registered = [] {
                                    if (img->sprite.name != a[1])
                                        ScenarioDriver::Fail(a[0] + " showing " + a[1], "\"" + img->sprite.name + "\"");
                                }});
-    ScenarioDriver::AddCommand("show-object", {1, 1, [](ScenarioDriver& d, Args a) { AnyObject(d, a[0])->SetActive(true); }});
-    ScenarioDriver::AddCommand("hide-object", {1, 1, [](ScenarioDriver& d, Args a) { AnyObject(d, a[0])->SetActive(false); }});
     return true;
 }();
 

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     cfg.transcript = opts->transcript;
     cfg.seed = opts->seed;
     cfg.frameStep = opts->frameStep;
+    cfg.lockstepWeb = opts->headless;
 
     std::unique_ptr<engine::Runtime> rt;
     try {

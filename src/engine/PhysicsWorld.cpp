@@ -74,7 +74,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeSpec& s, Vec3 scale) {
                         std::max(std::fabs(s.size.z) * a.z * 0.5f, kMinExtent));
             auto box = std::make_unique<btBoxShape>(h);
             // The margin lies inside the extents; keep it small against thin boxes.
-            box->setMargin(std::min(0.04f, float(h.minAxis() == 0 ? h.x() : h[h.minAxis()]) * 0.25f));
+            box->setMargin(std::min(0.04f, float(h[h.minAxis()]) * 0.25f));
             return box;
         }
         case ShapeSpec::Sphere:
@@ -259,7 +259,24 @@ void PhysicsWorld::Remove(Rigidbody& rb, bool /*notify*/) {
     if (e.colliders.empty()) entries_.erase(it);
 }
 
+void PhysicsWorld::WakeAround(btCollisionObject& obj) {
+    struct Waker : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            auto* p = o ? static_cast<Part*>(o->getUserPointer()) : nullptr;
+            if (p && p->dynamic && p->body) p->body->activate(true);
+            return true;
+        }
+    } waker;
+    btVector3 lo, hi;
+    obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+    btVector3 slack(0.05f, 0.05f, 0.05f);
+    broadphase_->aabbTest(lo - slack, hi + slack, waker);
+}
+
 void PhysicsWorld::TearDown(Entry& e) {
+    for (auto& p : e.parts)
+        if (!p->dynamic && !p->trigger) WakeAround(*p->object);
     for (auto& p : e.parts) {
         if (p->body)
             world_->removeRigidBody(p->body);
@@ -323,8 +340,12 @@ void PhysicsWorld::Build(Entry& e) {
         body->setWorldTransform(Bt(e.pos, e.rot));
         body->setInterpolationWorldTransform(body->getWorldTransform());
         body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-        if (!part->dynamic) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-        body->forceActivationState(DISABLE_DEACTIVATION);
+        // A resting dynamic body sleeps until something wakes it (a push, a teleport, a body
+        // running into it, the ground under it moving or going away); kinematic bodies stay awake.
+        if (!part->dynamic) {
+            body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body->forceActivationState(DISABLE_DEACTIVATION);
+        }
         if (part->dynamic) {
             body->setLinearVelocity(Bt(e.rb->velocity));
             body->setAngularVelocity(Bt(e.rb->angularVelocity));
@@ -374,9 +395,11 @@ void PhysicsWorld::PlaceParts(Entry& e, bool includeBody) {
                 p->body->activate(true);
             }
         } else {
+            if (!p->trigger) WakeAround(*p->object);  // bodies resting on it, before it moves away
             p->object->setWorldTransform(Bt(t.TransformPoint(p->colliders.front()->center), e.rot));
         }
         world_->updateSingleAabb(p->object.get());
+        if (!p->dynamic && !p->trigger) WakeAround(*p->object);
     }
 }
 

@@ -11,6 +11,9 @@
 // A collider leaving (hidden, disabled, destroyed) takes its Bullet object out at once and ends
 // its trigger contacts then and there, so no contact outlives the objects it names.
 //
+// Dynamic bodies that come to rest sleep (they cost nothing) until a push, a teleport, another
+// body, or the solid ground under them moving or going away wakes them.
+//
 // Deterministic: fixed steps of scaled time, containers ordered by object id, no wall clock.
 #include <cstdint>
 #include <map>
@@ -22,6 +25,7 @@
 #include "platform/Physics.h"
 
 class btCollisionConfiguration;
+class btCollisionObject;
 class btCollisionDispatcher;
 class btBroadphaseInterface;
 class btConstraintSolver;
@@ -83,6 +87,8 @@ private:
     void Sync();
     void Build(Entry& e);
     void TearDown(Entry& e);
+    // Wakes the sleeping dynamic bodies near a part that moves or goes away.
+    void WakeAround(btCollisionObject& obj);
     bool NeedsRebuild(const Entry& e) const;
     void PlaceParts(Entry& e, bool includeBody);
     void PushBodyState(Entry& e);

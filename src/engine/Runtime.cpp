@@ -1,5 +1,6 @@
 #include "engine/Runtime.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -109,6 +110,8 @@ void Runtime::Frame(double dt) {
     keys_ = std::move(nextKeys_);
     nextKeys_.clear();
     for (size_t i = 0; i < inputPolls_.size(); ++i) inputPolls_[i]();
+    if (cfg_.lockstepWeb && web_ && web_->inFlight() > 0)
+        web_->WaitForAllAnswers(std::chrono::milliseconds(cfg_.web.timeoutMs + 1000));
     DrainQueue();
     world_->RunStarts();
     world_->RunUpdates();

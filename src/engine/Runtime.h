@@ -47,6 +47,9 @@ struct RuntimeConfig {
     std::string version = "1.0.0";
     // Start on the build's first scene; tests that build their own objects turn this off.
     bool loadFirstScene = true;
+    // Each frame waits for the answers of web requests in flight, so every answer lands in the
+    // frame after its request (headless runs: repeatable whatever the network's timing).
+    bool lockstepWeb = false;
     // Tests may run without a content folder.
     bool requireContent = true;
     WebSettings web;

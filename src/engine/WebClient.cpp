@@ -139,6 +139,12 @@ bool WebClient::WaitForDelivery(std::chrono::milliseconds max) {
     return delivered_.wait_for(lock, max, [this] { return waiting_ > 0; });
 }
 
+bool WebClient::WaitForAllAnswers(std::chrono::milliseconds max) {
+    const size_t inFlightNow = pending_.size();
+    std::unique_lock lock(mutex_);
+    return delivered_.wait_for(lock, max, [&] { return size_t(waiting_) >= inFlightNow; });
+}
+
 void WebClient::DeliverText(uint64_t id, Web::TextAnswer a) {
     auto it = pending_.find(id);
     if (it == pending_.end()) return;

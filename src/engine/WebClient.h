@@ -40,6 +40,10 @@ public:
     int inFlight() const { return int(pending_.size()); }
     // Blocks until an answer is waiting in the main-loop queue, or the time is up (main loop).
     bool WaitForDelivery(std::chrono::milliseconds max);
+    // Main loop: blocks until every request in flight has its answer queued for the main loop
+    // (or `max` passes). Headless runs call it each frame, so an answer always lands in the frame
+    // after its request and a run does not depend on the network's timing.
+    bool WaitForAllAnswers(std::chrono::milliseconds max);
     const WebSettings& settings() const { return settings_; }
 
 private:

@@ -97,10 +97,9 @@ public:
     // "02 : 05" for 125.4 seconds; seconds round half to even, 59.6 reads "01 : 00".
     static std::string TimerText(float secs);
 
-    enum class Ending { None, Complete, Failed, TimeOver };
-    Ending ending() const { return ending_; }
-
 private:
+    enum class Ending { None, Complete, Failed, TimeOver };
+
     // Claims the mission's one ending; false when another ending was decided first.
     bool Decide(Ending e);
     // Runs `step` behind the provider's interstitial, or at once when there is no provider.

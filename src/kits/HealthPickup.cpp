@@ -8,7 +8,7 @@ namespace ws {
 void HealthPickup::OnTriggerEnter(GameObject& other) { PickUp(other); }
 
 void HealthPickup::PickUp(GameObject& other) {
-    if (!other.CompareTag("Player")) return;
+    if (gameObject().destroyed() || !other.CompareTag("Player")) return;  // a used pickup heals once
     PlayerCharacter* player = nullptr;
     for (GameObject* p = &other; p && !player; p = p->parent()) player = p->GetComponent<PlayerCharacter>();
     if (!player) return;

@@ -10,10 +10,15 @@ namespace ws {
 GameObject* Weapon::AimedObject(PlayerCharacter& player, float range, Vec3* point) {
     GameObject* cam = player.camera();
     const Transform& from = cam ? cam->transform() : player.transform();
-    auto hit = Physics::Raycast(from.position(), from.forward(), range);
-    if (!hit) return nullptr;
-    if (point) *point = hit->point;
-    return hit->gameObject;
+    // The shot leaves from inside the player's own body: its colliders never stop it.
+    for (const RaycastHit& hit : Physics::RaycastAll(from.position(), from.forward(), range)) {
+        bool own = false;
+        for (const GameObject* g = hit.gameObject; g && !own; g = g->parent()) own = g == &player.gameObject();
+        if (own) continue;
+        if (point) *point = hit.point;
+        return hit.gameObject;
+    }
+    return nullptr;
 }
 
 void Weapon::DeliverHit(GameObject& target, float dmg, Vec3 dir, PlayerCharacter& shooter) {

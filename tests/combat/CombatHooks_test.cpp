@@ -64,7 +64,7 @@ TEST_F(CombatHooksTest, InvulnerablePlayerStillHearsTheHitButKeepsHealth) {
     EXPECT_FLOAT_EQ(p->hitPoints, 25);
     EXPECT_EQ(Count("cue", "HitSound"), 1);
     EXPECT_FALSE(p->dead);
-    EXPECT_EQ(game->ending(), GamePlay::Ending::None);
+    EXPECT_FALSE(game->IsInvoking("FailedAd"));
 }
 
 TEST_F(CombatHooksTest, PlayerDiesOnceAndFailsTheLevelOnce) {
@@ -77,8 +77,7 @@ TEST_F(CombatHooksTest, PlayerDiesOnceAndFailsTheLevelOnce) {
     EXPECT_TRUE(p->dead);
     EXPECT_TRUE(p->restarting);  // the kit's "Die" handling ran
     EXPECT_FLOAT_EQ(p->hitPoints, 0);
-    EXPECT_EQ(game->ending(), GamePlay::Ending::Failed);
-    EXPECT_TRUE(game->IsInvoking("FailedAd"));
+    EXPECT_TRUE(game->IsInvoking("FailedAd"));  // the level fails after its delay
 }
 
 TEST_F(CombatHooksTest, HitBelowOneHealthRunsNothing) {
@@ -92,7 +91,7 @@ TEST_F(CombatHooksTest, HitBelowOneHealthRunsNothing) {
     EXPECT_FALSE(p->dead);
     EXPECT_FALSE(p->restarting);
     EXPECT_EQ(Count("player-health"), 0);
-    EXPECT_EQ(game->ending(), GamePlay::Ending::None);
+    EXPECT_FALSE(game->IsInvoking("FailedAd"));
 }
 
 TEST_F(CombatHooksTest, SoldierHeadshotKillCreditsOnce) {

@@ -232,6 +232,27 @@ TEST_F(BodyTest, BodiesFallAndComeToRestOnTheGround) {
     EXPECT_NEAR(crate->transform().position().y, 4.0f, 1e-5f);
 }
 
+TEST_F(BodyTest, ARestingBodyWakesWhenItsGroundGoesAwayOrItIsPushed) {
+    GameObject* ground = Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* crate = Box("Crate", {0, 0.5f, 0});
+    auto* rb = crate->AddComponent<Rigidbody>();
+    for (int i = 0; i < 300; ++i) rt_->Frame();  // settled long enough to sleep
+    ground->transform().SetPosition({0, -2.5f, 0});
+    for (int i = 0; i < 120; ++i) rt_->Frame();
+    EXPECT_NEAR(crate->transform().position().y, -1.5f, 0.05f);
+    for (int i = 0; i < 300; ++i) rt_->Frame();
+    ground->SetActive(false);
+    for (int i = 0; i < 30; ++i) rt_->Frame();
+    EXPECT_LT(crate->transform().position().y, -2.0f);
+    ground->SetActive(true);
+    crate->transform().SetPosition({0, 0.5f, 0});  // a teleport back on top of it
+    rb->velocity = {};
+    for (int i = 0; i < 400; ++i) rt_->Frame();
+    rb->AddForce({600, 0, 0});
+    for (int i = 0; i < 10; ++i) rt_->Frame();
+    EXPECT_GT(crate->transform().position().x, 0.1f);
+}
+
 TEST_F(BodyTest, TimeScaleZeroFreezesPhysics) {
     GameObject* ball = CreateObject("Ball");
     ball->AddComponent<SphereCollider>();

@@ -169,13 +169,26 @@ expect picture LoadCp.YourRawImage none
     }
 }
 
-TEST_F(CrossPromotionRun, SettleGivesUpAfterItsLimit) {
-    server_.Route("/a.png", HttpRoute(200, TinyPng(), "image/png").Delay(5000));
-    Content(server_.Url(""));
-    auto began = std::chrono::steady_clock::now();
-    EXPECT_EQ(Run("frames 1\nsettle 0.3\n"), 1);
-    EXPECT_NE(err_.find("expected no web request in flight within 0.3 s"), std::string::npos) << err_;
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(4));
+TEST_F(CrossPromotionRun, HeadlessRunsDoNotDependOnTheNetworksSpeed) {
+    // The same answers, once at once and once slowly: the headless transcripts are the same,
+    // because each frame waits for the answers in flight.
+    auto once = [&](int delayMs) {
+        LocalHttpServer server;
+        server.Route("/a.png", HttpRoute(200, TinyPng(), "image/png").Delay(delayMs));
+        server.Route("/b.png", HttpRoute(200, TinyPng(), "image/png").Delay(delayMs));
+        server.Route("/a.txt", HttpRoute(200, "https://store.example/apps/a").Delay(delayMs));
+        server.Route("/b.txt", HttpRoute(200, "https://store.example/apps/b").Delay(delayMs));
+        Content(server.Url(""));
+        EXPECT_EQ(Run("frames 3\nexpect picture LoadCp.YourRawImage set\nframes 5\n"), 0) << err_;
+        std::string t = transcript_;
+        // The server's port differs between the two runs; compare without it.
+        std::string base = server.Url("");
+        for (size_t at; (at = t.find(base)) != std::string::npos;) t.replace(at, base.size(), "SERVER");
+        return t;
+    };
+    std::string fast = once(0), slow = once(300);
+    EXPECT_FALSE(fast.empty());
+    EXPECT_EQ(fast, slow);
 }
 
 // ---- in process -------------------------------------------------------------------------------

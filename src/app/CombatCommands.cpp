@@ -4,7 +4,6 @@
 //   kill-active [part=head|body] [from=player|other]
 //   hurt-player AMOUNT · invulnerable on|off · touch NAME · leave NAME
 //   fire [FRAMES] · aim NAME [part=head|body]
-//   expect-created ASSET N   exactly N `create ASSET X Y Z` lines so far
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -209,16 +208,6 @@ const bool registered = [] {
                                             wm->heldFireFrames = frames;
                                             d.RunFrames(frames);
                                         }});
-    ScenarioDriver::AddCommand("expect-created", {2, 2, [](ScenarioDriver& d, Args a) {
-                                                      int want;
-                                                      if (!ParseInt(a[1], want) || want < 0)
-                                                          ScenarioDriver::Bad("expected a count, got \"" + a[1] + "\"");
-                                                      int got = 0;
-                                                      for (auto& l : d.runtime().transcript().lines())
-                                                          got += l.kind == "create" && l.detail.rfind(a[0] + " ", 0) == 0;
-                                                      if (got != want)
-                                                          ScenarioDriver::Fail(a[1] + " " + a[0] + " created", std::to_string(got));
-                                                  }});
     ScenarioDriver::AddCommand("aim", {1, 2, [](ScenarioDriver&, Args a) { Aim(a[0], ParseOptions(a, 1, false)); }});
     return true;
 }();

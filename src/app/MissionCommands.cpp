@@ -1,8 +1,6 @@
 // Scenario commands that check what the wave spawners wrote to the transcript:
 //   expect-spawn NAME MIN MAX   the next `spawn NAME health=H` line (after the last one matched)
 //                               has MIN <= H <= MAX
-//   expect-spawns N             exactly N `spawn` lines so far
-//   expect-kills N              exactly N `kill` lines so far
 #include <map>
 #include <string>
 
@@ -30,12 +28,6 @@ float Number(const std::string& s) {
     return v;
 }
 
-int Count(ScenarioDriver& d, const std::string& kind) {
-    int n = 0;
-    for (const auto& l : d.runtime().transcript().lines()) n += l.kind == kind;
-    return n;
-}
-
 void ExpectSpawn(ScenarioDriver& d, const std::string& name, float lo, float hi) {
     const auto& lines = d.runtime().transcript().lines();
     const std::string prefix = name + " health=";
@@ -54,19 +46,10 @@ void ExpectSpawn(ScenarioDriver& d, const std::string& name, float lo, float hi)
     ScenarioDriver::Fail("spawn \"" + name + "\"", "none such");
 }
 
-void ExpectCount(ScenarioDriver& d, const std::string& kind, const std::string& text) {
-    int want = 0;
-    if (!ParseInt(text, want)) ScenarioDriver::Bad("expected a count, got \"" + text + "\"");
-    int got = Count(d, kind);
-    if (got != want) ScenarioDriver::Fail(std::to_string(want) + " " + kind + " line(s)", std::to_string(got));
-}
-
 const bool registered = [] {
     ScenarioDriver::AddCommand("expect-spawn", {3, 3, [](ScenarioDriver& d, Args a) {
                                                     ExpectSpawn(d, a[0], Number(a[1]), Number(a[2]));
                                                 }});
-    ScenarioDriver::AddCommand("expect-spawns", {1, 1, [](ScenarioDriver& d, Args a) { ExpectCount(d, "spawn", a[0]); }});
-    ScenarioDriver::AddCommand("expect-kills", {1, 1, [](ScenarioDriver& d, Args a) { ExpectCount(d, "kill", a[0]); }});
     return true;
 }();
 

@@ -1,22 +1,27 @@
-// Scenario commands that look for transcript lines of a given kind, in order:
-//   expect-cue TEXT      a `cue TEXT` line after the last one matched ("StartSound", "HitSound muted")
-//   expect-no-cue TEXT   no `cue TEXT` line after the last one matched
-//   expect-url URL       a `url URL` line after the last one matched
+// Scenario commands that look for transcript lines of any kind:
+//   expect-line KIND [TEXT]      a line `KIND TEXT` after the last one this command matched for
+//                                that kind (`expect-line cue StartSound`, `expect-line quit`)
+//   expect-no-line KIND [TEXT]   no such line after that match
+//   expect-count KIND [TEXT] N   exactly N lines of that kind in the whole run whose detail is
+//                                TEXT or starts with the words of TEXT (`expect-count create MedKit 1`)
 #include <map>
 #include <string>
 
 #include "app/ScenarioDriver.h"
+#include "app/ValueText.h"
 
 namespace ws::app {
 namespace {
 
-std::string Join(const std::vector<std::string>& a) {
+using Args = const std::vector<std::string>&;
+
+std::string Join(const std::vector<std::string>& a, size_t from, size_t to) {
     std::string s;
-    for (size_t i = 0; i < a.size(); ++i) s += (i ? " " : "") + a[i];
+    for (size_t i = from; i < to; ++i) s += (i > from ? " " : "") + a[i];
     return s;
 }
 
-// Where the next search for each kind starts. A new runtime (or a shorter transcript) starts over.
+// Where the next search for each kind starts; a new runtime starts over.
 size_t& Cursor(ScenarioDriver& d, const std::string& kind) {
     static const engine::Runtime* owner = nullptr;
     static std::map<std::string, size_t> cursors;
@@ -24,9 +29,7 @@ size_t& Cursor(ScenarioDriver& d, const std::string& kind) {
         owner = &d.runtime();
         cursors.clear();
     }
-    size_t& c = cursors[kind];
-    if (c > d.runtime().transcript().lines().size()) c = 0;
-    return c;
+    return cursors[kind];
 }
 
 size_t Find(ScenarioDriver& d, const std::string& kind, const std::string& detail) {
@@ -36,26 +39,40 @@ size_t Find(ScenarioDriver& d, const std::string& kind, const std::string& detai
     return std::string::npos;
 }
 
-void ExpectLine(ScenarioDriver& d, const std::string& kind, const std::string& detail) {
-    size_t at = Find(d, kind, detail);
+void ExpectLine(ScenarioDriver& d, Args a) {
+    std::string detail = Join(a, 1, a.size());
+    size_t at = Find(d, a[0], detail);
     if (at == std::string::npos) {
         std::string last = "none such";
         const auto& lines = d.runtime().transcript().lines();
-        for (size_t i = Cursor(d, kind); i < lines.size(); ++i)
-            if (lines[i].kind == kind) last = "none such (last: \"" + lines[i].detail + "\")";
-        ScenarioDriver::Fail(kind + " \"" + detail + "\"", last);
+        for (size_t i = Cursor(d, a[0]); i < lines.size(); ++i)
+            if (lines[i].kind == a[0]) last = "none such (last: \"" + lines[i].detail + "\")";
+        ScenarioDriver::Fail(a[0] + " \"" + detail + "\"", last);
     }
-    Cursor(d, kind) = at + 1;
+    Cursor(d, a[0]) = at + 1;
+}
+
+void ExpectNoLine(ScenarioDriver& d, Args a) {
+    std::string detail = Join(a, 1, a.size());
+    if (Find(d, a[0], detail) != std::string::npos) ScenarioDriver::Fail("no " + a[0] + " \"" + detail + "\"", "one");
+}
+
+void ExpectCount(ScenarioDriver& d, Args a) {
+    int want;
+    if (!ParseInt(a.back(), want) || want < 0) ScenarioDriver::Bad("expected a count, got \"" + a.back() + "\"");
+    std::string text = Join(a, 1, a.size() - 1);
+    int n = 0;
+    for (auto& l : d.runtime().transcript().lines())
+        if (l.kind == a[0] && (text.empty() || l.detail == text || l.detail.rfind(text + " ", 0) == 0)) ++n;
+    if (n != want)
+        ScenarioDriver::Fail(a.back() + " " + a[0] + (text.empty() ? "" : " \"" + text + "\"") + " line(s)",
+                             std::to_string(n));
 }
 
 const bool registered = [] {
-    using Args = const std::vector<std::string>&;
-    ScenarioDriver::AddCommand("expect-cue", {1, -1, [](ScenarioDriver& d, Args a) { ExpectLine(d, "cue", Join(a)); }});
-    ScenarioDriver::AddCommand("expect-url", {1, 1, [](ScenarioDriver& d, Args a) { ExpectLine(d, "url", a[0]); }});
-    ScenarioDriver::AddCommand("expect-no-cue", {1, -1, [](ScenarioDriver& d, Args a) {
-                                   if (Find(d, "cue", Join(a)) != std::string::npos)
-                                       ScenarioDriver::Fail("no cue \"" + Join(a) + "\"", "one");
-                               }});
+    ScenarioDriver::AddCommand("expect-line", {1, -1, ExpectLine});
+    ScenarioDriver::AddCommand("expect-no-line", {1, -1, ExpectNoLine});
+    ScenarioDriver::AddCommand("expect-count", {2, -1, ExpectCount});
     return true;
 }();
 

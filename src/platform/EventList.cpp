@@ -29,7 +29,7 @@ void EventList::Fire(const float* value) const {
             if (op->call)
                 op->call(owner->self(c), args);
             else if (op->routine)
-                c->StartCoroutine(bc.method);
+                c->StartCoroutine(op->routine(owner->self(c), args));
             break;
         }
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ads/Handler.h"
+#include "ads/InertAdsProvider.h"
 #include "ads/LoadingAds.h"
 #include "engine/Runtime.h"
 #include "platform/Time.h"
@@ -16,34 +17,18 @@
 namespace ws::test {
 
 // Records what screens asked of it; holds the last reward callback it was handed, unpaid.
-class RecordingProvider : public Handler {
+class RecordingProvider : public InertAdsProvider {
 public:
+    void Awake() override {}  // stays in its test scene
     std::vector<std::pair<std::string, double>> calls;  // operation, game time
     RewardUserDelegate lastReward;
 
     void Note(const char* op) { calls.push_back({op, Time::time()}); }
-    bool IsInterstitialAdReady() override { return false; }
     void ShowInterstitialAd() override { Note("ShowInterstitialAd"); }
-    void LoadInterstitialAd() override {}
-    bool IsSmallFirstBannerReady() override { return false; }
-    void LoadFirstSmallBanner() override {}
-    void ShowSmallFirstBanner(int) override {}
-    void HideFirstSmallBannerEvent() override {}
-    bool IsSecondBannerReady() override { return false; }
-    void LoadSecondSmallBanner() override {}
-    void ShowSecondBanner(int) override {}
-    void HideSecondSmallBannerEvent() override {}
-    bool IsMediumBannerReady() override { return false; }
-    void LoadMediumBanner() override {}
-    void ShowMediumBanner(int) override {}
-    void HideMediumBannerEvent() override {}
-    bool IsRewardedAdReady() override { return false; }
-    void LoadRewardedVideo() override {}
     void ShowRewardedVideo(RewardUserDelegate d) override {
         Note("ShowRewardedVideo");
         lastReward = std::move(d);
     }
-    void LoadRewardedInterstitial() override {}
     void ShowRewardedInterstitialAd(RewardUserDelegate d) override {
         Note("ShowRewardedInterstitialAd");
         lastReward = std::move(d);

@@ -4,6 +4,7 @@
 
 #include "../engine/EngineFixture.h"
 #include "ads/Handler.h"
+#include "ads/InertAdsProvider.h"
 #include "ads/LoadingAds.h"
 #include "armory/GunSkins.h"
 #include "combat/SoundCall.h"
@@ -17,29 +18,12 @@ namespace ws {
 namespace {
 
 // A provider that records what the skin screen asks of it.
-class RecordingAds : public Handler {
+class RecordingAds : public InertAdsProvider {
 public:
+    void Awake() override {}  // stays in its test scene
     int shows = 0, loads = 0;
-    bool IsInterstitialAdReady() override { return false; }
     void ShowInterstitialAd() override { ++shows; }
     void LoadInterstitialAd() override { ++loads; }
-    bool IsSmallFirstBannerReady() override { return false; }
-    void LoadFirstSmallBanner() override {}
-    void ShowSmallFirstBanner(int) override {}
-    void HideFirstSmallBannerEvent() override {}
-    bool IsSecondBannerReady() override { return false; }
-    void LoadSecondSmallBanner() override {}
-    void ShowSecondBanner(int) override {}
-    void HideSecondSmallBannerEvent() override {}
-    bool IsMediumBannerReady() override { return false; }
-    void LoadMediumBanner() override {}
-    void ShowMediumBanner(int) override {}
-    void HideMediumBannerEvent() override {}
-    bool IsRewardedAdReady() override { return false; }
-    void LoadRewardedVideo() override {}
-    void ShowRewardedVideo(RewardUserDelegate) override {}
-    void LoadRewardedInterstitial() override {}
-    void ShowRewardedInterstitialAd(RewardUserDelegate) override {}
     bool IsRewardedInterstitialAdReady() override { return false; }
 };
 

@@ -8,6 +8,7 @@
 #include "../engine/EngineFixture.h"
 #include "MenuScenes.h"
 #include "ads/Handler.h"
+#include "ads/InertAdsProvider.h"
 #include "ads/LoadingAds.h"
 #include "armory/LinkScript.h"
 #include "combat/SoundCall.h"
@@ -26,34 +27,22 @@ namespace {
 
 // Records what the menu asks for. With `payAtOnce` every rewarded request is granted on the
 // spot; otherwise the reward callback is kept, unpaid, as a network that never reports would.
-class TestProvider : public Handler {
+class TestProvider : public InertAdsProvider {
 public:
+    void Awake() override {}  // stays in its test scene
     std::vector<std::string> calls;
     bool payAtOnce = false;
     RewardUserDelegate kept;
 
     void Note(std::string s) { calls.push_back(std::move(s)); }
-    bool IsInterstitialAdReady() override { return false; }
     void ShowInterstitialAd() override { Note("ShowInterstitialAd"); }
     void LoadInterstitialAd() override { Note("LoadInterstitialAd"); }
-    bool IsSmallFirstBannerReady() override { return false; }
-    void LoadFirstSmallBanner() override {}
     void ShowSmallFirstBanner(int pos) override { Note("ShowSmallFirstBanner " + std::to_string(pos)); }
-    void HideFirstSmallBannerEvent() override {}
-    bool IsSecondBannerReady() override { return false; }
-    void LoadSecondSmallBanner() override {}
     void ShowSecondBanner(int pos) override { Note("ShowSecondBanner " + std::to_string(pos)); }
-    void HideSecondSmallBannerEvent() override {}
-    bool IsMediumBannerReady() override { return false; }
-    void LoadMediumBanner() override {}
     void ShowMediumBanner(int pos) override { Note("ShowMediumBanner " + std::to_string(pos)); }
     void HideMediumBannerEvent() override { Note("HideMediumBannerEvent"); }
-    bool IsRewardedAdReady() override { return false; }
-    void LoadRewardedVideo() override {}
     void ShowRewardedVideo(RewardUserDelegate d) override { Reward("ShowRewardedVideo", std::move(d)); }
-    void LoadRewardedInterstitial() override {}
     void ShowRewardedInterstitialAd(RewardUserDelegate d) override { Reward("ShowRewardedInterstitialAd", std::move(d)); }
-    bool IsRewardedInterstitialAdReady() override { return false; }
 
 private:
     void Reward(const char* what, RewardUserDelegate d) {

@@ -8,22 +8,13 @@
 #include "engine/Runtime.h"
 #include "platform/Physics.h"
 #include "platform/World.h"
+#include "support/TestFiles.h"
 
 namespace ws {
 namespace {
 
 std::filesystem::path TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "ws-physbench-XXXXXX").string();
-    return mkdtemp(t.data());
-}
-
-engine::RuntimeConfig Config(const std::filesystem::path& dir) {
-    engine::RuntimeConfig cfg;
-    cfg.dataDir = dir;
-    cfg.contentDir = dir / "none";
-    cfg.requireContent = false;
-    cfg.loadFirstScene = false;
-    return cfg;
+    return ::ws::test::MakeTempDir("physbench");
 }
 
 // A 20 x 10 grid of static blocks (a floor of tiles and scattered crates) and 200 bodies, half
@@ -52,7 +43,7 @@ void BuildArena() {
 void BM_PhysicsFrame200Bodies(benchmark::State& state) {
     auto dir = TempDir();
     {
-        engine::Runtime rt(Config(dir));
+        engine::Runtime rt(test::BareConfig(dir));
         BuildArena();
         for (long i = 0; i < state.range(0); ++i) rt.Frame();
         long frames = 0;
@@ -75,7 +66,7 @@ BENCHMARK(BM_PhysicsFrame200Bodies)->Arg(0)->Arg(600)->Unit(benchmark::kMicrosec
 void BM_RaycastAmong400(benchmark::State& state) {
     auto dir = TempDir();
     {
-        engine::Runtime rt(Config(dir));
+        engine::Runtime rt(test::BareConfig(dir));
         BuildArena();
         for (int i = 0; i < 600; ++i) rt.Frame();
         int n = 0;

@@ -8,6 +8,7 @@
 #include "engine/SceneBuilder.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
+#include "support/TestFiles.h"
 
 namespace ws {
 namespace {
@@ -32,24 +33,14 @@ WS_REGISTER(Spinner, Component) { c.Field("angle", &Spinner::angle).Op("Tick", &
 namespace {
 
 std::filesystem::path TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "ws-bench-XXXXXX").string();
-    return mkdtemp(t.data());
-}
-
-engine::RuntimeConfig Config(const std::filesystem::path& dir) {
-    engine::RuntimeConfig cfg;
-    cfg.dataDir = dir;
-    cfg.contentDir = dir / "none";
-    cfg.requireContent = false;
-    cfg.loadFirstScene = false;
-    return cfg;
+    return ::ws::test::MakeTempDir("bench");
 }
 
 // 10,000 live objects, each with an every-frame component and one running timed routine.
 void BM_FramePerObject(benchmark::State& state) {
     auto dir = TempDir();
     {
-        engine::Runtime rt(Config(dir));
+        engine::Runtime rt(test::BareConfig(dir));
         const int n = int(state.range(0));
         for (int i = 0; i < n; ++i) {
             auto* s = CreateObject("o" + std::to_string(i))->AddComponent<Spinner>();
@@ -76,7 +67,7 @@ void BM_LoadScene1000(benchmark::State& state) {
         json += "]}";
         auto file = dir / "scene.json";
         std::ofstream(file) << json;
-        engine::Runtime rt(Config(dir));
+        engine::Runtime rt(test::BareConfig(dir));
         for (auto _ : state) {
             auto doc = engine::Content::ReadJson(file);
             auto roots = engine::SceneBuilder::BuildScene(rt.world(), doc, file.string());

@@ -13,6 +13,7 @@
 #include "engine/Runtime.h"
 #include "platform/Time.h"
 #include "platform/World.h"
+#include "support/TestFiles.h"
 
 namespace ws::test {
 
@@ -39,9 +40,7 @@ public:
 class AdsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "ws-ads-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = ::ws::test::MakeTempDir("ads");
         engine::RuntimeConfig cfg;
         cfg.dataDir = dir_;
         cfg.contentDir = dir_ / "none";

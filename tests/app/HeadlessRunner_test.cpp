@@ -8,10 +8,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "support/TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using ws::test::ReadAll;
 
 struct RunResult {
     int exitCode;  // 128+N when killed by signal N
@@ -19,15 +21,7 @@ struct RunResult {
 };
 
 fs::path TempDir() {
-    std::string t = (fs::temp_directory_path() / "ws-runner-XXXXXX").string();
-    return mkdtemp(t.data());
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return ::ws::test::MakeTempDir("runner");
 }
 
 class RunnerTest : public ::testing::Test {

@@ -9,20 +9,9 @@
 #include <string>
 
 #include "engine/Runtime.h"
+#include "support/TestFiles.h"
 
 namespace ws::test {
-
-inline std::filesystem::path MakeTempDir(const std::string& tag) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / ("ws-" + tag + "-XXXXXX")).string();
-    char* p = mkdtemp(tmpl.data());
-    if (!p) throw std::runtime_error("mkdtemp failed");
-    return p;
-}
-
-inline void WriteFile(const std::filesystem::path& p, const std::string& text) {
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-}
 
 class EngineTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Runtime.h"
+#include "support/TestFiles.h"
 
 namespace ws {
 namespace {
@@ -41,9 +42,7 @@ class AnalyticsSdkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("WS_ANALYTICS_STATUS");
-        std::string tmpl = (fs::temp_directory_path() / "ws-sdk-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = ::ws::test::MakeTempDir("sdk");
     }
     void TearDown() override {
         unsetenv("WS_ANALYTICS_STATUS");

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "support/TestFiles.h"
 
 namespace ws {
 namespace {
@@ -17,9 +18,7 @@ namespace fs = std::filesystem;
 class EventStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "ws-events-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = ::ws::test::MakeTempDir("events");
         path_ = (dir_ / "analytics.db").string();
     }
     void TearDown() override { fs::remove_all(dir_); }

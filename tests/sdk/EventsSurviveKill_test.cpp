@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sdk/EventStore.h"
+#include "support/TestFiles.h"
 
 namespace ws {
 namespace {
@@ -20,9 +21,7 @@ namespace fs = std::filesystem;
 class GameProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "ws-kill-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = ::ws::test::MakeTempDir("kill");
         // A content folder of one scene, so the run depends on nothing but the analytics code.
         fs::create_directories(dir_ / "content/scenes");
         std::ofstream(dir_ / "content/build.json") << R"({"scenes": ["Start"]})";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Runtime.h"
+#include "support/TestFiles.h"
 
 namespace ws::test {
 
@@ -16,9 +17,7 @@ class AnalyticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("WS_ANALYTICS_STATUS");
-        std::string tmpl = (std::filesystem::temp_directory_path() / "ws-analytics-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = ::ws::test::MakeTempDir("analytics");
         engine::RuntimeConfig cfg;
         cfg.dataDir = dir_;
         cfg.contentDir = dir_ / "none";

@@ -17,6 +17,7 @@
 #include "services/LoadCp.h"
 #include "LocalHttpServer.h"
 #include "services/cpManager.h"
+#include "support/TestFiles.h"
 
 namespace ws::test {
 namespace {
@@ -24,20 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path TempDir() {
-    std::string t = (fs::temp_directory_path() / "ws-cp-XXXXXX").string();
-    return mkdtemp(t.data());
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void Write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << text;
+    return ::ws::test::MakeTempDir("cp");
 }
 
 std::vector<std::string> LinesOfKind(const std::string& transcript, const std::string& kind) {
@@ -80,12 +68,12 @@ protected:
                   {"name": "B", "TextUrl": ")" + base + R"(/b.txt", "ImageUrl": ")" + base + R"(/b.png"}])";
     }
     void Content(const std::string& base) {
-        Write(dir_ / "content/build.json", R"({"scenes": ["Menu", "Other"]})");
-        Write(dir_ / "content/scenes/Menu.json", TileScene(0, "CP", LinksJson(base)));
-        Write(dir_ / "content/scenes/Other.json", TileScene(1, "CP2", LinksJson(base)));
+        WriteFile(dir_ / "content/build.json", R"({"scenes": ["Menu", "Other"]})");
+        WriteFile(dir_ / "content/scenes/Menu.json", TileScene(0, "CP", LinksJson(base)));
+        WriteFile(dir_ / "content/scenes/Other.json", TileScene(1, "CP2", LinksJson(base)));
     }
     int Run(const std::string& scenario) {
-        Write(dir_ / "s.scn", scenario);
+        WriteFile(dir_ / "s.scn", scenario);
         std::string cmd = std::string(WS_BIN) + " --headless --content " + (dir_ / "content").string() +
                           " --data-dir " + (dir_ / "data").string() + " --scenario " + (dir_ / "s.scn").string() +
                           " --transcript " + (dir_ / "t.txt").string() + " 2>" + (dir_ / "err.txt").string();

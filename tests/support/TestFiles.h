@@ -1,0 +1,44 @@
+#pragma once
+// Files and folders for tests and benchmarks: fresh temporary folders, whole-file reads and
+// writes, and a runtime set-up with no content.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "engine/Runtime.h"
+
+namespace ws::test {
+
+// A new, empty folder under the system's temporary folder; the caller removes it.
+inline std::filesystem::path MakeTempDir(const std::string& tag) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / ("ws-" + tag + "-XXXXXX")).string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder " + tmpl);
+    return tmpl;
+}
+
+inline std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void WriteFile(const std::filesystem::path& p, const std::string& text) {
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// A runtime that keeps its data in `dataDir` and starts with no scene.
+inline engine::RuntimeConfig BareConfig(const std::filesystem::path& dataDir) {
+    engine::RuntimeConfig cfg;
+    cfg.dataDir = dataDir;
+    cfg.contentDir = dataDir / "no-content";
+    cfg.requireContent = false;
+    cfg.loadFirstScene = false;
+    return cfg;
+}
+
+}  // namespace ws::test

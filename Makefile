@@ -2,6 +2,8 @@
 # make test - install what is missing, build, run every test (g++ plain and ASan+UBSan, clang TSan)
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Sanitizer builds: light optimisation and line tables only, to keep the three builds quick.
+SAN_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWS_BENCH=OFF
 
 .PHONY: all deps build run test test-plain test-asan test-tsan bench clean
 
@@ -17,19 +19,20 @@ build: deps
 run: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  echo "No desktop window yet: running the headless demo."; fi
-	./build/bin/wavestrike --headless --scenario content/demo.scn --transcript -
+	@rm -rf build/demo-data
+	./build/bin/wavestrike --headless --scenario content/demo.scn --transcript - --data-dir build/demo-data
 
 test-plain: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
 test-asan: deps
-	@cmake -S . -B build-asan $(CMAKE_FLAGS) -DWS_SANITIZE=address -DWS_BENCH=OFF >/dev/null
+	@cmake -S . -B build-asan $(SAN_FLAGS) -DWS_SANITIZE=address >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 test-tsan: deps
-	@CC=clang CXX=clang++ cmake -S . -B build-tsan $(CMAKE_FLAGS) -DWS_SANITIZE=thread -DWS_BENCH=OFF >/dev/null
+	@CC=clang CXX=clang++ cmake -S . -B build-tsan $(SAN_FLAGS) -DWS_SANITIZE=thread >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
 

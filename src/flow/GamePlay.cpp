@@ -8,6 +8,7 @@
 #include "ads/Handler.h"
 #include "armory/AnimatedDailog.h"
 #include "armory/LinkScript.h"
+#include "combat/CashReward.h"
 #include "combat/SoundCall.h"
 #include "flow/GameManager.h"
 #include "flow/SaveKeys.h"
@@ -28,15 +29,6 @@ namespace ws {
 
 namespace {
 Handler* Provider() { return FindObjectOfType<Handler>(); }
-
-// Cash only ever grows by a level's score here; it stops at the largest value instead of
-// wrapping round to a negative balance.
-int SaturatingAdd(int a, int b) {
-    int64_t sum = int64_t(a) + int64_t(b);
-    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return int(sum);
-}
 }  // namespace
 
 // ---- helpers ------------------------------------------------------------------------------------
@@ -237,9 +229,9 @@ void GamePlay::LevelCompleted() {
     int headshotPoints = kHeadshotPoints * GameManager::Headshots;
     SetText(HeadshotText, std::to_string(headshotPoints));
     SetText(ScoreText, std::to_string(score));
-    SetText(TotalScoreText, std::to_string(SaturatingAdd(score, headshotPoints)));
+    SetText(TotalScoreText, std::to_string(int64_t(score) + headshotPoints));
     // Head-shot cash was paid as the shots landed; only the level's score is paid here.
-    prefs.SetInt(SaveKeys::Cash, SaturatingAdd(prefs.GetInt(SaveKeys::Cash), score));
+    CashReward::Add(score);
     Audio::SetVolume(0);
     SetShown(Crosshair, false);
 }

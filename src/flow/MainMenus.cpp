@@ -2,6 +2,7 @@
 
 #include "ads/Handler.h"
 #include "armory/LinkScript.h"
+#include "combat/CashReward.h"
 #include "combat/SoundCall.h"
 #include "flow/Level_Selection.h"
 #include "flow/Modes.h"
@@ -174,7 +175,7 @@ void MainMenus::RewardVideo() {
     if (Handler* ads = Provider()) ads->ShowRewardedAdsBoth(Handler::RewardUserDelegate::Bind(this, &MainMenus::rew));
 }
 
-void MainMenus::rew() { Prefs().SetInt(SaveKeys::Cash, Prefs().GetInt(SaveKeys::Cash) + kRewardCash); }
+void MainMenus::rew() { CashReward::Add(kRewardCash); }
 
 void MainMenus::Sound() {
     SoundCall::PlayFirst(&SoundCall::ClickSound);

@@ -1,7 +1,7 @@
 # make run  - install what is missing, build, run the game (headless demo without a display)
 # make test - install what is missing, build, run every test (g++ plain and ASan+UBSan, clang TSan)
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 # Sanitizer builds: light optimisation and line tables only, to keep the three builds quick.
 SAN_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWS_BENCH=OFF
 

@@ -88,18 +88,26 @@ void SoundCall::PlaySound(const AudioClip& clip) {
     Audio::PlayOneShot(clip, volume, label.empty() ? std::string_view(clip.name) : label);
 }
 
+// The clips of a list field of cue player s, or null (with a log line) when there is nothing to play.
+static const std::vector<AudioClip>* CuesToPlay(SoundCall* s, SoundCall::ClipList cues, const char* name) {
+    if (!s) return nullptr;
+    auto& list = s->*cues;
+    if (list.empty()) {
+        Debug::Log(std::string("SoundCall: ") + name + " has no clips");
+        return nullptr;
+    }
+    return &list;
+}
+
 void SoundCall::PlayCue(std::string cueName) {
     for (auto& [name, member] : kClips)
         if (cueName == name) return PlaySound(this->*member);
     for (auto& [name, member] : kLists) {
         if (cueName != name) continue;
-        auto& list = this->*member;
-        if (list.empty()) {
-            Debug::Log("SoundCall: " + cueName + " has no clips");
-            return;
-        }
-        size_t i = member == &SoundCall::EnemyDown ? size_t(Random::Range(0, int(list.size()))) : 0;
-        return PlaySound(list[i]);
+        const auto* list = CuesToPlay(this, member, name);
+        if (!list) return;
+        size_t i = member == &SoundCall::EnemyDown ? size_t(Random::Range(0, int(list->size()))) : 0;
+        return PlaySound((*list)[i]);
     }
     Debug::Log("SoundCall: no cue named " + cueName);
 }
@@ -110,24 +118,13 @@ void SoundCall::Play(Clip cue) {
 
 void SoundCall::PlayFirst(ClipList cues) {
     SoundCall* s = Registered(ListName(cues));
-    if (!s) return;
-    auto& list = s->*cues;
-    if (list.empty()) {
-        Debug::Log(std::string("SoundCall: ") + ListName(cues) + " has no clips");
-        return;
-    }
-    s->PlaySound(list.front());
+    if (auto* list = CuesToPlay(s, cues, ListName(cues))) s->PlaySound(list->front());
 }
 
 void SoundCall::PlayRandom(ClipList cues) {
     SoundCall* s = Registered(ListName(cues));
-    if (!s) return;
-    auto& list = s->*cues;
-    if (list.empty()) {
-        Debug::Log(std::string("SoundCall: ") + ListName(cues) + " has no clips");
-        return;
-    }
-    s->PlaySound(list[size_t(Random::Range(0, int(list.size())))]);
+    if (auto* list = CuesToPlay(s, cues, ListName(cues)))
+        s->PlaySound((*list)[size_t(Random::Range(0, int(list->size())))]);
 }
 
 WS_REGISTER(SoundCall, Component) {

@@ -11,6 +11,7 @@
 
 #include "app/ScenarioDriver.h"
 #include "app/ValueText.h"
+#include "engine/PhysicsWorld.h"
 #include "platform/CharacterKit.h"
 #include "platform/SquadKit.h"
 #include "platform/World.h"
@@ -143,18 +144,9 @@ void Contact(const std::string& name, bool enter) {
     GameObject* trigger = FindObject(name);
     if (!trigger) ScenarioDriver::Fail("a shown object named " + name, "none");
     GameObject& body = player->gameObject();
-    auto tell = [enter](GameObject& self, GameObject& other) {
-        for (Component* c : self.components()) {
-            if (!c->isActiveAndEnabled()) continue;
-            if (enter)
-                c->OnTriggerEnter(other);
-            else
-                c->OnTriggerExit(other);
-        }
-    };
     Ref<GameObject> keepTrigger = trigger, keepBody = &body;
-    tell(*trigger, body);
-    if (keepBody && keepTrigger) tell(body, *trigger);
+    engine::PhysicsWorld::NotifyTrigger(*trigger, body, enter);
+    if (keepBody && keepTrigger) engine::PhysicsWorld::NotifyTrigger(body, *trigger, enter);
 }
 
 void Aim(const std::string& name, const HitOptions& o) {

@@ -520,19 +520,20 @@ void PhysicsWorld::UpdateContacts() {
     Deliver(events);
 }
 
+void PhysicsWorld::NotifyTrigger(GameObject& self, GameObject& other, bool enter) {
+    if (!self.activeInHierarchy()) return;
+    for (Component* c : self.components()) {
+        if (!c->isActiveAndEnabled()) continue;
+        if (enter)
+            c->OnTriggerEnter(other);
+        else
+            c->OnTriggerExit(other);
+    }
+}
+
 void PhysicsWorld::Deliver(const std::vector<TriggerEvent>& events) {
     if (events.empty() || !Runtime::Exists()) return;
     World& w = Runtime::Current().world();
-    auto notify = [](GameObject& self, GameObject& other, bool enter) {
-        if (!self.activeInHierarchy()) return;
-        for (Component* c : self.components()) {
-            if (!c->isActiveAndEnabled()) continue;
-            if (enter)
-                c->OnTriggerEnter(other);
-            else
-                c->OnTriggerExit(other);
-        }
-    };
     for (const TriggerEvent& ev : events) {
         // A handler may end (or begin) this very contact; the news it no longer matches is dropped.
         for (int side = 0; side < 2; ++side) {
@@ -541,9 +542,9 @@ void PhysicsWorld::Deliver(const std::vector<TriggerEvent>& events) {
             auto* b = dynamic_cast<GameObject*>(w.Resolve(ev.objB));
             if (!a || !b) break;
             if (side == 0)
-                notify(*a, *b, ev.enter);
+                NotifyTrigger(*a, *b, ev.enter);
             else
-                notify(*b, *a, ev.enter);
+                NotifyTrigger(*b, *a, ev.enter);
         }
     }
 }

@@ -57,6 +57,10 @@ public:
     // Hits along the ray, nearest first; only the nearest unless `all`.
     std::vector<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, bool hitTriggers, bool all);
 
+    // What a trigger contact tells one side: every live, enabled component of `self` hears of
+    // `other` (nothing when `self` is not live).
+    static void NotifyTrigger(GameObject& self, GameObject& other, bool enter);
+
     Vec3 gravity() const { return gravity_; }
     void SetGravity(Vec3 g) { gravity_ = g; }
 

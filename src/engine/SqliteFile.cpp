@@ -139,4 +139,9 @@ int SqliteFile::MakeDurable(sqlite3* db, std::string& journalMode, std::string& 
     return SQLITE_OK;
 }
 
+SqliteStatementReset::~SqliteStatementReset() {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+}
+
 }  // namespace ws

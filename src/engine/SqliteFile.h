@@ -8,6 +8,7 @@
 #include <string_view>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace ws {
 
@@ -31,6 +32,13 @@ public:
     static std::string Describe(sqlite3* db, int rc);
     // Log lines stay single lines whatever a key or an SQLite message holds.
     static std::string OneLine(std::string_view s);
+};
+
+// Resets a prepared statement when the call that used it returns, so its read lock and bound
+// values never outlive the call.
+struct SqliteStatementReset {
+    sqlite3_stmt* st;
+    ~SqliteStatementReset();
 };
 
 }  // namespace ws

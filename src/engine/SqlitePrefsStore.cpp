@@ -30,15 +30,6 @@ int BindKey(sqlite3_stmt* st, std::string_view key) {
     return sqlite3_bind_text64(st, 1, data, key.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
-// Resets a statement on scope exit so its read lock and bound key never outlive the call.
-struct ResetOnExit {
-    sqlite3_stmt* st;
-    ~ResetOnExit() {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-    }
-};
-
 }  // namespace
 
 struct SqlitePrefsStore::Connection {
@@ -133,7 +124,7 @@ int SqlitePrefsStore::Lookup(std::string_view key) {
 }
 
 int SqlitePrefsStore::GetInt(std::string_view key) {
-    ResetOnExit reset{c_->get};
+    SqliteStatementReset reset{c_->get};
     if (Lookup(key) != SQLITE_INTEGER) return 0;
     const sqlite3_int64 v = sqlite3_column_int64(c_->get, 0);
     // Only an edited file holds a wider integer; it is not a value this store wrote.
@@ -142,7 +133,7 @@ int SqlitePrefsStore::GetInt(std::string_view key) {
 }
 
 float SqlitePrefsStore::GetFloat(std::string_view key) {
-    ResetOnExit reset{c_->get};
+    SqliteStatementReset reset{c_->get};
     const int type = Lookup(key);
     if (type == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
     if (type != SQLITE_FLOAT) return 0.0f;
@@ -152,7 +143,7 @@ float SqlitePrefsStore::GetFloat(std::string_view key) {
 }
 
 bool SqlitePrefsStore::HasKey(std::string_view key) {
-    ResetOnExit reset{c_->get};
+    SqliteStatementReset reset{c_->get};
     return Lookup(key) != 0;
 }
 
@@ -174,7 +165,7 @@ void SqlitePrefsStore::SetFloat(std::string_view key, float value) {
 void SqlitePrefsStore::DeleteAll() { RunWrite(c_->clear, SQLITE_OK, "DeleteAll", {}); }
 
 void SqlitePrefsStore::RunWrite(sqlite3_stmt* st, int bindRc, const char* op, std::string_view key) {
-    ResetOnExit reset{st};
+    SqliteStatementReset reset{st};
     // Autocommit: the step is a whole transaction, durable once it reports DONE.
     const int rc = bindRc == SQLITE_OK ? sqlite3_step(st) : bindRc;
     if (rc == SQLITE_DONE) return;

@@ -14,15 +14,6 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS events ("
     "seq INTEGER PRIMARY KEY AUTOINCREMENT, time REAL NOT NULL, name TEXT NOT NULL)";
 
-// Clears a statement's bindings and read lock when the call that used it returns.
-struct ResetOnExit {
-    sqlite3_stmt* st;
-    ~ResetOnExit() {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-    }
-};
-
 }  // namespace
 
 EventStore::EventStore(std::string path, Log log) : path_(std::move(path)), log_(std::move(log)) {
@@ -85,7 +76,7 @@ void EventStore::Report(const std::string& line) const {
 }
 
 bool EventStore::Append(std::string_view name, double time) {
-    ResetOnExit reset{insert_};
+    SqliteStatementReset reset{insert_};
     // An empty string_view may carry a null pointer, which SQLite would bind as NULL, not "".
     const char* text = name.data() ? name.data() : "";
     int rc = sqlite3_bind_double(insert_, 1, time);
@@ -99,7 +90,7 @@ bool EventStore::Append(std::string_view name, double time) {
 }
 
 std::vector<EventStore::Event> EventStore::All() {
-    ResetOnExit reset{all_};
+    SqliteStatementReset reset{all_};
     std::vector<Event> out;
     int rc;
     while ((rc = sqlite3_step(all_)) == SQLITE_ROW) {

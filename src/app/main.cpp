@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     cfg.dataDir = opts->dataDir;
     cfg.contentDir = opts->contentDir;
     cfg.transcript = opts->transcript;
+    cfg.keepTranscript = !opts->scenario.empty();
     cfg.seed = opts->seed;
     cfg.frameStep = opts->frameStep;
     cfg.lockstepWeb = opts->headless;

@@ -39,7 +39,7 @@ Runtime::Runtime(RuntimeConfig cfg) : cfg_(std::move(cfg)), rng_(cfg_.seed) {
     if (!logFile_)
         throw StartupError("data directory " + cfg_.dataDir.string() + " is not writable (cannot open " +
                            logPath.string() + ")");
-    if (!transcript_.Open(cfg_.transcript)) {
+    if (!transcript_.Open(cfg_.transcript, cfg_.keepTranscript)) {
         fclose(logFile_);
         throw StartupError("transcript file " + cfg_.transcript + " cannot be written");
     }

@@ -41,6 +41,9 @@ struct RuntimeConfig {
     std::filesystem::path dataDir;
     std::filesystem::path contentDir;
     std::string transcript;  // "-", a file, or empty
+    // The scenario driver and tests read the transcript back; a plain run only writes it, so a
+    // long session does not pile up every line in memory.
+    bool keepTranscript = true;
     uint64_t seed = 1;
     double frameStep = 1.0 / 60.0;
     std::string packageId = "com.tarvello.wavestrike";

@@ -1,5 +1,7 @@
 #include "engine/Transcript.h"
 
+#include <utility>
+
 namespace ws::engine {
 
 Transcript::~Transcript() {
@@ -7,7 +9,8 @@ Transcript::~Transcript() {
     if (ownsFile_ && out_) fclose(out_);
 }
 
-bool Transcript::Open(const std::string& target) {
+bool Transcript::Open(const std::string& target, bool keep) {
+    keep_ = keep;
     if (target.empty()) return true;
     if (target == "-") {
         out_ = stdout;
@@ -27,14 +30,16 @@ std::string Transcript::Format(const Line& l) {
 }
 
 void Transcript::Write(double t, std::string_view kind, std::string_view detail) {
-    lines_.push_back({t, std::string(kind), std::string(detail)});
+    if (!keep_ && !out_) return;
+    Line line{t, std::string(kind), std::string(detail)};
     if (out_) {
-        std::string s = Format(lines_.back());
+        std::string s = Format(line);
         s += '\n';
         fwrite(s.data(), 1, s.size(), out_);
         // Flushed per line: a killed run keeps everything it wrote.
         fflush(out_);
     }
+    if (keep_) lines_.push_back(std::move(line));
 }
 
 }  // namespace ws::engine

@@ -1,6 +1,6 @@
 #pragma once
 // The run's transcript: one line per happening, `t=SECONDS KIND DETAIL`, t being real time since
-// start. Every line is also kept in memory so the scenario driver can look for it.
+// start. Lines can also be kept in memory so the scenario driver can look for them.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -20,8 +20,9 @@ public:
     Transcript(const Transcript&) = delete;
     Transcript& operator=(const Transcript&) = delete;
 
-    // "-" for stdout, a path for a file, empty for none. Returns false when the file cannot be opened.
-    bool Open(const std::string& target);
+    // "-" for stdout, a path for a file, empty for none; `keep`: hold every line for lines().
+    // Returns false when the file cannot be opened.
+    bool Open(const std::string& target, bool keep);
     void Write(double t, std::string_view kind, std::string_view detail);
     const std::vector<Line>& lines() const { return lines_; }
     static std::string Format(const Line& l);
@@ -29,6 +30,7 @@ public:
 private:
     FILE* out_ = nullptr;
     bool ownsFile_ = false;
+    bool keep_ = true;
     std::vector<Line> lines_;
 };
 

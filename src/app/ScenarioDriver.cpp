@@ -248,12 +248,13 @@ void ScenarioDriver::RegisterBuiltins() {
                          s->call(convert(s->params));
                          return;
                      }
-                     const OpDesc* op = cls.FindOp(method);
+                     const int argc = int(texts.size());
+                     const OpDesc* op = cls.FindOp(method, nullptr, argc);
                      if (!op) Bad("unknown operation \"" + a[0] + "\"");
                      OpArgs args = convert(op->params);
                      Component* comp = d.LiveComponent(cls);
                      const ClassInfo* owner = nullptr;
-                     op = Registry::Get().Of(*comp)->FindOp(method, &owner);
+                     op = Registry::Get().Of(*comp)->FindOp(method, &owner, argc);
                      if (op->call)
                          op->call(owner->self(comp), args);
                      else
@@ -265,7 +266,8 @@ void ScenarioDriver::RegisterBuiltins() {
                           auto* b = dynamic_cast<Button*>(comp);
                           if (!b || !b->gameObject().activeInHierarchy()) continue;
                           if ((path ? b->gameObject().Path() : b->gameObject().name()) != a[0]) continue;
-                          if (!b->Click()) Fail("button " + a[0] + " to take the press", "a button that is not interactable");
+                          // A press on a button that is not interactable does nothing, as a real tap.
+                          b->Click();
                           return;
                       }
                       Fail("a shown button named " + a[0], "none");

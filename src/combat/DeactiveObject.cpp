@@ -17,7 +17,7 @@ WS_REGISTER(DeactiveObject, Component) {
     c.Field("Object", &DeactiveObject::Object)
         .Field("ActivateObject", &DeactiveObject::ActivateObject)
         .Op("DeactiveObj", static_cast<void (DeactiveObject::*)()>(&DeactiveObject::DeactiveObj))
-        .Op("DeactiveObjDelayed", static_cast<void (DeactiveObject::*)(float)>(&DeactiveObject::DeactiveObj));
+        .Op("DeactiveObj", static_cast<void (DeactiveObject::*)(float)>(&DeactiveObject::DeactiveObj));
 }
 
 }  // namespace ws

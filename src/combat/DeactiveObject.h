@@ -1,7 +1,6 @@
 #pragma once
 // Swaps scene objects: hides one list, then shows another, now or after a delay. Scene events
-// bind "DeactiveObj" (the swap, now) or "DeactiveObjDelayed" (seconds) — the registry keeps one
-// operation per name, so the delayed form has its own.
+// bind "DeactiveObj" with no argument (the swap, now) or with seconds (the swap, later).
 #include <vector>
 
 #include "platform/Component.h"

@@ -62,7 +62,7 @@ void GameObject::SendMessage(std::string_view method) {
     for (Component* c : components()) {
         const ClassInfo* cls = Registry::Get().Of(*c);
         const ClassInfo* owner = nullptr;
-        const OpDesc* op = cls ? cls->FindOp(method, &owner) : nullptr;
+        const OpDesc* op = cls ? cls->FindOp(method, &owner, 0) : nullptr;
         if (op && op->call && op->params.empty()) op->call(owner->self(c), {});
     }
 }
@@ -157,7 +157,7 @@ void Component::Invoke(std::string_view method, float seconds) { InvokeRepeating
 
 void Component::InvokeRepeating(std::string_view method, float seconds, float rate) {
     const ClassInfo* cls = Registry::Get().Of(*this);
-    const OpDesc* op = cls ? cls->FindOp(method) : nullptr;
+    const OpDesc* op = cls ? cls->FindOp(method, nullptr, 0) : nullptr;
     if (!op || !op->params.empty()) {
         RT().Log("Invoke: " + (cls ? cls->name : std::string("?")) + " has no operation " + std::string(method) +
                  " without arguments");
@@ -175,7 +175,7 @@ RoutineId Component::StartCoroutine(Routine r) { return W().StartRoutine(*this, 
 static RoutineId StartByName(Component& c, std::string_view method, OpArgs args) {
     const ClassInfo* cls = Registry::Get().Of(c);
     const ClassInfo* owner = nullptr;
-    const OpDesc* op = cls ? cls->FindOp(method, &owner) : nullptr;
+    const OpDesc* op = cls ? cls->FindOp(method, &owner, int(args.size())) : nullptr;
     bool fits = op && op->routine && op->params.size() == args.size();
     for (size_t i = 0; fits && i < args.size(); ++i) fits = op->params[i] == args[i].kind;
     if (!fits) {

@@ -254,18 +254,19 @@ public:
                     break;
                 }
             if (!onTarget) Fail(p + "/target", "an object with a " + bc.className + " component", &e["target"]);
-            const OpDesc* op = Registry::Get().Of(*onTarget)->FindOp(bc.method);
-            if (!op) Fail(p + "/call", "a bound operation of " + bc.className, &e["call"]);
             if (e.contains("dynamic")) {
                 if (!e["dynamic"].is_boolean()) Fail(p + "/dynamic", "true or false", &e["dynamic"]);
                 bc.dynamic = e["dynamic"].get<bool>();
-                if (bc.dynamic && (op->params.size() != 1 || op->params[0] != ArgKind::Float))
-                    Fail(p + "/dynamic", "an operation taking one float for a dynamic call");
             }
+            const json none = json::array();
+            const json& args = e.contains("args") ? e["args"] : none;
+            if (!bc.dynamic && !args.is_array()) Fail(p + "/args", "a list of arguments", &args);
+            const int argc = bc.dynamic ? 1 : int(args.size());
+            const OpDesc* op = Registry::Get().Of(*onTarget)->FindOp(bc.method, nullptr, argc);
+            if (!op) Fail(p + "/call", "a bound operation of " + bc.className, &e["call"]);
+            if (bc.dynamic && (op->params.size() != 1 || op->params[0] != ArgKind::Float))
+                Fail(p + "/dynamic", "an operation taking one float for a dynamic call");
             if (!bc.dynamic) {
-                const json none = json::array();
-                const json& args = e.contains("args") ? e["args"] : none;
-                if (!args.is_array()) Fail(p + "/args", "a list of arguments", &args);
                 if (args.size() != op->params.size())
                     Fail(p + "/args", std::to_string(op->params.size()) + " argument(s) for " + call, &args);
                 for (size_t k = 0; k < args.size(); ++k)

@@ -360,7 +360,7 @@ void World::RunTimers() {
         if (!c || c->destroyed_) continue;
         const ClassInfo* owner = nullptr;
         const ClassInfo* cls = Registry::Get().Of(*c);
-        const OpDesc* op = cls ? cls->FindOp(e.method, &owner) : nullptr;
+        const OpDesc* op = cls ? cls->FindOp(e.method, &owner, 0) : nullptr;
         if (op && op->call && op->params.empty())
             op->call(owner->self(c), {});
         else if (op && op->routine && op->params.empty())

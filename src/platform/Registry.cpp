@@ -75,7 +75,14 @@ const FieldDesc* ClassInfo::FindField(std::string_view n, const ClassInfo** owne
     return nullptr;
 }
 
-const OpDesc* ClassInfo::FindOp(std::string_view n, const ClassInfo** owner) const {
+const OpDesc* ClassInfo::FindOp(std::string_view n, const ClassInfo** owner, int argc) const {
+    if (argc >= 0)
+        for (const ClassInfo* c = this; c; c = c->Base())
+            for (auto& o : c->ops)
+                if (o.name == n && o.params.size() == size_t(argc)) {
+                    if (owner) *owner = c;
+                    return &o;
+                }
     for (const ClassInfo* c = this; c; c = c->Base())
         for (auto& o : c->ops)
             if (o.name == n) {

@@ -142,7 +142,10 @@ struct ClassInfo {
     bool DerivesFrom(const ClassInfo& other) const;
     // Lookups walk up the base classes; `owner` receives the class that declares the member.
     const FieldDesc* FindField(std::string_view n, const ClassInfo** owner = nullptr) const;
-    const OpDesc* FindOp(std::string_view n, const ClassInfo** owner = nullptr) const;
+    // An operation name may be registered once per argument count (overloads). With `argc`, the
+    // one taking that many arguments, else the first of that name (whose count the caller then
+    // reports as the one expected).
+    const OpDesc* FindOp(std::string_view n, const ClassInfo** owner = nullptr, int argc = -1) const;
     const StaticFieldDesc* FindStatic(std::string_view n) const;
     const StaticOpDesc* FindStaticOp(std::string_view n) const;
 };

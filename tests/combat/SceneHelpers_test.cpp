@@ -163,7 +163,7 @@ TEST_F(SceneHelpersTest, DeactiveObjectSwapsNowOrLaterAndShownWins) {
     swap->ActivateObject = {b, both};
     Frames(1);
     const ClassInfo* cls = Registry::Get().Find("DeactiveObject");
-    const OpDesc* later = cls->FindOp("DeactiveObjDelayed");
+    const OpDesc* later = cls->FindOp("DeactiveObj", nullptr, 1);
     ASSERT_NE(later, nullptr);
     ASSERT_EQ(later->params, std::vector<ArgKind>{ArgKind::Float});
     later->call(swap, {OpArg::Float(1.5f)});
@@ -174,7 +174,7 @@ TEST_F(SceneHelpersTest, DeactiveObjectSwapsNowOrLaterAndShownWins) {
     EXPECT_TRUE(b->activeSelf());
     EXPECT_TRUE(both->activeSelf());
     a->SetActive(true);
-    cls->FindOp("DeactiveObj")->call(swap, {});
+    cls->FindOp("DeactiveObj", nullptr, 0)->call(swap, {});
     EXPECT_FALSE(a->activeSelf());
 }
 

@@ -141,6 +141,8 @@ TEST_F(CrossPromotionRun, WithoutTheServerOrOfflinePicturesStayHiddenAndTapsOpen
 frames 1
 settle
 expect picture LoadCp.YourRawImage none
+# The tile's button is not interactable yet: a tap does nothing.
+click Tile
 call LoadCp.OpenLink
 expect log "link is "
 # Nothing is retried until a tile starts again.

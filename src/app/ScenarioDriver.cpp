@@ -212,8 +212,11 @@ void ScenarioDriver::RegisterBuiltins() {
     c["advance"] = {1, 1, [](ScenarioDriver& d, Args a) {
                         float s;
                         if (!ParseFloat(a[0], s) || s < 0) Bad("expected seconds, got \"" + a[0] + "\"");
+                        // To the nearest whole frame, at least one for any time at all: at 1/60 s,
+                        // `advance 4.99` runs 299 frames and `advance 0.01` one.
                         double step = d.runtime().config().frameStep;
-                        d.RunFrames(long(std::ceil(s / step - 1e-6)));
+                        long n = std::lround(s / step);
+                        d.RunFrames(s > 0 ? std::max(n, 1L) : 0);
                     }};
     c["until-scene"] = {1, 2, [](ScenarioDriver& d, Args a) {
                             float max = 30;

@@ -99,6 +99,12 @@ void Runtime::OnShowHide(GameObject& go, bool shown) { Write(shown ? "show" : "h
 void Runtime::Frame(double dt) {
     if (dt < 0) dt = cfg_.frameStep;
     inFrame_ = true;
+    if (cfg_.lockstepWeb && web_ && web_->inFlight() > 0)
+        web_->WaitForAllAnswers(std::chrono::milliseconds(cfg_.web.timeoutMs + 1000));
+    // What became live since the last frame (a new scene, objects shown between frames) starts at
+    // the time it came in, so its waits count from then: a scene loaded at t that waits 5 s
+    // moves on at t + 5, not a frame later.
+    world_->RunStarts();
     time.frame++;
     time.unscaledDelta = float(dt);
     time.unscaled += dt;
@@ -110,8 +116,6 @@ void Runtime::Frame(double dt) {
     keys_ = std::move(nextKeys_);
     nextKeys_.clear();
     for (size_t i = 0; i < inputPolls_.size(); ++i) inputPolls_[i]();
-    if (cfg_.lockstepWeb && web_ && web_->inFlight() > 0)
-        web_->WaitForAllAnswers(std::chrono::milliseconds(cfg_.web.timeoutMs + 1000));
     DrainQueue();
     world_->RunStarts();
     world_->RunUpdates();

@@ -57,12 +57,27 @@ public:
     }
 };
 
+// Notes the clock when it starts and when a wait begun in Start ends.
+class StartClock : public Component {
+public:
+    double startedAt = -1, waitedUntil = -1;
+    void Start() override {
+        startedAt = Time::time();
+        StartCoroutine(Wait1());
+    }
+    Routine Wait1() {
+        co_await Wait(1.0f);
+        waitedUntil = Time::time();
+    }
+};
+
 }  // namespace
 
 WS_REGISTER(Recorder, Component) {
     c.Op("Ping", &Recorder::Ping).Op("Count", &Recorder::Count).Op("Ticker", &Recorder::Ticker).Op("Echo", &Recorder::Echo);
 }
 WS_REGISTER(Quiet, Component) {}
+WS_REGISTER(StartClock, Component) {}
 WS_REGISTER(Waiter, Component) { c.Field("stage", &Waiter::stage); }
 
 namespace {
@@ -97,6 +112,18 @@ TEST_F(WorldTest, LifecycleOrderAcrossFrames) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnDisable"}));
     rt_->Frame();
     EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnDestroy"}));
+}
+
+TEST_F(WorldTest, WhatComesInBetweenFramesStartsAtThatTimeAndItsWaitsCountFromThen) {
+    for (int i = 0; i < 10; ++i) rt_->Frame();
+    const double cameIn = Time::time();
+    auto* clock = CreateObject("clock")->AddComponent<StartClock>();
+    rt_->Frame();
+    EXPECT_DOUBLE_EQ(clock->startedAt, cameIn);
+    for (int i = 0; i < 58; ++i) rt_->Frame();
+    EXPECT_LT(clock->waitedUntil, 0);
+    rt_->Frame();  // the 60th frame since it came in: one second at 1/60 s
+    EXPECT_NEAR(clock->waitedUntil, cameIn + 1.0, 1e-6);
 }
 
 TEST_F(WorldTest, HiddenObjectWakesOnlyWhenFirstShown) {

@@ -1,5 +1,6 @@
 #include "ads/onena.h"
 
+#include "flow/SaveKeys.h"
 #include "platform/PrefsStore.h"
 #include "platform/Registry.h"
 
@@ -8,7 +9,7 @@ namespace ws {
 Routine onena::stay() {
     co_await Wait(3.0f);
     if (GameObject* panel = adsloadP.get()) panel->SetActive(false);
-    Prefs().SetInt("adsload", 0);
+    Prefs().SetInt(SaveKeys::AdsLoad, 0);
 }
 
 WS_REGISTER(onena, Component) {

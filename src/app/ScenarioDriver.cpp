@@ -147,8 +147,18 @@ OpArg ScenarioDriver::ToArg(ArgKind kind, const std::string& text) {
             break;
         case ArgKind::String: a.s = text; break;
         case ArgKind::Object:
-            a.obj = text == "none" ? nullptr : FindObject(text);
-            if (!a.obj && text != "none") Fail("a live object named \"" + text + "\"", "none");
+            if (text == "none") break;
+            a.obj = FindObject(text);
+            // As a scene binding may, an argument can name a hidden object (a panel to show).
+            if (!a.obj) {
+                bool path = text.find('/') != std::string::npos;
+                for (auto& o : rt_.world().Objects())
+                    if (!o->destroyed() && (path ? o->Path() : o->name()) == text) {
+                        a.obj = o.get();
+                        break;
+                    }
+            }
+            if (!a.obj) Fail("an object named \"" + text + "\"", "none");
             break;
         case ArgKind::None: break;
     }

@@ -148,16 +148,9 @@ OpArg ScenarioDriver::ToArg(ArgKind kind, const std::string& text) {
         case ArgKind::String: a.s = text; break;
         case ArgKind::Object:
             if (text == "none") break;
+            // A shown object first; as a scene binding may, an argument can name a hidden one.
             a.obj = FindObject(text);
-            // As a scene binding may, an argument can name a hidden object (a panel to show).
-            if (!a.obj) {
-                bool path = text.find('/') != std::string::npos;
-                for (auto& o : rt_.world().Objects())
-                    if (!o->destroyed() && (path ? o->Path() : o->name()) == text) {
-                        a.obj = o.get();
-                        break;
-                    }
-            }
+            if (!a.obj) a.obj = FindObject(text, true);
             if (!a.obj) Fail("an object named \"" + text + "\"", "none");
             break;
         case ArgKind::None: break;

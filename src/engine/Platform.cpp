@@ -210,10 +210,12 @@ std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) {
     return out;
 }
 
-GameObject* FindObject(std::string_view nameOrPath) {
+GameObject* FindObject(std::string_view nameOrPath, bool includeHidden) {
     bool isPath = nameOrPath.find('/') != std::string_view::npos;
     for (auto& o : W().Objects())
-        if (o->activeInHierarchy() && (isPath ? o->Path() == nameOrPath : o->name() == nameOrPath)) return o.get();
+        if ((includeHidden ? !o->destroyed() : o->activeInHierarchy()) &&
+            (isPath ? o->Path() == nameOrPath : o->name() == nameOrPath))
+            return o.get();
     return nullptr;
 }
 

@@ -237,6 +237,9 @@ void ScenarioDriver::RegisterBuiltins() {
                            int i = d.runtime().content() ? d.runtime().content()->IndexOf(a[0]) : -1;
                            if (i < 0) Bad("unknown scene \"" + a[0] + "\"");
                            d.runtime().LoadScene(i);
+                           // Handed over started, at the same clock time the next frame would
+                           // start it, so the scene's opening state can be checked at once.
+                           d.runtime().world().RunStarts();
                        }};
     c["call"] = {1, -1, [](ScenarioDriver& d, Args a) {
                      auto [clsName, method] = SplitMember(a[0]);

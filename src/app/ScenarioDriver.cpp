@@ -226,12 +226,16 @@ void ScenarioDriver::RegisterBuiltins() {
                             if (a.size() > 1 && (!ParseFloat(a[1], max) || max < 0))
                                 Bad("expected seconds, got \"" + a[1] + "\"");
                             double end = d.runtime().time.unscaled + max;
+                            if (d.runtime().activeScene() == a[0]) return;
                             while (d.runtime().activeScene() != a[0]) {
                                 if (d.runtime().time.unscaled + 1e-9 >= end || d.runtime().quitRequested())
                                     Fail("scene " + a[0] + " within " + FormatFloat(max) + " s",
                                          d.runtime().activeScene());
                                 d.RunFrames(1);
                             }
+                            // The scene that came in while waiting is handed over started (at the
+                            // clock time of the change), as load-scene hands it over.
+                            d.runtime().world().RunStarts();
                         }};
     c["load-scene"] = {1, 1, [](ScenarioDriver& d, Args a) {
                            int i = d.runtime().content() ? d.runtime().content()->IndexOf(a[0]) : -1;

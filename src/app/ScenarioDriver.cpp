@@ -100,6 +100,13 @@ int ScenarioDriver::Run() {
 }
 
 void ScenarioDriver::Execute(const std::string& cmd, const std::vector<std::string>& args) {
+    // Game code a command runs between frames (a click, a call) may ask for a synchronous load:
+    // it happens when the command is done, never under the running code's feet.
+    struct Hold {
+        engine::Runtime& rt;
+        explicit Hold(engine::Runtime& r) : rt(r) { rt.HoldLoads(true); }
+        ~Hold() { rt.HoldLoads(false); }
+    } hold(rt_);
     Commands().at(cmd).run(*this, args);
 }
 
@@ -240,7 +247,10 @@ void ScenarioDriver::RegisterBuiltins() {
     c["load-scene"] = {1, 1, [](ScenarioDriver& d, Args a) {
                            int i = d.runtime().content() ? d.runtime().content()->IndexOf(a[0]) : -1;
                            if (i < 0) Bad("unknown scene \"" + a[0] + "\"");
+                           // Set-up: this load happens now, not when the command is done.
+                           d.runtime().HoldLoads(false);
                            d.runtime().LoadScene(i);
+                           d.runtime().HoldLoads(true);
                            // Handed over started, at the same clock time the next frame would
                            // start it, so the scene's opening state can be checked at once.
                            d.runtime().world().RunStarts();

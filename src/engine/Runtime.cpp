@@ -154,10 +154,18 @@ void Runtime::LoadScene(int index) {
         Log("Scene " + std::to_string(index) + " is not in the build");
         return;
     }
-    if (inFrame_)
+    if (inFrame_ || holdLoads_)
         pendingLoad_ = index;
     else
         SwapTo(index);
+}
+
+void Runtime::HoldLoads(bool hold) {
+    holdLoads_ = hold;
+    if (!hold && !inFrame_ && pendingLoad_ >= 0) {
+        asyncLoads_.clear();
+        SwapTo(std::exchange(pendingLoad_, -1));
+    }
 }
 
 std::shared_ptr<AsyncLoad> Runtime::LoadSceneAsync(int index) {

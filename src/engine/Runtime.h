@@ -104,6 +104,10 @@ public:
 
     // --- scenes
     void LoadScene(int index);  // synchronous: now between frames, else at the end of the frame
+    // While set, a synchronous load asked for between frames waits instead of replacing the
+    // scene (and the game code that asked) at once; clearing it carries the load out. The
+    // scenario driver sets it around each command that runs game code.
+    void HoldLoads(bool hold);
     std::shared_ptr<AsyncLoad> LoadSceneAsync(int index);
     const std::string& activeScene() const { return activeName_; }
     int activeIndex() const { return activeIndex_; }
@@ -159,6 +163,7 @@ private:
     std::string activeName_;
     int activeIndex_ = -1;
     int pendingLoad_ = -1;
+    bool holdLoads_ = false;
     std::vector<std::pair<int, std::shared_ptr<AsyncLoad>>> asyncLoads_;
     std::set<Input::Key> keys_, nextKeys_;
     bool inFrame_ = false;

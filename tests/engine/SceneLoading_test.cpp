@@ -241,6 +241,18 @@ TEST_F(SceneLoadingTest, SyncLoadDuringAFrameSwapsAtItsEnd) {
     EXPECT_EQ(Scenes::ActiveIndex(), 1);
 }
 
+TEST_F(SceneLoadingTest, SyncLoadBetweenFramesIsNowUnlessHeld) {
+    TwoScenes();
+    auto& rt = Start(true);
+    rt.HoldLoads(true);
+    Scenes::Load(1);
+    EXPECT_EQ(rt.activeScene(), "First") << "held: the code that asked is still running";
+    rt.HoldLoads(false);
+    EXPECT_EQ(rt.activeScene(), "Second");
+    Scenes::Load(0);
+    EXPECT_EQ(rt.activeScene(), "First");
+}
+
 TEST_F(SceneLoadingTest, AssetsAreCreatedByNameAndUnknownNamesAreLogged) {
     TwoScenes();
     Asset("MedKit", R"({"name": "MedKit", "components": [{"type": "Loadable", "lives": 7}]})");

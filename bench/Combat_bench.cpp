@@ -17,6 +17,7 @@
 #include "platform/SquadKit.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
+#include "support/TestFiles.h"
 
 namespace ws {
 namespace {
@@ -70,19 +71,9 @@ void MakeSoldier(int i, Vec3 at) {
 
 void BM_CombatFrame(benchmark::State& state) {
     const int enemies = int(state.range(0));
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ws-combat-bench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
-        state.SkipWithError("no temporary directory");
-        return;
-    }
-    std::filesystem::path dir = tmpl;
+    const std::filesystem::path dir = test::MakeTempDir("combat-bench");
     {
-        engine::RuntimeConfig cfg;
-        cfg.dataDir = dir / "data";
-        cfg.contentDir = dir / "content";
-        cfg.requireContent = false;
-        cfg.loadFirstScene = false;
-        engine::Runtime rt(cfg);
+        engine::Runtime rt(test::BareConfig(dir / "data"));
         app::InstallGameHooks();
 
         GameObject* body = CreateObject("Player");

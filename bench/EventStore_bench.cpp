@@ -6,15 +6,12 @@
 #include <string>
 
 #include "sdk/EventStore.h"
+#include "support/TestFiles.h"
 
 namespace {
 
 void BM_EventStoreAppend(benchmark::State& state) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ws-bench-events-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
-        state.SkipWithError("mkdtemp failed");
-        return;
-    }
+    const std::string tmpl = ws::test::MakeTempDir("events-bench").string();
     {
         ws::EventStore store(tmpl + "/analytics.db", {});
         double t = 0;

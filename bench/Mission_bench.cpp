@@ -20,6 +20,7 @@
 #include "platform/SquadKit.h"
 #include "platform/Time.h"
 #include "platform/World.h"
+#include "support/TestFiles.h"
 
 namespace ws {
 namespace {
@@ -45,8 +46,7 @@ void Shoot(GameObject& enemy) {
 }
 
 void BM_Mission(benchmark::State& state, int mode, const char* scene) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ws-mission-bench-XXXXXX").string();
-    std::filesystem::path dir = mkdtemp(tmpl.data());
+    const std::filesystem::path dir = ws::test::MakeTempDir("mission-bench");
     double simulated = 0, real = 0;
     int level = 0;
     for (auto _ : state) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/SqlitePrefsStore.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -15,9 +16,7 @@ namespace {
 class BenchStore {
 public:
     BenchStore() {
-        std::string dir = (std::filesystem::temp_directory_path() / "prefs-bench-XXXXXX").string();
-        if (::mkdtemp(dir.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = dir;
+        dir_ = ws::test::MakeTempDir("prefs-bench").string();
         store_ = std::make_unique<ws::SqlitePrefsStore>(dir_ + "/prefs.db", nullptr);
     }
     ~BenchStore() {

@@ -41,11 +41,7 @@ class AdsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = ::ws::test::MakeTempDir("ads");
-        engine::RuntimeConfig cfg;
-        cfg.dataDir = dir_;
-        cfg.contentDir = dir_ / "none";
-        cfg.requireContent = false;
-        cfg.loadFirstScene = false;
+        engine::RuntimeConfig cfg = test::BareConfig(dir_);
         rt_ = std::make_unique<engine::Runtime>(cfg);
         LoadingAds::Notify = {};
     }

@@ -20,11 +20,7 @@ protected:
     }
     void Boot(double frameStep = 1.0 / 60.0) {
         rt_.reset();
-        engine::RuntimeConfig cfg;
-        cfg.dataDir = dir_ / "data";
-        cfg.contentDir = dir_ / "none";
-        cfg.requireContent = false;
-        cfg.loadFirstScene = false;
+        engine::RuntimeConfig cfg = test::BareConfig(dir_ / "data");
         cfg.frameStep = frameStep;
         rt_ = std::make_unique<engine::Runtime>(cfg);
         // The player stands at the origin facing +z; the camera is at eye height.

@@ -27,11 +27,7 @@ class SpawnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = test::MakeTempDir("spawner");
-        engine::RuntimeConfig cfg;
-        cfg.dataDir = dir_ / "data";
-        cfg.contentDir = dir_ / "content";
-        cfg.requireContent = false;
-        cfg.loadFirstScene = false;
+        engine::RuntimeConfig cfg = test::BareConfig(dir_ / "data");
         rt_ = std::make_unique<engine::Runtime>(cfg);
         game_ = CreateObject("GamePlay")->AddComponent<GamePlay>();
         game_->totalEnemy = 100;  // no level completes during these waves

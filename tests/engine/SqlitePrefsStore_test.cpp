@@ -1,4 +1,5 @@
 #include "engine/SqlitePrefsStore.h"
+#include "support/TestFiles.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -105,9 +106,7 @@ std::string RunInChild(const std::function<std::string()>& body) {
 class SqlitePrefsStoreTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string dir = testing::TempDir() + "prefs-XXXXXX";
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr) << std::strerror(errno);
-        dir_ = dir;
+        dir_ = ws::test::MakeTempDir("prefs").string();
         path_ = dir_ + "/prefs.db";
     }
     void TearDown() override {

@@ -24,11 +24,7 @@ protected:
         std::filesystem::remove_all(dir_);
     }
     engine::Runtime& Start(engine::WebSettings web = {}) {
-        engine::RuntimeConfig cfg;
-        cfg.dataDir = dir_ / "data";
-        cfg.contentDir = dir_ / "content";
-        cfg.requireContent = false;
-        cfg.loadFirstScene = false;
+        engine::RuntimeConfig cfg = test::BareConfig(dir_ / "data");
         cfg.web = web;
         rt_ = std::make_unique<engine::Runtime>(cfg);
         return *rt_;

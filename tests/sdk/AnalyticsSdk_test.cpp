@@ -137,11 +137,7 @@ TEST_F(AnalyticsSdkTest, StatusSettingIsReadWhenTheRuntimeServiceStarts) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.setting);
         setenv("WS_ANALYTICS_STATUS", c.setting, 1);
-        engine::RuntimeConfig cfg;
-        cfg.dataDir = dir_ / "rt";
-        cfg.contentDir = dir_ / "none";
-        cfg.requireContent = false;
-        cfg.loadFirstScene = false;
+        engine::RuntimeConfig cfg = test::BareConfig(dir_ / "rt");
         engine::Runtime rt(cfg);
         std::optional<Analytics::DependencyStatus> got;
         Analytics::CheckAndFixDependenciesAsync([&](Analytics::DependencyStatus s) { got = s; });

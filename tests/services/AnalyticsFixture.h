@@ -18,11 +18,7 @@ protected:
     void SetUp() override {
         unsetenv("WS_ANALYTICS_STATUS");
         dir_ = ::ws::test::MakeTempDir("analytics");
-        engine::RuntimeConfig cfg;
-        cfg.dataDir = dir_;
-        cfg.contentDir = dir_ / "none";
-        cfg.requireContent = false;
-        cfg.loadFirstScene = false;
+        engine::RuntimeConfig cfg = test::BareConfig(dir_);
         rt_ = std::make_unique<engine::Runtime>(cfg);
     }
     void TearDown() override {

@@ -189,11 +189,7 @@ protected:
         setenv("no_proxy", "127.0.0.1", 1);
         dir_ = TempDir();
         cpManager::instance = nullptr;
-        engine::RuntimeConfig cfg;
-        cfg.dataDir = dir_ / "data";
-        cfg.contentDir = dir_ / "content";
-        cfg.requireContent = false;
-        cfg.loadFirstScene = false;
+        engine::RuntimeConfig cfg = test::BareConfig(dir_ / "data");
         rt_ = std::make_unique<engine::Runtime>(cfg);
     }
     void TearDown() override {

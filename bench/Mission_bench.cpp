@@ -97,7 +97,9 @@ void BM_Mission(benchmark::State& state, int mode, const char* scene) {
     state.counters["real_ms_per_sim_s"] = simulated > 0 ? 1000.0 * real / simulated : 0;
 }
 
-BENCHMARK_CAPTURE(BM_Mission, SandStorm, 0, "GamePlay SandStorm")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Mission, SandStorm, 0, "GamePlay SandStorm")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK_CAPTURE(BM_Mission, Scifi, 1, "GamePlay Scifi")->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_Mission, Zombie, 2, "GamePlay Zombie")->Unit(benchmark::kMillisecond)->Iterations(2);
 

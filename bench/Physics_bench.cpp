@@ -13,9 +13,7 @@
 namespace ws {
 namespace {
 
-std::filesystem::path TempDir() {
-    return ::ws::test::MakeTempDir("physbench");
-}
+std::filesystem::path TempDir() { return ::ws::test::MakeTempDir("physbench"); }
 
 // A 20 x 10 grid of static blocks (a floor of tiles and scattered crates) and 200 bodies, half
 // boxes and half balls, dropped over it in a loose column so they collide with each other.
@@ -29,7 +27,8 @@ void BuildArena() {
     }
     for (int i = 0; i < 200; ++i) {
         GameObject* g = CreateObject("body" + std::to_string(i));
-        g->transform().SetPosition({float(i % 10) * 1.1f - 5, 2.0f + float(i / 10) * 1.2f, float(i % 7) * 0.9f - 3});
+        g->transform().SetPosition(
+            {float(i % 10) * 1.1f - 5, 2.0f + float(i / 10) * 1.2f, float(i % 7) * 0.9f - 3});
         if (i % 2)
             g->AddComponent<SphereCollider>()->radius = 0.4f;
         else

@@ -32,9 +32,7 @@ WS_REGISTER(Spinner, Component) { c.Field("angle", &Spinner::angle).Op("Tick", &
 
 namespace {
 
-std::filesystem::path TempDir() {
-    return ::ws::test::MakeTempDir("bench");
-}
+std::filesystem::path TempDir() { return ::ws::test::MakeTempDir("bench"); }
 
 // 10,000 live objects, each with an every-frame component and one running timed routine.
 void BM_FramePerObject(benchmark::State& state) {
@@ -48,8 +46,8 @@ void BM_FramePerObject(benchmark::State& state) {
         }
         rt.Frame();
         for (auto _ : state) rt.Frame();
-        state.counters["ns_per_object"] =
-            benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        state.counters["ns_per_object"] = benchmark::Counter(
+            double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
     std::filesystem::remove_all(dir);
 }
@@ -61,8 +59,9 @@ void BM_LoadScene1000(benchmark::State& state) {
     {
         std::string json = R"({"objects": [)";
         for (int i = 0; i < 1000; ++i) {
-            json += (i ? "," : "") + std::string(R"({"name": "o)") + std::to_string(i) +
-                    R"(", "position": [1, 2, 3], "components": [{"type": "Spinner", "angle": 2.5}, {"type": "Text", "text": "hello"}]})";
+            json +=
+                (i ? "," : "") + std::string(R"({"name": "o)") + std::to_string(i) +
+                R"(", "position": [1, 2, 3], "components": [{"type": "Spinner", "angle": 2.5}, {"type": "Text", "text": "hello"}]})";
         }
         json += "]}";
         auto file = dir / "scene.json";

@@ -11,7 +11,7 @@ public:
     static void Log(std::string_view message);
     // Numbers and flags are written in their text form.
     template <class T>
-        requires std::is_arithmetic_v<T>
+    requires std::is_arithmetic_v<T>
     static void Log(T value) {
         if constexpr (std::is_same_v<T, bool>)
             Log(std::string_view(value ? "True" : "False"));

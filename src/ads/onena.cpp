@@ -12,8 +12,6 @@ Routine onena::stay() {
     Prefs().SetInt(SaveKeys::AdsLoad, 0);
 }
 
-WS_REGISTER(onena, Component) {
-    c.Field("adsloadP", &onena::adsloadP).Op("stay", &onena::stay);
-}
+WS_REGISTER(onena, Component) { c.Field("adsloadP", &onena::adsloadP).Op("stay", &onena::stay); }
 
 }  // namespace ws

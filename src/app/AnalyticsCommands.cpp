@@ -22,32 +22,36 @@ std::string Join(const std::vector<std::string>& a) {
 
 const bool registered = [] {
     using Args = const std::vector<std::string>&;
-    ScenarioDriver::AddCommand("analytics-status", {1, 1, [](ScenarioDriver&, Args a) {
-                                   auto status = AnalyticsSdk::ParseStatus(a[0]);
-                                   if (!status) ScenarioDriver::Bad("unknown dependency status \"" + a[0] + "\"");
-                                   if (*status == Analytics::DependencyStatus::Available) status.reset();
-                                   AnalyticsSdk::Current().ForceStatus(status);
-                               }});
+    ScenarioDriver::AddCommand("analytics-status",
+                               {1, 1, [](ScenarioDriver&, Args a) {
+                                    auto status = AnalyticsSdk::ParseStatus(a[0]);
+                                    if (!status)
+                                        ScenarioDriver::Bad("unknown dependency status \"" + a[0] + "\"");
+                                    if (*status == Analytics::DependencyStatus::Available) status.reset();
+                                    AnalyticsSdk::Current().ForceStatus(status);
+                                }});
     ScenarioDriver::AddCommand("analytics-wait", {0, 0, [](ScenarioDriver& d, Args) {
-                                   AnalyticsSdk::Current().SettleChecks();
-                                   d.RunFrames(1);
-                               }});
-    ScenarioDriver::AddCommand("expect-stored", {1, -1, [](ScenarioDriver&, Args a) {
-                                   // Where the next search starts: the sequence number last matched.
-                                   static int64_t after = 0;
-                                   static const AnalyticsSdk* owner = nullptr;
-                                   AnalyticsSdk& sdk = AnalyticsSdk::Current();
-                                   if (owner != &sdk) owner = &sdk, after = 0;
-                                   const std::string name = Join(a);
-                                   EventStore* store = sdk.store();
-                                   if (!store) ScenarioDriver::Fail("stored event \"" + name + "\"", "no event store");
-                                   for (const auto& e : store->All())
-                                       if (e.seq > after && e.name == name) {
-                                           after = e.seq;
-                                           return;
-                                       }
-                                   ScenarioDriver::Fail("stored event \"" + name + "\"", "none such");
-                               }});
+                                                      AnalyticsSdk::Current().SettleChecks();
+                                                      d.RunFrames(1);
+                                                  }});
+    ScenarioDriver::AddCommand(
+        "expect-stored", {1, -1, [](ScenarioDriver&, Args a) {
+                              // Where the next search starts: the sequence number last matched.
+                              static int64_t after = 0;
+                              static const AnalyticsSdk* owner = nullptr;
+                              AnalyticsSdk& sdk = AnalyticsSdk::Current();
+                              if (owner != &sdk) owner = &sdk, after = 0;
+                              const std::string name = Join(a);
+                              EventStore* store = sdk.store();
+                              if (!store)
+                                  ScenarioDriver::Fail("stored event \"" + name + "\"", "no event store");
+                              for (const auto& e : store->All())
+                                  if (e.seq > after && e.name == name) {
+                                      after = e.seq;
+                                      return;
+                                  }
+                              ScenarioDriver::Fail("stored event \"" + name + "\"", "none such");
+                          }});
     return true;
 }();
 

@@ -98,13 +98,16 @@ void Hit(const std::string& name, float amount, const HitOptions& o) {
     if (!target) ScenarioDriver::Fail("a shown object named " + name, "none");
     if (target->GetComponentInChildren<EnemyCharacter>()) {
         EnemyBodyPart* part = PartOf(*target, o.head);
-        if (!part) ScenarioDriver::Fail(std::string("a ") + (o.head ? "head" : "body") + " part on " + name, "none");
+        if (!part)
+            ScenarioDriver::Fail(std::string("a ") + (o.head ? "head" : "body") + " part on " + name, "none");
         HitZombiePart(*part, amount, o);
         return;
     }
     if (target->GetComponentInChildren<SoldierHealth>()) {
         SoldierHitBox* box = BoxOf(*target, o.head);
-        if (!box) ScenarioDriver::Fail(std::string("a ") + (o.head ? "head" : "body") + " hit box on " + name, "none");
+        if (!box)
+            ScenarioDriver::Fail(std::string("a ") + (o.head ? "head" : "body") + " hit box on " + name,
+                                 "none");
         box->Damage(amount);
         return;
     }
@@ -124,7 +127,9 @@ void KillActive(const HitOptions& o) {
         EnemyCharacter* z = r.get();
         if (!z || !z->alive()) continue;
         EnemyBodyPart* part = PartOf(z->gameObject(), o.head);
-        if (!part) ScenarioDriver::Fail(std::string("a ") + (o.head ? "head" : "body") + " part on " + z->name(), "none");
+        if (!part)
+            ScenarioDriver::Fail(std::string("a ") + (o.head ? "head" : "body") + " part on " + z->name(),
+                                 "none");
         float mult = o.fromPlayer ? std::max(part->damageMultiplier, 1e-3f) : 1.0f;
         HitZombiePart(*part, z->hitPoints / mult + 1, o);
     }
@@ -132,7 +137,9 @@ void KillActive(const HitOptions& o) {
         SoldierHealth* s = r.get();
         if (!s || !s->alive()) continue;
         SoldierHitBox* box = BoxOf(s->gameObject(), o.head);
-        if (!box) ScenarioDriver::Fail(std::string("a ") + (o.head ? "head" : "body") + " hit box on " + s->name(), "none");
+        if (!box)
+            ScenarioDriver::Fail(std::string("a ") + (o.head ? "head" : "body") + " hit box on " + s->name(),
+                                 "none");
         box->Damage(s->health / std::max(box->damageMultiplier, 1e-3f) + 1);
     }
 }
@@ -153,9 +160,11 @@ void Aim(const std::string& name, const HitOptions& o) {
     GameObject* target = FindObject(name);
     if (!target) ScenarioDriver::Fail("a shown object named " + name, "none");
     Vec3 point = target->transform().position();
-    if (EnemyBodyPart* p = target->GetComponentInChildren<EnemyCharacter>() ? PartOf(*target, o.head) : nullptr)
+    if (EnemyBodyPart* p =
+            target->GetComponentInChildren<EnemyCharacter>() ? PartOf(*target, o.head) : nullptr)
         point = p->transform().position();
-    else if (SoldierHitBox* b = target->GetComponentInChildren<SoldierHealth>() ? BoxOf(*target, o.head) : nullptr)
+    else if (SoldierHitBox* b =
+                 target->GetComponentInChildren<SoldierHealth>() ? BoxOf(*target, o.head) : nullptr)
         point = b->transform().position();
     PlayerCharacter* player = Player();
     GameObject* cam = player ? player->camera() : FindWithTag("MainCamera");
@@ -167,40 +176,48 @@ void Aim(const std::string& name, const HitOptions& o) {
 }
 
 const bool registered = [] {
-    ScenarioDriver::AddCommand("hit", {2, 6, [](ScenarioDriver&, Args a) {
-                                           float amount;
-                                           if (!ParseFloat(a[1], amount)) ScenarioDriver::Bad("expected an amount, got \"" + a[1] + "\"");
-                                           Hit(a[0], amount, ParseOptions(a, 2, true));
-                                       }});
-    ScenarioDriver::AddCommand("kill-active", {0, 2, [](ScenarioDriver&, Args a) { KillActive(ParseOptions(a, 0, false)); }});
-    ScenarioDriver::AddCommand("hurt-player", {1, 1, [](ScenarioDriver&, Args a) {
-                                                   float amount;
-                                                   if (!ParseFloat(a[0], amount))
-                                                       ScenarioDriver::Bad("expected an amount, got \"" + a[0] + "\"");
-                                                   PlayerCharacter* p = Player();
-                                                   if (!p) ScenarioDriver::Fail("a live player", "none");
-                                                   p->ApplyDamage(amount, nullptr, false);
-                                               }});
-    ScenarioDriver::AddCommand("invulnerable", {1, 1, [](ScenarioDriver&, Args a) {
-                                                    if (a[0] != "on" && a[0] != "off")
-                                                        ScenarioDriver::Bad("expected on or off, got \"" + a[0] + "\"");
-                                                    PlayerCharacter* p = Player();
-                                                    if (!p) ScenarioDriver::Fail("a live player", "none");
-                                                    p->invulnerable = a[0] == "on";
-                                                }});
+    ScenarioDriver::AddCommand("hit",
+                               {2, 6, [](ScenarioDriver&, Args a) {
+                                    float amount;
+                                    if (!ParseFloat(a[1], amount))
+                                        ScenarioDriver::Bad("expected an amount, got \"" + a[1] + "\"");
+                                    Hit(a[0], amount, ParseOptions(a, 2, true));
+                                }});
+    ScenarioDriver::AddCommand(
+        "kill-active", {0, 2, [](ScenarioDriver&, Args a) { KillActive(ParseOptions(a, 0, false)); }});
+    ScenarioDriver::AddCommand("hurt-player",
+                               {1, 1, [](ScenarioDriver&, Args a) {
+                                    float amount;
+                                    if (!ParseFloat(a[0], amount))
+                                        ScenarioDriver::Bad("expected an amount, got \"" + a[0] + "\"");
+                                    PlayerCharacter* p = Player();
+                                    if (!p) ScenarioDriver::Fail("a live player", "none");
+                                    p->ApplyDamage(amount, nullptr, false);
+                                }});
+    ScenarioDriver::AddCommand("invulnerable",
+                               {1, 1, [](ScenarioDriver&, Args a) {
+                                    if (a[0] != "on" && a[0] != "off")
+                                        ScenarioDriver::Bad("expected on or off, got \"" + a[0] + "\"");
+                                    PlayerCharacter* p = Player();
+                                    if (!p) ScenarioDriver::Fail("a live player", "none");
+                                    p->invulnerable = a[0] == "on";
+                                }});
     ScenarioDriver::AddCommand("touch", {1, 1, [](ScenarioDriver&, Args a) { Contact(a[0], true); }});
     ScenarioDriver::AddCommand("leave", {1, 1, [](ScenarioDriver&, Args a) { Contact(a[0], false); }});
-    ScenarioDriver::AddCommand("fire", {0, 1, [](ScenarioDriver& d, Args a) {
-                                            int frames = 1;
-                                            if (!a.empty() && (!ParseInt(a[0], frames) || frames < 1))
-                                                ScenarioDriver::Bad("expected a frame count, got \"" + a[0] + "\"");
-                                            PlayerCharacter* p = Player();
-                                            auto* wm = p ? p->gameObject().GetComponent<WeaponManager>() : nullptr;
-                                            if (!wm) ScenarioDriver::Fail("a live player with a weapon manager", "none");
-                                            wm->heldFireFrames = frames;
-                                            d.RunFrames(frames);
-                                        }});
-    ScenarioDriver::AddCommand("aim", {1, 2, [](ScenarioDriver&, Args a) { Aim(a[0], ParseOptions(a, 1, false)); }});
+    ScenarioDriver::AddCommand("fire",
+                               {0, 1, [](ScenarioDriver& d, Args a) {
+                                    int frames = 1;
+                                    if (!a.empty() && (!ParseInt(a[0], frames) || frames < 1))
+                                        ScenarioDriver::Bad("expected a frame count, got \"" + a[0] + "\"");
+                                    PlayerCharacter* p = Player();
+                                    auto* wm = p ? p->gameObject().GetComponent<WeaponManager>() : nullptr;
+                                    if (!wm)
+                                        ScenarioDriver::Fail("a live player with a weapon manager", "none");
+                                    wm->heldFireFrames = frames;
+                                    d.RunFrames(frames);
+                                }});
+    ScenarioDriver::AddCommand("aim",
+                               {1, 2, [](ScenarioDriver&, Args a) { Aim(a[0], ParseOptions(a, 1, false)); }});
     return true;
 }();
 

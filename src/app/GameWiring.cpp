@@ -32,9 +32,10 @@ void ReadInput(PlayerCharacter& player) {
     in.jumpPress = ic->jumpPress;
     in.selectNextPress = ic->selectNextPress;
     in.selectPrevPress = ic->selectPrevPress;
-    const bool slots[10] = {ic->selectWeap0Press, ic->selectWeap1Press, ic->selectWeap2Press, ic->selectWeap3Press,
-                            ic->selectWeap4Press, ic->selectWeap5Press, ic->selectWeap6Press, ic->selectWeap7Press,
-                            ic->selectWeap8Press, ic->selectWeap9Press};
+    const bool slots[10] = {ic->selectWeap0Press, ic->selectWeap1Press, ic->selectWeap2Press,
+                            ic->selectWeap3Press, ic->selectWeap4Press, ic->selectWeap5Press,
+                            ic->selectWeap6Press, ic->selectWeap7Press, ic->selectWeap8Press,
+                            ic->selectWeap9Press};
     in.selectWeapon = -1;
     for (int i = 1; i <= 10 && in.selectWeapon < 0; ++i)
         if (slots[i % 10]) in.selectWeapon = i % 10;

@@ -24,13 +24,15 @@ const bool kRegistered = [] {
                                                NeedButton(a[0]);
                                                Rig().screen().Release(a[0]);
                                            }});
-    ScenarioDriver::AddCommand("axis", {2, 2, [](ScenarioDriver&, Args a) {
-                                            if (!Rig().OffersAxis(a[0]))
-                                                ScenarioDriver::Bad("the touch rig offers no axis \"" + a[0] + "\"");
-                                            float v;
-                                            if (!ParseFloat(a[1], v)) ScenarioDriver::Bad("expected a number, got \"" + a[1] + "\"");
-                                            Rig().screen().SetAxis(a[0], v);
-                                        }});
+    ScenarioDriver::AddCommand("axis",
+                               {2, 2, [](ScenarioDriver&, Args a) {
+                                    if (!Rig().OffersAxis(a[0]))
+                                        ScenarioDriver::Bad("the touch rig offers no axis \"" + a[0] + "\"");
+                                    float v;
+                                    if (!ParseFloat(a[1], v))
+                                        ScenarioDriver::Bad("expected a number, got \"" + a[1] + "\"");
+                                    Rig().screen().SetAxis(a[0], v);
+                                }});
     return true;
 }();
 

@@ -35,11 +35,12 @@ const Material* MaterialOf(const std::string& object) {
 
 const bool registered = [] {
     using Args = const std::vector<std::string>&;
-    ScenarioDriver::AddCommand("expect-texture", {2, 2, [](ScenarioDriver&, Args a) {
-                                   const Material* m = MaterialOf(a[0]);
-                                   std::string got = m->mainTexture.name.empty() ? "none" : m->mainTexture.name;
-                                   if (got != a[1]) ScenarioDriver::Fail(a[0] + " showing " + a[1], got);
-                               }});
+    ScenarioDriver::AddCommand(
+        "expect-texture", {2, 2, [](ScenarioDriver&, Args a) {
+                               const Material* m = MaterialOf(a[0]);
+                               std::string got = m->mainTexture.name.empty() ? "none" : m->mainTexture.name;
+                               if (got != a[1]) ScenarioDriver::Fail(a[0] + " showing " + a[1], got);
+                           }});
     return true;
 }();
 

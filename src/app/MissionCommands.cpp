@@ -40,7 +40,8 @@ void ExpectSpawn(ScenarioDriver& d, const std::string& name, float lo, float hi)
             ScenarioDriver::Fail("a health value", "\"" + lines[i].detail + "\"");
         // The line rounds to two decimals.
         if (h < lo - 0.005f || h > hi + 0.005f)
-            ScenarioDriver::Fail(name + " health within " + FormatFloat(lo) + " .. " + FormatFloat(hi), FormatFloat(h));
+            ScenarioDriver::Fail(name + " health within " + FormatFloat(lo) + " .. " + FormatFloat(hi),
+                                 FormatFloat(h));
         return;
     }
     ScenarioDriver::Fail("spawn \"" + name + "\"", "none such");

@@ -29,7 +29,8 @@ void Net(ScenarioDriver& d, Args a) {
 // the game time a settle takes depends on the requests made, not on how fast the network is.
 void Settle(ScenarioDriver& d, Args a) {
     float max = 10;
-    if (!a.empty() && (!ParseFloat(a[0], max) || max < 0)) ScenarioDriver::Bad("expected seconds, got \"" + a[0] + "\"");
+    if (!a.empty() && (!ParseFloat(a[0], max) || max < 0))
+        ScenarioDriver::Bad("expected seconds, got \"" + a[0] + "\"");
     auto& rt = d.runtime();
     engine::WebClient& web = rt.web();
     using Clock = std::chrono::steady_clock;

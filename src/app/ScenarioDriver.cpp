@@ -1,10 +1,11 @@
 #include "app/ScenarioDriver.h"
 
-#include <csignal>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <iostream>
-#include <unistd.h>
 
 #include "app/ValueText.h"
 #include "platform/Widgets.h"
@@ -17,7 +18,9 @@ std::map<std::string, ScenarioCommand>& ScenarioDriver::Commands() {
     return commands;
 }
 
-void ScenarioDriver::AddCommand(const std::string& name, ScenarioCommand cmd) { Commands()[name] = std::move(cmd); }
+void ScenarioDriver::AddCommand(const std::string& name, ScenarioCommand cmd) {
+    Commands()[name] = std::move(cmd);
+}
 
 ScenarioDriver::ScenarioDriver(engine::Runtime& rt, std::string file) : rt_(rt), file_(std::move(file)) {
     RegisterBuiltins();
@@ -82,7 +85,8 @@ int ScenarioDriver::Run() {
         if (argc < it->second.minArgs || (it->second.maxArgs >= 0 && argc > it->second.maxArgs)) {
             std::cerr << file_ << ":" << n << ": " << toks[0] << " takes " << it->second.minArgs;
             if (it->second.maxArgs != it->second.minArgs)
-                std::cerr << (it->second.maxArgs < 0 ? " or more" : " to " + std::to_string(it->second.maxArgs));
+                std::cerr << (it->second.maxArgs < 0 ? " or more"
+                                                     : " to " + std::to_string(it->second.maxArgs));
             std::cerr << " argument(s), got " << argc << "\n";
             return 2;
         }
@@ -114,11 +118,14 @@ void ScenarioDriver::RunFrames(long n) {
     for (long i = 0; i < n && !rt_.quitRequested(); ++i) rt_.Frame();
 }
 
-void ScenarioDriver::Value(const std::string& what, const std::string& v) { rt_.Write("value", what + "=" + v); }
+void ScenarioDriver::Value(const std::string& what, const std::string& v) {
+    rt_.Write("value", what + "=" + v);
+}
 
 std::pair<std::string, std::string> ScenarioDriver::SplitMember(const std::string& s) {
     auto dot = s.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == s.size()) Bad("expected Class.member, got \"" + s + "\"");
+    if (dot == std::string::npos || dot == 0 || dot + 1 == s.size())
+        Bad("expected Class.member, got \"" + s + "\"");
     return {s.substr(0, dot), s.substr(dot + 1)};
 }
 
@@ -152,7 +159,9 @@ OpArg ScenarioDriver::ToArg(ArgKind kind, const std::string& text) {
             else
                 Bad("expected true or false, got \"" + text + "\"");
             break;
-        case ArgKind::String: a.s = text; break;
+        case ArgKind::String:
+            a.s = text;
+            break;
         case ArgKind::Object:
             if (text == "none") break;
             // A shown object first; as a scene binding may, an argument can name a hidden one.
@@ -160,7 +169,8 @@ OpArg ScenarioDriver::ToArg(ArgKind kind, const std::string& text) {
             if (!a.obj) a.obj = FindObject(text, true);
             if (!a.obj) Fail("an object named \"" + text + "\"", "none");
             break;
-        case ArgKind::None: break;
+        case ArgKind::None:
+            break;
     }
     return a;
 }
@@ -264,7 +274,8 @@ void ScenarioDriver::RegisterBuiltins() {
                              Bad(a[0] + " takes " + std::to_string(params.size()) + " argument(s), got " +
                                  std::to_string(texts.size()));
                          OpArgs args;
-                         for (size_t i = 0; i < params.size(); ++i) args.push_back(d.ToArg(params[i], texts[i]));
+                         for (size_t i = 0; i < params.size(); ++i)
+                             args.push_back(d.ToArg(params[i], texts[i]));
                          return args;
                      };
                      if (const StaticOpDesc* s = cls.FindStaticOp(method)) {
@@ -317,117 +328,121 @@ void ScenarioDriver::RegisterBuiltins() {
     c["set-static"] = {2, -1, [](ScenarioDriver& d, Args a) {
                            FieldRef f = d.StaticField(a[0]);
                            std::string err;
-                           if (!ParseValue(*f.type, f.addr, Join(a, 1), err)) Bad("expected " + err + ", got \"" + Join(a, 1) + "\"");
+                           if (!ParseValue(*f.type, f.addr, Join(a, 1), err))
+                               Bad("expected " + err + ", got \"" + Join(a, 1) + "\"");
                        }};
     c["abort"] = {0, 0, [](ScenarioDriver&, Args) {
                       // As a kill would: no destructors, no flushing of anything not yet written.
                       ::kill(::getpid(), SIGKILL);
                       ::_exit(137);
                   }};
-    c["expect"] = {1, -1, [](ScenarioDriver& d, Args a) {
-                       const std::string& what = a[0];
-                       auto need = [&](size_t n) {
-                           if (a.size() < n + 1) Bad("expect " + what + " needs " + std::to_string(n) + " argument(s)");
-                       };
-                       auto& rt = d.runtime();
-                       if (what == "scene") {
-                           need(1);
-                           if (rt.activeScene() != a[1]) Fail("scene " + a[1], rt.activeScene());
-                       } else if (what == "scene-index") {
-                           need(1);
-                           int i;
-                           if (!ParseInt(a[1], i)) Bad("expected a whole number, got \"" + a[1] + "\"");
-                           if (rt.activeIndex() != i) Fail("scene index " + a[1], std::to_string(rt.activeIndex()));
-                       } else if (what == "time-scale") {
-                           need(1);
-                           float v;
-                           if (!ParseFloat(a[1], v)) Bad("expected a number, got \"" + a[1] + "\"");
-                           if (std::fabs(rt.time.scale - v) > 1e-4f)
-                               Fail("time scale " + a[1], FormatFloat(rt.time.scale));
-                       } else if (what == "int") {
-                           need(2);
-                           int v;
-                           if (!ParseInt(a[2], v)) Bad("expected a whole number, got \"" + a[2] + "\"");
-                           int got = rt.prefs().GetInt(a[1]);
-                           if (!rt.prefs().HasKey(a[1]) && v != 0) Fail(a[1] + " = " + a[2], "missing");
-                           if (got != v) Fail(a[1] + " = " + a[2], std::to_string(got));
-                       } else if (what == "float") {
-                           need(2);
-                           float v;
-                           if (!ParseFloat(a[2], v)) Bad("expected a number, got \"" + a[2] + "\"");
-                           float got = rt.prefs().GetFloat(a[1]);
-                           if (std::fabs(got - v) > 1e-4f) Fail(a[1] + " = " + a[2], FormatFloat(got));
-                       } else if (what == "missing") {
-                           need(1);
-                           if (rt.prefs().HasKey(a[1]))
-                               Fail(a[1] + " missing", "an entry (int " + std::to_string(rt.prefs().GetInt(a[1])) +
-                                                           ", float " + FormatFloat(rt.prefs().GetFloat(a[1])) + ")");
-                       } else if (what == "static" || what == "field") {
-                           need(2);
-                           FieldRef f = what == "static" ? d.StaticField(a[1]) : d.ComponentField(a[1]);
-                           std::string err, expected = Join(a, 2);
-                           bool ok = MatchValue(*f.type, f.addr, expected, err);
-                           if (!err.empty()) Bad("expected " + err + ", got \"" + expected + "\"");
-                           if (!ok) Fail(a[1] + " = " + expected, FormatValue(*f.type, f.addr));
-                       } else if (what == "shown" || what == "hidden") {
-                           need(1);
-                           GameObject* g = ObjectOf(d.RefTarget(a[1]));
-                           bool shown = g && g->activeInHierarchy();
-                           if (shown != (what == "shown"))
-                               Fail(a[1] + " " + what, g ? (shown ? "shown" : "hidden") : "none");
-                       } else if (what == "text") {
-                           need(2);
-                           GameObject* g = ObjectOf(d.RefTarget(a[1]));
-                           Text* t = g ? g->GetComponent<Text>() : nullptr;
-                           if (!t) Fail(a[1] + " to be a text", "none");
-                           if (t->text != Join(a, 2)) Fail("text \"" + Join(a, 2) + "\"", "\"" + t->text + "\"");
-                       } else if (what == "event" || what == "log") {
-                           need(1);
-                           std::string detail = Join(a, 1);
-                           size_t& cursor = what == "event" ? d.eventCursor_ : d.logCursor_;
-                           size_t at = d.FindLine(what, detail, cursor);
-                           if (at == std::string::npos) {
-                               std::string last = "nothing";
-                               const auto& lines = rt.transcript().lines();
-                               for (size_t i = cursor; i < lines.size(); ++i)
-                                   if (lines[i].kind == what) last = "\"" + lines[i].detail + "\"";
-                               Fail(what + " \"" + detail + "\"", what == "event" && last != "nothing"
-                                                                      ? "none such (last sent: " + last + ")"
-                                                                      : (last == "nothing" ? "none such" : "none such (last: " + last + ")"));
-                           }
-                           cursor = at + 1;
-                       } else if (what == "no-event") {
-                           need(1);
-                           std::string detail = Join(a, 1);
-                           if (d.FindLine("event", detail, d.eventCursor_) != std::string::npos)
-                               Fail("no event \"" + detail + "\"", "one");
-                       } else if (what == "picture") {
-                           // set: a picture is there and shown (an image must also be live and enabled)
-                           need(2);
-                           if (a[2] != "set" && a[2] != "none") Bad("expected set or none, got \"" + a[2] + "\"");
-                           FieldRef f = d.ComponentField(a[1]);
-                           const Sprite* s = nullptr;
-                           const Image* img = nullptr;
-                           if (f.type->kind == Kind::Sprite) {
-                               s = static_cast<const Sprite*>(f.addr);
-                           } else if (f.type->kind == Kind::ObjectRef || f.type->kind == Kind::ComponentRef) {
-                               GameObject* g = ObjectOf(f.type->getRef(f.addr));
-                               img = g ? g->GetComponent<Image>() : nullptr;
-                               if (!img) Fail(a[1] + " to be an image", "none");
-                               s = &img->sprite;
-                           } else {
-                               Bad("\"" + a[1] + "\" is neither a picture nor a reference to an image");
-                           }
-                           bool drawn = img ? img->isActiveAndEnabled() : true;
-                           std::string got = s->empty() ? "no picture"
-                                             : s->rgba ? "a " + std::to_string(s->width) + "x" + std::to_string(s->height) + " picture"
-                                                       : "picture " + s->name;
-                           if (!s->empty() && !drawn) got += ", not shown";
-                           if ((!s->empty() && drawn) != (a[2] == "set")) Fail(a[1] + " picture " + a[2], got);
-                       } else {
-                           Bad("unknown expectation \"" + what + "\"");
-                       }
-                   }};
+    c["expect"] = {
+        1, -1, [](ScenarioDriver& d, Args a) {
+            const std::string& what = a[0];
+            auto need = [&](size_t n) {
+                if (a.size() < n + 1) Bad("expect " + what + " needs " + std::to_string(n) + " argument(s)");
+            };
+            auto& rt = d.runtime();
+            if (what == "scene") {
+                need(1);
+                if (rt.activeScene() != a[1]) Fail("scene " + a[1], rt.activeScene());
+            } else if (what == "scene-index") {
+                need(1);
+                int i;
+                if (!ParseInt(a[1], i)) Bad("expected a whole number, got \"" + a[1] + "\"");
+                if (rt.activeIndex() != i) Fail("scene index " + a[1], std::to_string(rt.activeIndex()));
+            } else if (what == "time-scale") {
+                need(1);
+                float v;
+                if (!ParseFloat(a[1], v)) Bad("expected a number, got \"" + a[1] + "\"");
+                if (std::fabs(rt.time.scale - v) > 1e-4f)
+                    Fail("time scale " + a[1], FormatFloat(rt.time.scale));
+            } else if (what == "int") {
+                need(2);
+                int v;
+                if (!ParseInt(a[2], v)) Bad("expected a whole number, got \"" + a[2] + "\"");
+                int got = rt.prefs().GetInt(a[1]);
+                if (!rt.prefs().HasKey(a[1]) && v != 0) Fail(a[1] + " = " + a[2], "missing");
+                if (got != v) Fail(a[1] + " = " + a[2], std::to_string(got));
+            } else if (what == "float") {
+                need(2);
+                float v;
+                if (!ParseFloat(a[2], v)) Bad("expected a number, got \"" + a[2] + "\"");
+                float got = rt.prefs().GetFloat(a[1]);
+                if (std::fabs(got - v) > 1e-4f) Fail(a[1] + " = " + a[2], FormatFloat(got));
+            } else if (what == "missing") {
+                need(1);
+                if (rt.prefs().HasKey(a[1]))
+                    Fail(a[1] + " missing", "an entry (int " + std::to_string(rt.prefs().GetInt(a[1])) +
+                                                ", float " + FormatFloat(rt.prefs().GetFloat(a[1])) + ")");
+            } else if (what == "static" || what == "field") {
+                need(2);
+                FieldRef f = what == "static" ? d.StaticField(a[1]) : d.ComponentField(a[1]);
+                std::string err, expected = Join(a, 2);
+                bool ok = MatchValue(*f.type, f.addr, expected, err);
+                if (!err.empty()) Bad("expected " + err + ", got \"" + expected + "\"");
+                if (!ok) Fail(a[1] + " = " + expected, FormatValue(*f.type, f.addr));
+            } else if (what == "shown" || what == "hidden") {
+                need(1);
+                GameObject* g = ObjectOf(d.RefTarget(a[1]));
+                bool shown = g && g->activeInHierarchy();
+                if (shown != (what == "shown"))
+                    Fail(a[1] + " " + what, g ? (shown ? "shown" : "hidden") : "none");
+            } else if (what == "text") {
+                need(2);
+                GameObject* g = ObjectOf(d.RefTarget(a[1]));
+                Text* t = g ? g->GetComponent<Text>() : nullptr;
+                if (!t) Fail(a[1] + " to be a text", "none");
+                if (t->text != Join(a, 2)) Fail("text \"" + Join(a, 2) + "\"", "\"" + t->text + "\"");
+            } else if (what == "event" || what == "log") {
+                need(1);
+                std::string detail = Join(a, 1);
+                size_t& cursor = what == "event" ? d.eventCursor_ : d.logCursor_;
+                size_t at = d.FindLine(what, detail, cursor);
+                if (at == std::string::npos) {
+                    std::string last = "nothing";
+                    const auto& lines = rt.transcript().lines();
+                    for (size_t i = cursor; i < lines.size(); ++i)
+                        if (lines[i].kind == what) last = "\"" + lines[i].detail + "\"";
+                    Fail(what + " \"" + detail + "\"",
+                         what == "event" && last != "nothing"
+                             ? "none such (last sent: " + last + ")"
+                             : (last == "nothing" ? "none such" : "none such (last: " + last + ")"));
+                }
+                cursor = at + 1;
+            } else if (what == "no-event") {
+                need(1);
+                std::string detail = Join(a, 1);
+                if (d.FindLine("event", detail, d.eventCursor_) != std::string::npos)
+                    Fail("no event \"" + detail + "\"", "one");
+            } else if (what == "picture") {
+                // set: a picture is there and shown (an image must also be live and enabled)
+                need(2);
+                if (a[2] != "set" && a[2] != "none") Bad("expected set or none, got \"" + a[2] + "\"");
+                FieldRef f = d.ComponentField(a[1]);
+                const Sprite* s = nullptr;
+                const Image* img = nullptr;
+                if (f.type->kind == Kind::Sprite) {
+                    s = static_cast<const Sprite*>(f.addr);
+                } else if (f.type->kind == Kind::ObjectRef || f.type->kind == Kind::ComponentRef) {
+                    GameObject* g = ObjectOf(f.type->getRef(f.addr));
+                    img = g ? g->GetComponent<Image>() : nullptr;
+                    if (!img) Fail(a[1] + " to be an image", "none");
+                    s = &img->sprite;
+                } else {
+                    Bad("\"" + a[1] + "\" is neither a picture nor a reference to an image");
+                }
+                bool drawn = img ? img->isActiveAndEnabled() : true;
+                std::string got =
+                    s->empty() ? "no picture"
+                    : s->rgba ? "a " + std::to_string(s->width) + "x" + std::to_string(s->height) + " picture"
+                              : "picture " + s->name;
+                if (!s->empty() && !drawn) got += ", not shown";
+                if ((!s->empty() && drawn) != (a[2] == "set")) Fail(a[1] + " picture " + a[2], got);
+            } else {
+                Bad("unknown expectation \"" + what + "\"");
+            }
+        }};
     c["dump"] = {2, 2, [](ScenarioDriver& d, Args a) {
                      const std::string& what = a[0];
                      auto& rt = d.runtime();

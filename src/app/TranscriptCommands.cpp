@@ -54,12 +54,14 @@ void ExpectLine(ScenarioDriver& d, Args a) {
 
 void ExpectNoLine(ScenarioDriver& d, Args a) {
     std::string detail = Join(a, 1, a.size());
-    if (Find(d, a[0], detail) != std::string::npos) ScenarioDriver::Fail("no " + a[0] + " \"" + detail + "\"", "one");
+    if (Find(d, a[0], detail) != std::string::npos)
+        ScenarioDriver::Fail("no " + a[0] + " \"" + detail + "\"", "one");
 }
 
 void ExpectCount(ScenarioDriver& d, Args a) {
     int want;
-    if (!ParseInt(a.back(), want) || want < 0) ScenarioDriver::Bad("expected a count, got \"" + a.back() + "\"");
+    if (!ParseInt(a.back(), want) || want < 0)
+        ScenarioDriver::Bad("expected a count, got \"" + a.back() + "\"");
     std::string text = Join(a, 1, a.size() - 1);
     int n = 0;
     for (auto& l : d.runtime().transcript().lines())

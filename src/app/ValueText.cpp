@@ -64,11 +64,16 @@ bool ParseBool(std::string_view s, bool& b) {
 
 std::string FormatValue(const TypeDesc& t, const void* v) {
     switch (t.kind) {
-        case Kind::Bool: return *static_cast<const bool*>(v) ? "true" : "false";
-        case Kind::Int: return std::to_string(*static_cast<const int*>(v));
-        case Kind::Enum: return std::to_string(t.getInt(v));
-        case Kind::Float: return FormatFloat(*static_cast<const float*>(v));
-        case Kind::String: return *static_cast<const std::string*>(v);
+        case Kind::Bool:
+            return *static_cast<const bool*>(v) ? "true" : "false";
+        case Kind::Int:
+            return std::to_string(*static_cast<const int*>(v));
+        case Kind::Enum:
+            return std::to_string(t.getInt(v));
+        case Kind::Float:
+            return FormatFloat(*static_cast<const float*>(v));
+        case Kind::String:
+            return *static_cast<const std::string*>(v);
         case Kind::Vec2: {
             auto p = static_cast<const Vec2*>(v);
             return "(" + FormatFloat(p->x) + ", " + FormatFloat(p->y) + ")";
@@ -93,7 +98,8 @@ std::string FormatValue(const TypeDesc& t, const void* v) {
             auto s = static_cast<const Sprite*>(v);
             return s->empty() ? "none" : (s->name.empty() ? "set" : s->name);
         }
-        case Kind::Events: return std::to_string(static_cast<const EventList*>(v)->size()) + " listener(s)";
+        case Kind::Events:
+            return std::to_string(static_cast<const EventList*>(v)->size()) + " listener(s)";
         case Kind::List: {
             std::string s = "[";
             void* list = const_cast<void*>(v);
@@ -142,9 +148,11 @@ bool MatchValue(const TypeDesc& t, const void* v, std::string_view expected, std
             float f[3];
             if (!ParseFloats(expected, 3, f)) return error = "(x, y, z)", false;
             auto p = static_cast<const Vec3*>(v);
-            return std::fabs(f[0] - p->x) <= 1e-4f && std::fabs(f[1] - p->y) <= 1e-4f && std::fabs(f[2] - p->z) <= 1e-4f;
+            return std::fabs(f[0] - p->x) <= 1e-4f && std::fabs(f[1] - p->y) <= 1e-4f &&
+                   std::fabs(f[2] - p->z) <= 1e-4f;
         }
-        default: return FormatValue(t, v) == expected;
+        default:
+            return FormatValue(t, v) == expected;
     }
 }
 
@@ -166,7 +174,9 @@ bool ParseValue(const TypeDesc& t, void* v, std::string_view text, std::string& 
         case Kind::Float:
             if (!ParseFloat(text, *static_cast<float*>(v))) return error = "a number", false;
             return true;
-        case Kind::String: *static_cast<std::string*>(v) = std::string(text); return true;
+        case Kind::String:
+            *static_cast<std::string*>(v) = std::string(text);
+            return true;
         case Kind::Vec2: {
             float f[2];
             if (!ParseFloats(text, 2, f)) return error = "(x, y)", false;
@@ -179,7 +189,8 @@ bool ParseValue(const TypeDesc& t, void* v, std::string_view text, std::string& 
             *static_cast<Vec3*>(v) = {f[0], f[1], f[2]};
             return true;
         }
-        default: return error = "a value that can be set from a scenario (bool, number, text, vector)", false;
+        default:
+            return error = "a value that can be set from a scenario (bool, number, text, vector)", false;
     }
 }
 

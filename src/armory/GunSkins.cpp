@@ -64,7 +64,8 @@ bool GunSkins::Apply(int gun, int skin) {
     Renderer* renderer = skins ? skins->GunTexture.get() : nullptr;
     Material* material = renderer ? renderer->sharedMaterial.get() : nullptr;
     if (!texture || !material) {
-        Debug::Log("GunSkins: gun " + std::to_string(gun) + " has no skin " + std::to_string(skin) + " to apply");
+        Debug::Log("GunSkins: gun " + std::to_string(gun) + " has no skin " + std::to_string(skin) +
+                   " to apply");
         return false;
     }
     material->SetTexture(Material::MainTex, *texture);
@@ -99,7 +100,8 @@ void GunSkins::BuySkin() {
     const int* price = skins ? At(skins->skinPrice, skinnum) : nullptr;
     if (!price) {
         // No such skin in the scene's list: nothing to sell.
-        Debug::Log("GunSkins: gun " + std::to_string(gun) + " has no skin " + std::to_string(skinnum) + " for sale");
+        Debug::Log("GunSkins: gun " + std::to_string(gun) + " has no skin " + std::to_string(skinnum) +
+                   " for sale");
         SoundCall::Play(&SoundCall::ErrorSound);
         return;
     }

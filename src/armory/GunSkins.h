@@ -17,11 +17,11 @@ namespace ws {
 
 class GunSkins : public Component {
 public:
-    static constexpr int kGuns = 7;   // gun numbers 0..6
-    static constexpr int kSkins = 3;  // skin numbers 0..2 of each gun
+    static constexpr int kGuns = 7;        // gun numbers 0..6
+    static constexpr int kSkins = 3;       // skin numbers 0..2 of each gun
     static constexpr int kLabelChild = 1;  // child of a skin button that carries its name
 
-    std::vector<GunSkin> _gunSkin;              // index = gun number
+    std::vector<GunSkin> _gunSkin;             // index = gun number
     std::vector<Ref<GameObject>> GunSkinBtns;  // one group per gun; child j = button of skin j
     Ref<GameObject> BuyBtn;
     Ref<GameObject> PriceObj;

@@ -9,10 +9,10 @@ namespace ws {
 
 struct GunStats {
     std::string GunName;
-    float Damage = 0;     // 0..100
-    float Stability = 0;  // 0..100
-    float Magazine = 0;   // 0..100
-    float Range = 0;      // 0..100
+    float Damage = 0;          // 0..100
+    float Stability = 0;       // 0..100
+    float Magazine = 0;        // 0..100
+    float Range = 0;           // 0..100
     Ref<GameObject> GunModel;  // the display model on the shop screen
     int GunPrice = 0;
 

@@ -22,7 +22,9 @@ std::string LinkScript::Host() const {
     return h;
 }
 
-std::string LinkScript::RateUsLink() const { return Host() + "/store/apps/details?id=" + Device::PackageId(); }
+std::string LinkScript::RateUsLink() const {
+    return Host() + "/store/apps/details?id=" + Device::PackageId();
+}
 
 std::string LinkScript::MoreGamesLink() const { return Host() + "/store/apps/developer?id=Tarvello"; }
 

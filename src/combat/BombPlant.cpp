@@ -34,7 +34,9 @@ void BombPlant::OnTriggerExit(GameObject&) {
 }
 
 WS_REGISTER(BombPlant, Component) {
-    c.Field("Plant", &BombPlant::Plant).Field("Detonate", &BombPlant::Detonate).Field("game", &BombPlant::game);
+    c.Field("Plant", &BombPlant::Plant)
+        .Field("Detonate", &BombPlant::Detonate)
+        .Field("game", &BombPlant::game);
 }
 
 }  // namespace ws

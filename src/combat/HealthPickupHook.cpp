@@ -5,6 +5,8 @@
 
 namespace ws {
 
-void HealthPickupHook::Used(HealthPickup& pickup, PlayerCharacter&) { Instantiate("ten", pickup.transform().position()); }
+void HealthPickupHook::Used(HealthPickup& pickup, PlayerCharacter&) {
+    Instantiate("ten", pickup.transform().position());
+}
 
 }  // namespace ws

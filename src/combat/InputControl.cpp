@@ -14,7 +14,8 @@ namespace ws {
 namespace {
 
 // One axis of the direction pad: held while deflected, pressed on the first frame only.
-void PadAxis(float v, bool& posHold, bool& negHold, bool& posPress, bool& negPress, bool& posState, bool& negState) {
+void PadAxis(float v, bool& posHold, bool& negHold, bool& posPress, bool& negPress, bool& posState,
+             bool& negState) {
     if (v > 0) {
         posHold = true;
         negHold = false;
@@ -77,7 +78,8 @@ void InputControl::Update() {
     moveYButton = ButtonAxis(backHold, forwardHold);
 
     moveInput = RadialDeadzone({GetAxis("Joystick Move X"), GetAxis("Joystick Move Y")});
-    lookInput = RadialDeadzone({AccelerateInput(GetAxis("Joystick Look X")), AccelerateInput(GetAxis("Joystick Look Y"))});
+    lookInput = RadialDeadzone(
+        {AccelerateInput(GetAxis("Joystick Look X")), AccelerateInput(GetAxis("Joystick Look Y"))});
 
     moveX = std::clamp(moveXButton + moveInput.x, -1.0f, 1.0f);
     moveY = std::clamp(moveYButton + moveInput.y, -1.0f, 1.0f);
@@ -87,10 +89,10 @@ void InputControl::Update() {
     if (!AutoFire) fireHold = GetAxisRaw("Xbox R Trigger") > 0.1f || GetButton("Fire");
     zoomHold = GetAxisRaw("Xbox L Trigger") > 0.1f || GetButton("Zoom");
 
-    PadAxis(GetAxis("Xbox Dpad X"), xboxDpadRightHold, xboxDpadLeftHold, xboxDpadRightPress, xboxDpadLeftPress,
-            xbdpRstate, xbdpLstate);
-    PadAxis(GetAxis("Xbox Dpad Y"), xboxDpadUpHold, xboxDpadDownHold, xboxDpadUpPress, xboxDpadDownPress, xbdpUstate,
-            xbdpDstate);
+    PadAxis(GetAxis("Xbox Dpad X"), xboxDpadRightHold, xboxDpadLeftHold, xboxDpadRightPress,
+            xboxDpadLeftPress, xbdpRstate, xbdpLstate);
+    PadAxis(GetAxis("Xbox Dpad Y"), xboxDpadUpHold, xboxDpadDownHold, xboxDpadUpPress, xboxDpadDownPress,
+            xbdpUstate, xbdpDstate);
 
     mouseWheel = GetAxis("Mouse Scroll Wheel");
     zoomPress = GetButtonDown("Zoom");

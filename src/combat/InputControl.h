@@ -25,9 +25,10 @@ public:
     bool moveHold = false, movePress = false, throwHold = false;  // no control drives these
     bool helpPress = false, menuPress = false, pausePress = false;
     bool selectNextPress = false, selectPrevPress = false, selectGrenPress = false;
-    bool selectWeap1Press = false, selectWeap2Press = false, selectWeap3Press = false, selectWeap4Press = false,
-         selectWeap5Press = false, selectWeap6Press = false, selectWeap7Press = false, selectWeap8Press = false,
-         selectWeap9Press = false, selectWeap0Press = false;
+    bool selectWeap1Press = false, selectWeap2Press = false, selectWeap3Press = false,
+         selectWeap4Press = false, selectWeap5Press = false, selectWeap6Press = false,
+         selectWeap7Press = false, selectWeap8Press = false, selectWeap9Press = false,
+         selectWeap0Press = false;
 
     float mouseWheel = 0;
     bool leftHold = false, rightHold = false, forwardHold = false, backHold = false;
@@ -38,8 +39,10 @@ public:
     float moveX = 0, moveY = 0;  // -1..1
     float lookX = 0, lookY = 0;
 
-    bool xboxDpadLeftHold = false, xboxDpadRightHold = false, xboxDpadUpHold = false, xboxDpadDownHold = false;
-    bool xboxDpadLeftPress = false, xboxDpadRightPress = false, xboxDpadUpPress = false, xboxDpadDownPress = false;
+    bool xboxDpadLeftHold = false, xboxDpadRightHold = false, xboxDpadUpHold = false,
+         xboxDpadDownHold = false;
+    bool xboxDpadLeftPress = false, xboxDpadRightPress = false, xboxDpadUpPress = false,
+         xboxDpadDownPress = false;
     // A pad direction already reported as pressed: it is pressed again only after the pad rests.
     bool xbdpLstate = false, xbdpRstate = false, xbdpUstate = false, xbdpDstate = false;
 

@@ -7,7 +7,9 @@
 
 namespace ws {
 
-void LookSensitivityHook::Starting(LookControl& look) { look.sensitivity = Prefs().GetFloat(SaveKeys::Sensitivity); }
+void LookSensitivityHook::Starting(LookControl& look) {
+    look.sensitivity = Prefs().GetFloat(SaveKeys::Sensitivity);
+}
 
 void LookSensitivityHook::Started(LookControl& look) {
     look.workingSensitivity = look.sensitivity;

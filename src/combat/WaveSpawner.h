@@ -27,7 +27,7 @@ public:
     EventList WaveStarts;
     int spawnedamount = 0;  // entries of Targets brought in so far; the index of the next one
     int maxActiveNpcs = 0;
-    bool spawncall = false;  // an enemy has just come in and the next one is not yet scheduled
+    bool spawncall = false;       // an enemy has just come in and the next one is not yet scheduled
     bool infinitePlanes = false;  // endless: never report the wave complete
     Ref<GamePlay> game;
     float minhealth = 0;

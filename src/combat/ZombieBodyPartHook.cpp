@@ -8,7 +8,8 @@ namespace ws {
 
 bool ZombieBodyPartHook::IsHeadKill(const EnemyBodyPart& part, const EnemyHit& hit) {
     const EnemyCharacter* zombie = part.character.get();
-    return hit.landed && !part.headShotSound.empty() && !part.headShotDone && zombie && zombie->hitPoints <= 0 &&
+    return hit.landed && !part.headShotSound.empty() && !part.headShotDone && zombie &&
+           zombie->hitPoints <= 0 &&
            Vec3::Distance(hit.attackerPos, part.transform().position()) < kHeadKillRange && !hit.explosion;
 }
 

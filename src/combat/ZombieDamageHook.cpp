@@ -8,7 +8,8 @@
 namespace ws {
 
 void ZombieDamageHook::Dying(EnemyCharacter& zombie, const EnemyHit&) {
-    if (SpawnerZombie* spawner = FindObjectOfType<SpawnerZombie>()) spawner->UnRegisterSpawnTarget(&zombie.gameObject());
+    if (SpawnerZombie* spawner = FindObjectOfType<SpawnerZombie>())
+        spawner->UnRegisterSpawnTarget(&zombie.gameObject());
 }
 
 void ZombieDamageHook::Damaged(EnemyCharacter& zombie, const EnemyHit&) { ZombieHealthBar::Hit(zombie); }

@@ -26,8 +26,8 @@ nlohmann::json Content::ReadJson(const fs::path& file) {
             if (text[i] == '\n') ++line;
         std::string what = e.what();
         auto p = what.find("parse error");
-        throw ContentError(file.string() + ":" + std::to_string(line) + ": malformed JSON: " +
-                           (p == std::string::npos ? what : what.substr(p)));
+        throw ContentError(file.string() + ":" + std::to_string(line) +
+                           ": malformed JSON: " + (p == std::string::npos ? what : what.substr(p)));
     }
 }
 
@@ -35,7 +35,8 @@ Content::Content(fs::path dir, World& scratch) : dir_(std::move(dir)) {
     fs::path buildFile = dir_ / "build.json";
     nlohmann::json build = ReadJson(buildFile);
     const std::string bf = buildFile.string();
-    if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array() || build["scenes"].empty())
+    if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array() ||
+        build["scenes"].empty())
         throw ContentError(bf + ": /scenes: a non-empty list of scene names");
     for (size_t i = 0; i < build["scenes"].size(); ++i) {
         const auto& s = build["scenes"][i];
@@ -44,7 +45,8 @@ Content::Content(fs::path dir, World& scratch) : dir_(std::move(dir)) {
         std::string name = s.get<std::string>();
         if (IndexOf(name) >= 0) throw ContentError(at + "a scene listed once, got \"" + name + "\" again");
         fs::path file = dir_ / "scenes" / (name + ".json");
-        if (!fs::exists(file)) throw ContentError(at + "a scene file " + file.string() + ", which does not exist");
+        if (!fs::exists(file))
+            throw ContentError(at + "a scene file " + file.string() + ", which does not exist");
         scenes_.push_back(name);
         sceneDocs_.push_back(ReadJson(file));
     }
@@ -61,7 +63,8 @@ Content::Content(fs::path dir, World& scratch) : dir_(std::move(dir)) {
     for (size_t i = 0; i < scenes_.size(); ++i)
         for (GameObject* root : SceneBuilder::BuildScene(scratch, sceneDocs_[i], SceneFile(int(i))))
             scratch.Discard(root);
-    for (auto& [name, doc] : assets_) scratch.Discard(SceneBuilder::BuildAsset(scratch, doc, AssetFile(name)));
+    for (auto& [name, doc] : assets_)
+        scratch.Discard(SceneBuilder::BuildAsset(scratch, doc, AssetFile(name)));
 }
 
 int Content::IndexOf(std::string_view scene) const {
@@ -70,7 +73,9 @@ int Content::IndexOf(std::string_view scene) const {
     return -1;
 }
 
-std::string Content::SceneFile(int index) const { return (dir_ / "scenes" / (scenes_.at(index) + ".json")).string(); }
+std::string Content::SceneFile(int index) const {
+    return (dir_ / "scenes" / (scenes_.at(index) + ".json")).string();
+}
 
 const nlohmann::json* Content::Asset(std::string_view name) const {
     auto it = assets_.find(name);

@@ -40,10 +40,18 @@ void Rigidbody::OnDisable() {
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     switch (mode) {
-        case ForceMode::Force: pendingForce_ += force; break;
-        case ForceMode::Acceleration: pendingForce_ += force * mass; break;
-        case ForceMode::Impulse: pendingImpulse_ += force; break;
-        case ForceMode::VelocityChange: pendingImpulse_ += force * mass; break;
+        case ForceMode::Force:
+            pendingForce_ += force;
+            break;
+        case ForceMode::Acceleration:
+            pendingForce_ += force * mass;
+            break;
+        case ForceMode::Impulse:
+            pendingImpulse_ += force;
+            break;
+        case ForceMode::VelocityChange:
+            pendingImpulse_ += force * mass;
+            break;
     }
 }
 
@@ -70,7 +78,9 @@ void SetGravity(Vec3 g) {
 
 }  // namespace Physics
 
-WS_REGISTER(Collider, Component) { c.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center); }
+WS_REGISTER(Collider, Component) {
+    c.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center);
+}
 WS_REGISTER(BoxCollider, Collider) { c.Field("size", &BoxCollider::size); }
 WS_REGISTER(SphereCollider, Collider) { c.Field("radius", &SphereCollider::radius); }
 WS_REGISTER(CapsuleCollider, Collider) {

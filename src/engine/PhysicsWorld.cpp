@@ -55,8 +55,12 @@ ShapeSpec SpecOf(const Collider& c, ShapeSpec::Kind kind) {
     s.center = c.center;
     s.trigger = c.isTrigger;
     switch (kind) {
-        case ShapeSpec::Box: s.size = static_cast<const BoxCollider&>(c).size; break;
-        case ShapeSpec::Sphere: s.radius = static_cast<const SphereCollider&>(c).radius; break;
+        case ShapeSpec::Box:
+            s.size = static_cast<const BoxCollider&>(c).size;
+            break;
+        case ShapeSpec::Sphere:
+            s.radius = static_cast<const SphereCollider&>(c).radius;
+            break;
         case ShapeSpec::Capsule:
             s.radius = static_cast<const CapsuleCollider&>(c).radius;
             s.height = static_cast<const CapsuleCollider&>(c).height;
@@ -157,7 +161,8 @@ struct PairFilter : btOverlapFilterCallback {
 bool PhysicsWorld::Wanted(const Part& a, const Part& b) {
     if (a.entry == b.entry) return false;
     if (!a.entry->rb && !b.entry->rb) return false;
-    if (IsAncestorOrSelf(a.entry->go, b.entry->go) || IsAncestorOrSelf(b.entry->go, a.entry->go)) return false;
+    if (IsAncestorOrSelf(a.entry->go, b.entry->go) || IsAncestorOrSelf(b.entry->go, a.entry->go))
+        return false;
     if (a.trigger || b.trigger) return true;
     return a.dynamic || b.dynamic;
 }
@@ -315,8 +320,8 @@ void PhysicsWorld::Build(Entry& e) {
         for (size_t i = 0; i < e.colliders.size(); ++i) {
             if (e.specs[i].trigger) continue;
             auto shape = MakeShape(e.specs[i], e.scale);
-            part->compound->addChildShape(btTransform(btQuaternion::getIdentity(), Bt(Mul(e.specs[i].center, e.scale))),
-                                          shape.get());
+            part->compound->addChildShape(
+                btTransform(btQuaternion::getIdentity(), Bt(Mul(e.specs[i].center, e.scale))), shape.get());
             part->shapes.push_back(std::move(shape));
             part->colliders.push_back(e.colliders[i]);
         }
@@ -589,8 +594,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 
 }  // namespace
 
-std::vector<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, bool hitTriggers,
-                                              bool all) {
+std::vector<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                              bool hitTriggers, bool all) {
     std::vector<RaycastHit> out;
     Vec3 dir = direction.Normalized();
     if (dir.SqrLength() == 0 || !(maxDistance > 0)) return out;
@@ -614,7 +619,8 @@ std::vector<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float
         hit.normal = Ws(h.normal);
         out.push_back(hit);
     }
-    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return out;
 }
 

@@ -55,7 +55,8 @@ public:
     // One frame of `scaledDelta` seconds: as many fixed steps as are due.
     void Step(float scaledDelta);
     // Hits along the ray, nearest first; only the nearest unless `all`.
-    std::vector<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, bool hitTriggers, bool all);
+    std::vector<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, bool hitTriggers,
+                                    bool all);
 
     // What a trigger contact tells one side: every live, enabled component of `self` hears of
     // `other` (nothing when `self` is not live).

@@ -40,7 +40,9 @@ void GameObject::SetActive(bool active) { W().SetActive(*this, active); }
 
 std::string GameObject::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
 
-void GameObject::Attach(std::unique_ptr<Component> c, bool hasUpdate) { W().AttachComponent(*this, std::move(c), hasUpdate); }
+void GameObject::Attach(std::unique_ptr<Component> c, bool hasUpdate) {
+    W().AttachComponent(*this, std::move(c), hasUpdate);
+}
 
 Component* GameObject::AddComponent(std::string_view className) {
     const ClassInfo* cls = Registry::Get().Find(className);
@@ -134,7 +136,8 @@ Transform* Transform::Find(std::string_view path) const {
     size_t start = 0;
     while (true) {
         size_t slash = path.find('/', start);
-        std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view part =
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         const GameObject* next = nullptr;
         for (GameObject* ch : cur->children_)
             if (!ch->destroyed_ && ch->name_ == part) {
@@ -159,8 +162,8 @@ void Component::InvokeRepeating(std::string_view method, float seconds, float ra
     const ClassInfo* cls = Registry::Get().Of(*this);
     const OpDesc* op = cls ? cls->FindOp(method, nullptr, 0) : nullptr;
     if (!op || !op->params.empty()) {
-        RT().Log("Invoke: " + (cls ? cls->name : std::string("?")) + " has no operation " + std::string(method) +
-                 " without arguments");
+        RT().Log("Invoke: " + (cls ? cls->name : std::string("?")) + " has no operation " +
+                 std::string(method) + " without arguments");
         return;
     }
     W().AddInvoke(*this, std::string(method), seconds, rate);
@@ -179,15 +182,17 @@ static RoutineId StartByName(Component& c, std::string_view method, OpArgs args)
     bool fits = op && op->routine && op->params.size() == args.size();
     for (size_t i = 0; fits && i < args.size(); ++i) fits = op->params[i] == args[i].kind;
     if (!fits) {
-        RT().Log("StartCoroutine: " + (cls ? cls->name : std::string("?")) + " has no routine " + std::string(method) +
-                 " taking these arguments");
+        RT().Log("StartCoroutine: " + (cls ? cls->name : std::string("?")) + " has no routine " +
+                 std::string(method) + " taking these arguments");
         return 0;
     }
     return W().StartRoutine(c, op->routine(owner->self(&c), args));
 }
 
 RoutineId Component::StartCoroutine(std::string_view m) { return StartByName(*this, m, {}); }
-RoutineId Component::StartCoroutine(std::string_view m, int a) { return StartByName(*this, m, {OpArg::Int(a)}); }
+RoutineId Component::StartCoroutine(std::string_view m, int a) {
+    return StartByName(*this, m, {OpArg::Int(a)});
+}
 RoutineId Component::StartCoroutine(std::string_view m, float a) {
     return StartByName(*this, m, {OpArg::Float(a)});
 }

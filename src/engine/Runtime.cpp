@@ -32,8 +32,8 @@ Runtime::Runtime(RuntimeConfig cfg) : cfg_(std::move(cfg)), rng_(cfg_.seed) {
     std::error_code ec;
     fs::create_directories(cfg_.dataDir, ec);
     if (ec || !fs::is_directory(cfg_.dataDir))
-        throw StartupError("data directory " + cfg_.dataDir.string() + " cannot be created: " +
-                           (ec ? ec.message() : "not a directory"));
+        throw StartupError("data directory " + cfg_.dataDir.string() +
+                           " cannot be created: " + (ec ? ec.message() : "not a directory"));
     fs::path logPath = cfg_.dataDir / "wavestrike.log";
     logFile_ = fopen(logPath.c_str(), "a");
     if (!logFile_)
@@ -83,7 +83,9 @@ void Runtime::RunShutdownHooks() {
     }
 }
 
-void Runtime::Write(std::string_view kind, std::string_view detail) { transcript_.Write(time.unscaled, kind, detail); }
+void Runtime::Write(std::string_view kind, std::string_view detail) {
+    transcript_.Write(time.unscaled, kind, detail);
+}
 
 void Runtime::Log(std::string_view line) {
     if (logFile_) {
@@ -207,7 +209,8 @@ void Runtime::ScenesStep() {
 
 void Runtime::SwapTo(int index) {
     world_->ClearScene();
-    std::vector<GameObject*> roots = SceneBuilder::BuildScene(*world_, content_->Scene(index), content_->SceneFile(index));
+    std::vector<GameObject*> roots =
+        SceneBuilder::BuildScene(*world_, content_->Scene(index), content_->SceneFile(index));
     activeIndex_ = index;
     activeName_ = content_->scenes()[index];
     Write("scene", activeName_ + " " + std::to_string(index));

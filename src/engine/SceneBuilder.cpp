@@ -30,11 +30,14 @@ public:
 
     GameObject* BuildNode(const json& node, GameObject* parent, const std::string& path) {
         if (!node.is_object()) Fail(path, "an object", &node);
-        static const char* known[] = {"name", "tag", "active", "position", "rotation", "scale", "components", "children"};
+        static const char* known[] = {"name",     "tag",   "active",     "position",
+                                      "rotation", "scale", "components", "children"};
         for (auto it = node.begin(); it != node.end(); ++it) {
             bool ok = false;
             for (auto* k : known) ok |= it.key() == k;
-            if (!ok) Fail(path + "/" + it.key(), "one of name, tag, active, position, rotation, scale, components, children");
+            if (!ok)
+                Fail(path + "/" + it.key(),
+                     "one of name, tag, active, position, rotation, scale, components, children");
         }
         if (!node.contains("name") || !node["name"].is_string()) Fail(path + "/name", "a name (string)");
         GameObject* go = world_.NewObject(node["name"].get<std::string>(), parent);
@@ -50,28 +53,34 @@ public:
         }
         Transform& t = go->transform();
         if (node.contains("position")) t.SetLocalPosition(Vec3At(node["position"], path + "/position"));
-        if (node.contains("rotation")) t.SetLocalRotation(Quat::Euler(Vec3At(node["rotation"], path + "/rotation")));
+        if (node.contains("rotation"))
+            t.SetLocalRotation(Quat::Euler(Vec3At(node["rotation"], path + "/rotation")));
         if (node.contains("scale")) t.SetLocalScale(Vec3At(node["scale"], path + "/scale"));
         if (node.contains("components")) {
             const json& comps = node["components"];
             if (!comps.is_array()) Fail(path + "/components", "a list of components", &comps);
-            for (size_t i = 0; i < comps.size(); ++i) BuildComponent(*go, comps[i], path + "/components/" + std::to_string(i));
+            for (size_t i = 0; i < comps.size(); ++i)
+                BuildComponent(*go, comps[i], path + "/components/" + std::to_string(i));
         }
         if (node.contains("children")) {
             const json& ch = node["children"];
             if (!ch.is_array()) Fail(path + "/children", "a list of objects", &ch);
-            for (size_t i = 0; i < ch.size(); ++i) BuildNode(ch[i], go, path + "/children/" + std::to_string(i));
+            for (size_t i = 0; i < ch.size(); ++i)
+                BuildNode(ch[i], go, path + "/children/" + std::to_string(i));
         }
         return go;
     }
 
     void BuildComponent(GameObject& go, const json& node, const std::string& path) {
         if (!node.is_object()) Fail(path, "a component object", &node);
-        if (!node.contains("type") || !node["type"].is_string()) Fail(path + "/type", "a component class name");
+        if (!node.contains("type") || !node["type"].is_string())
+            Fail(path + "/type", "a component class name");
         std::string type = node["type"].get<std::string>();
         const ClassInfo* cls = Registry::Get().Find(type);
         if (!cls) Fail(path + "/type", "a registered component class", &node["type"]);
-        if (!cls->create) Fail(path + "/type", "a class that can be placed in a scene (this one is abstract)", &node["type"]);
+        if (!cls->create)
+            Fail(path + "/type", "a class that can be placed in a scene (this one is abstract)",
+                 &node["type"]);
         std::unique_ptr<Component> c = cls->create();
         Component* comp = c.get();
         world_.AttachComponent(go, std::move(c), cls->hasUpdate);
@@ -88,7 +97,8 @@ public:
             if (!f) Fail(fpath, "a field of " + type);
             void* addr = f->addr(owner->self(comp));
             // References wait for the second pass, when every object of the file exists.
-            pending_.push_back([this, f, addr, value = &*it, fpath] { SetValue(*f->type, addr, *value, fpath); });
+            pending_.push_back(
+                [this, f, addr, value = &*it, fpath] { SetValue(*f->type, addr, *value, fpath); });
         }
     }
 
@@ -105,7 +115,8 @@ public:
         size_t start = 0;
         while (start <= p.size()) {
             size_t slash = p.find('/', start);
-            std::string part = p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            std::string part =
+                p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
             GameObject* next = nullptr;
             const std::vector<GameObject*>& among = cur ? cur->children() : roots_;
             for (GameObject* g : among)
@@ -129,7 +140,8 @@ public:
                 return;
             case Kind::Int:
                 if (!v.is_number_integer()) Fail(path, "a whole number", &v);
-                if (v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX) Fail(path, "a 32-bit whole number", &v);
+                if (v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
+                    Fail(path, "a 32-bit whole number", &v);
                 *static_cast<int*>(addr) = v.get<int>();
                 return;
             case Kind::Enum:
@@ -178,14 +190,17 @@ public:
                         return;
                     }
                 const ClassInfo* want = Registry::Get().Find(t.refType);
-                Fail(path, "an object with a " + (want ? want->name : std::string("matching")) + " component, but \"" +
-                               v.get<std::string>() + "\" has none");
+                Fail(path, "an object with a " + (want ? want->name : std::string("matching")) +
+                               " component, but \"" + v.get<std::string>() + "\" has none");
             }
-            case Kind::Events: SetEvents(*static_cast<EventList*>(addr), v, path); return;
+            case Kind::Events:
+                SetEvents(*static_cast<EventList*>(addr), v, path);
+                return;
             case Kind::List: {
                 if (!v.is_array()) Fail(path, "a list", &v);
                 t.resize(addr, v.size());
-                for (size_t i = 0; i < v.size(); ++i) SetValue(*t.elem, t.at(addr, i), v[i], path + "/" + std::to_string(i));
+                for (size_t i = 0; i < v.size(); ++i)
+                    SetValue(*t.elem, t.at(addr, i), v[i], path + "/" + std::to_string(i));
                 return;
             }
             case Kind::Struct: {
@@ -220,8 +235,11 @@ public:
                 if (!v.is_string()) Fail(path, "a string", &v);
                 a.s = v.get<std::string>();
                 break;
-            case ArgKind::Object: a.obj = v.is_null() ? nullptr : FindPath(v, path); break;
-            case ArgKind::None: break;
+            case ArgKind::Object:
+                a.obj = v.is_null() ? nullptr : FindPath(v, path);
+                break;
+            case ArgKind::None:
+                break;
         }
         return a;
     }
@@ -233,7 +251,9 @@ public:
             std::string p = path + "/" + std::to_string(i);
             const json& e = v[i];
             if (!e.is_object() || !e.contains("target") || !e.contains("call") || !e["call"].is_string())
-                Fail(p, "{\"target\": PATH, \"call\": \"Class.Method\"} with optional \"args\" or \"dynamic\"", &e);
+                Fail(p,
+                     "{\"target\": PATH, \"call\": \"Class.Method\"} with optional \"args\" or \"dynamic\"",
+                     &e);
             for (auto it = e.begin(); it != e.end(); ++it)
                 if (it.key() != "target" && it.key() != "call" && it.key() != "args" && it.key() != "dynamic")
                     Fail(p + "/" + it.key(), "one of target, call, args, dynamic");
@@ -253,7 +273,8 @@ public:
                     onTarget = c;
                     break;
                 }
-            if (!onTarget) Fail(p + "/target", "an object with a " + bc.className + " component", &e["target"]);
+            if (!onTarget)
+                Fail(p + "/target", "an object with a " + bc.className + " component", &e["target"]);
             if (e.contains("dynamic")) {
                 if (!e["dynamic"].is_boolean()) Fail(p + "/dynamic", "true or false", &e["dynamic"]);
                 bc.dynamic = e["dynamic"].get<bool>();
@@ -298,7 +319,8 @@ std::vector<GameObject*> SceneBuilder::BuildScene(World& world, const json& doc,
         for (auto it = doc.begin(); it != doc.end(); ++it)
             if (it.key() != "objects") b.Fail("/" + it.key(), "only \"objects\" at the top level");
         const json& objs = doc["objects"];
-        for (size_t i = 0; i < objs.size(); ++i) b.BuildNode(objs[i], nullptr, "/objects/" + std::to_string(i));
+        for (size_t i = 0; i < objs.size(); ++i)
+            b.BuildNode(objs[i], nullptr, "/objects/" + std::to_string(i));
         b.Finish();
     } catch (...) {
         world.building--;

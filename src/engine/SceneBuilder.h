@@ -18,7 +18,8 @@ class SceneBuilder {
 public:
     // Builds the "objects" of a scene file. The objects are not yet active in the lifecycle
     // (World::Activate does that). On any error nothing stays built and ContentError is thrown.
-    static std::vector<GameObject*> BuildScene(World& world, const nlohmann::json& doc, const std::string& file);
+    static std::vector<GameObject*> BuildScene(World& world, const nlohmann::json& doc,
+                                               const std::string& file);
     // Builds one asset template (a single object node).
     static GameObject* BuildAsset(World& world, const nlohmann::json& doc, const std::string& file);
 };

@@ -1,7 +1,5 @@
 #include "engine/SqlitePrefsStore.h"
 
-#include "engine/SqliteFile.h"
-
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +12,8 @@
 #include <limits>
 #include <stdexcept>
 #include <utility>
+
+#include "engine/SqliteFile.h"
 
 namespace ws {
 namespace {
@@ -171,7 +171,8 @@ void SqlitePrefsStore::RunWrite(sqlite3_stmt* st, int bindRc, const char* op, st
     if (rc == SQLITE_DONE) return;
     std::string what = op;
     if (st == c_->put) what += "('" + SqliteFile::OneLine(key) + "')";
-    Report("PrefsStore: " + what + " on " + path_ + " failed, not saved: " + SqliteFile::Describe(c_->db, rc));
+    Report("PrefsStore: " + what + " on " + path_ +
+           " failed, not saved: " + SqliteFile::Describe(c_->db, rc));
 }
 
 }  // namespace ws

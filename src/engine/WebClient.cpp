@@ -42,9 +42,12 @@ struct WebClient::Job {
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
-WebClient::WebClient(WebSettings settings, std::string userAgent, std::function<void(std::function<void()>)> post,
-                     std::function<bool()> online)
-    : settings_(settings), userAgent_(std::move(userAgent)), post_(std::move(post)), online_(std::move(online)) {}
+WebClient::WebClient(WebSettings settings, std::string userAgent,
+                     std::function<void(std::function<void()>)> post, std::function<bool()> online)
+    : settings_(settings),
+      userAgent_(std::move(userAgent)),
+      post_(std::move(post)),
+      online_(std::move(online)) {}
 
 WebClient::~WebClient() {
     if (worker_.joinable()) {
@@ -78,7 +81,8 @@ uint64_t WebClient::Submit(Kind kind, std::string url, Pending p) {
         return id;
     }
     if (!HasWebScheme(url)) {
-        FailSoon(id, kind, Web::Outcome::BadAddress, std::move(url), "only http and https addresses are fetched");
+        FailSoon(id, kind, Web::Outcome::BadAddress, std::move(url),
+                 "only http and https addresses are fetched");
         return id;
     }
     auto job = std::make_unique<Job>();
@@ -247,17 +251,29 @@ void WebClient::Finish(Job& job, int curlCode) {
     } else {
         std::string detail = job.errorText[0] ? job.errorText : curl_easy_strerror(code);
         switch (code) {
-            case CURLE_OPERATION_TIMEDOUT: a.outcome = Web::Outcome::TimedOut; break;
+            case CURLE_OPERATION_TIMEDOUT:
+                a.outcome = Web::Outcome::TimedOut;
+                break;
             case CURLE_COULDNT_RESOLVE_HOST:
             case CURLE_COULDNT_RESOLVE_PROXY:
             case CURLE_COULDNT_CONNECT:
             case CURLE_SSL_CONNECT_ERROR:
-            case CURLE_PEER_FAILED_VERIFICATION: a.outcome = Web::Outcome::CouldNotConnect; break;
-            case CURLE_FILESIZE_EXCEEDED: a.outcome = Web::Outcome::TooLarge; break;
-            case CURLE_WRITE_ERROR: a.outcome = job.tooLarge ? Web::Outcome::TooLarge : Web::Outcome::Failed; break;
+            case CURLE_PEER_FAILED_VERIFICATION:
+                a.outcome = Web::Outcome::CouldNotConnect;
+                break;
+            case CURLE_FILESIZE_EXCEEDED:
+                a.outcome = Web::Outcome::TooLarge;
+                break;
+            case CURLE_WRITE_ERROR:
+                a.outcome = job.tooLarge ? Web::Outcome::TooLarge : Web::Outcome::Failed;
+                break;
             case CURLE_UNSUPPORTED_PROTOCOL:
-            case CURLE_URL_MALFORMAT: a.outcome = Web::Outcome::BadAddress; break;
-            default: a.outcome = Web::Outcome::Failed; break;
+            case CURLE_URL_MALFORMAT:
+                a.outcome = Web::Outcome::BadAddress;
+                break;
+            default:
+                a.outcome = Web::Outcome::Failed;
+                break;
         }
         if (a.outcome == Web::Outcome::TooLarge)
             detail = "the answer is larger than " + std::to_string(job.maxBytes) + " bytes";

@@ -40,7 +40,7 @@ bool WebPictureDecoder::Decode(std::string_view bytes, long maxPixels, const std
         return false;
     }
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_memory(data, len, &w, &h, &channels, 4),
-                                                      stbi_image_free);
+                                                     stbi_image_free);
     if (!pixels) {
         error = std::string("the picture does not decode (") + stbi_failure_reason() + ")";
         return false;

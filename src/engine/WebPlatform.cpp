@@ -7,15 +7,24 @@ namespace ws::Web {
 
 const char* OutcomeName(Outcome o) {
     switch (o) {
-        case Outcome::Ok: return "ok";
-        case Outcome::HttpError: return "http error";
-        case Outcome::NotAPicture: return "not a picture";
-        case Outcome::Offline: return "offline";
-        case Outcome::BadAddress: return "bad address";
-        case Outcome::CouldNotConnect: return "could not connect";
-        case Outcome::TimedOut: return "timed out";
-        case Outcome::TooLarge: return "too large";
-        case Outcome::Failed: return "failed";
+        case Outcome::Ok:
+            return "ok";
+        case Outcome::HttpError:
+            return "http error";
+        case Outcome::NotAPicture:
+            return "not a picture";
+        case Outcome::Offline:
+            return "offline";
+        case Outcome::BadAddress:
+            return "bad address";
+        case Outcome::CouldNotConnect:
+            return "could not connect";
+        case Outcome::TimedOut:
+            return "timed out";
+        case Outcome::TooLarge:
+            return "too large";
+        case Outcome::Failed:
+            return "failed";
     }
     return "?";
 }
@@ -27,7 +36,8 @@ std::string Answer::Describe() const {
     return s;
 }
 
-std::shared_ptr<const TextRequest> GetText(std::string_view url, std::function<void(const TextAnswer&)> done) {
+std::shared_ptr<const TextRequest> GetText(std::string_view url,
+                                           std::function<void(const TextAnswer&)> done) {
     auto req = std::make_shared<TextRequest>();
     engine::Runtime::Current().web().GetText(std::string(url), [req, done = std::move(done)](TextAnswer a) {
         req->Complete(std::move(a));
@@ -39,10 +49,11 @@ std::shared_ptr<const TextRequest> GetText(std::string_view url, std::function<v
 std::shared_ptr<const PictureRequest> GetPicture(std::string_view url,
                                                  std::function<void(const PictureAnswer&)> done) {
     auto req = std::make_shared<PictureRequest>();
-    engine::Runtime::Current().web().GetPicture(std::string(url), [req, done = std::move(done)](PictureAnswer a) {
-        req->Complete(std::move(a));
-        if (done) done(req->answer());
-    });
+    engine::Runtime::Current().web().GetPicture(std::string(url),
+                                                [req, done = std::move(done)](PictureAnswer a) {
+                                                    req->Complete(std::move(a));
+                                                    if (done) done(req->answer());
+                                                });
     return req;
 }
 

@@ -334,11 +334,21 @@ void World::RunTimers() {
         auto& p = e.handle.promise();
         bool due = false;
         switch (p.wait) {
-            case WaitKind::None: due = true; break;
-            case WaitKind::NextFrame: due = rt_.time.frame > e.frame; break;
-            case WaitKind::Scaled: due = now + kTimeSlack >= e.due; break;
-            case WaitKind::Realtime: due = real + kTimeSlack >= e.due; break;
-            case WaitKind::Until: due = rt_.time.frame > e.frame && (!p.until || p.until()); break;
+            case WaitKind::None:
+                due = true;
+                break;
+            case WaitKind::NextFrame:
+                due = rt_.time.frame > e.frame;
+                break;
+            case WaitKind::Scaled:
+                due = now + kTimeSlack >= e.due;
+                break;
+            case WaitKind::Realtime:
+                due = real + kTimeSlack >= e.due;
+                break;
+            case WaitKind::Until:
+                due = rt_.time.frame > e.frame && (!p.until || p.until());
+                break;
         }
         if (due) RunRoutine(e);
     }
@@ -408,7 +418,8 @@ void World::FlushDestroyed() {
             });
         }
         for (auto& o : objects_)
-            if (o->destroyed_ && o->parent_ && !o->parent_->destroyed_) std::erase(o->parent_->children_, o.get());
+            if (o->destroyed_ && o->parent_ && !o->parent_->destroyed_)
+                std::erase(o->parent_->children_, o.get());
         std::erase_if(objects_, [&](std::unique_ptr<GameObject>& o) {
             if (!o->destroyed_) return false;
             Unregister(o.get());

@@ -41,7 +41,9 @@ void GamePlay::SetText(const Ref<Text>& t, std::string s) {
     if (Text* w = t.get()) w->text = std::move(s);
 }
 
-std::string GamePlay::KillsText(int kills, int total) { return std::to_string(kills) + " / " + std::to_string(total); }
+std::string GamePlay::KillsText(int kills, int total) {
+    return std::to_string(kills) + " / " + std::to_string(total);
+}
 
 const LevelStats* GamePlay::Stats() const {
     if (SelectedLevels < 0 || SelectedLevels >= int(_levelStats.size())) return nullptr;
@@ -91,7 +93,8 @@ void GamePlay::Awake() {
         GameObject* point = PlayerPos[level].get();
         GameObject* player = Player.get();
         if (point && player)
-            player->transform().SetPositionAndRotation(point->transform().position(), point->transform().rotation());
+            player->transform().SetPositionAndRotation(point->transform().position(),
+                                                       point->transform().rotation());
     }
     if (SelectedLevels >= 0 && level < Levels.size())
         if (GameObject* root = Levels[level].get()) totalEnemy = root->transform().childCount();
@@ -141,7 +144,8 @@ void GamePlay::StartGame() {
     SetShown(ObjectiveDG, false);
     Time::SetTimeScale(1);
     timecheck = true;
-    if (SelectedLevels >= 0 && size_t(SelectedLevels) < Levels.size()) SetShown(Levels[size_t(SelectedLevels)], true);
+    if (SelectedLevels >= 0 && size_t(SelectedLevels) < Levels.size())
+        SetShown(Levels[size_t(SelectedLevels)], true);
     gamestarted = true;
     SoundCall::Play(&SoundCall::StartSound);
     if (SelectedLevels == 0) {
@@ -157,7 +161,8 @@ void GamePlay::UpdateKills() {
         ending_ = Ending::Complete;
         Invoke("DelayLevelComplete", kEndDelay);
     }
-    if (killedzombie != totalEnemy && totalEnemy % killedzombie == 0) SoundCall::PlayRandom(&SoundCall::EnemyDown);
+    if (killedzombie != totalEnemy && totalEnemy % killedzombie == 0)
+        SoundCall::PlayRandom(&SoundCall::EnemyDown);
 }
 
 void GamePlay::Pause() {

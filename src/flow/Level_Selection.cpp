@@ -65,7 +65,9 @@ bool Level_Selection::Choose(int levelNo) {
     return true;
 }
 
-void Level_Selection::ReportChoice(int levelNo) { Admob_LogHelper::LogGAEvent("LevelSelected" + std::to_string(levelNo)); }
+void Level_Selection::ReportChoice(int levelNo) {
+    Admob_LogHelper::LogGAEvent("LevelSelected" + std::to_string(levelNo));
+}
 
 void Level_Selection::Level_Selects(int levelNo) {
     if (!Choose(levelNo)) return;
@@ -100,12 +102,15 @@ void Level_Selection::StartGame() {
     // An unknown mode has no gameplay scene: the panel stays up and nothing loads.
     if (!mode) return;
     StartCoroutine("loadingcircles", std::string(mode->scene));
-    Admob_LogHelper::MissionOrLevelStartedEventLog(std::to_string(modeNum), Prefs().GetInt(SaveKeys::SelectedLevel));
+    Admob_LogHelper::MissionOrLevelStartedEventLog(std::to_string(modeNum),
+                                                   Prefs().GetInt(SaveKeys::SelectedLevel));
 }
 
 void Level_Selection::BackSound() { SoundCall::Play(&SoundCall::BackSound); }
 
-Routine Level_Selection::loadingcircles(std::string sceneName) { return SceneLoader::Run(std::move(sceneName)); }
+Routine Level_Selection::loadingcircles(std::string sceneName) {
+    return SceneLoader::Run(std::move(sceneName));
+}
 
 WS_REGISTER(Level_Selection, Component) {
     c.Field("UnlockImg", &Level_Selection::UnlockImg)

@@ -62,7 +62,8 @@ void MainMenus::Sensitivity() {
         Prefs().SetFloat(SaveKeys::Sensitivity, kDefaultSensitivity);
         return;
     }
-    if (Slider* s = sensitivityslider.get()) s->SetValueWithoutNotify(Prefs().GetFloat(SaveKeys::Sensitivity));
+    if (Slider* s = sensitivityslider.get())
+        s->SetValueWithoutNotify(Prefs().GetFloat(SaveKeys::Sensitivity));
 }
 
 void MainMenus::SetSensitivity() {
@@ -172,7 +173,8 @@ void MainMenus::GameLink(std::string link) {
 // ---- rewards and settings --------------------------------------------------------------------
 
 void MainMenus::RewardVideo() {
-    if (Handler* ads = Provider()) ads->ShowRewardedAdsBoth(Handler::RewardUserDelegate::Bind(this, &MainMenus::rew));
+    if (Handler* ads = Provider())
+        ads->ShowRewardedAdsBoth(Handler::RewardUserDelegate::Bind(this, &MainMenus::rew));
 }
 
 void MainMenus::rew() { CashReward::Add(kRewardCash); }

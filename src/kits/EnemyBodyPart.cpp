@@ -6,8 +6,8 @@
 
 namespace ws {
 
-void EnemyBodyPart::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos, GameObject* attacker, bool fromPlayer,
-                                bool explosion) {
+void EnemyBodyPart::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos, GameObject* attacker,
+                                bool fromPlayer, bool explosion) {
     if (!character) {
         // A part placed without its zombie: find it among the parents once.
         for (GameObject* p = &gameObject(); p && !character; p = p->parent())

@@ -18,7 +18,8 @@ void LookControl::Start() {
         if (auto* pc = gameObject().GetComponent<PlayerCamera>()) playerObj = pc->playerObj.get();
     if (!playerObj && gameObject().parent()) playerObj = gameObject().parent();
     Vec3 f = transform().localRotation() * Vec3::Forward();
-    pitch_ = std::clamp(-std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z)) * kDegrees, minimumPitch, maximumPitch);
+    pitch_ =
+        std::clamp(-std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z)) * kDegrees, minimumPitch, maximumPitch);
     workingSensitivity = sensitivity;
     if (hooks.lookStarted) hooks.lookStarted(*this);
 }

@@ -23,7 +23,8 @@ GameObject* PlayerCharacter::camera() {
 }
 
 void PlayerCharacter::UpdateHealthText() {
-    if (Text* t = healthText.get()) t->text = std::to_string(static_cast<int>(std::ceil(std::max(hitPoints, 0.0f))));
+    if (Text* t = healthText.get())
+        t->text = std::to_string(static_cast<int>(std::ceil(std::max(hitPoints, 0.0f))));
 }
 
 void PlayerCharacter::Update() {
@@ -39,7 +40,8 @@ void PlayerCharacter::Update() {
     Vec3 fwd = t.forward(), right = t.right();
     fwd.y = right.y = 0;
     Vec3 step = (fwd.Normalized() * std::clamp(input.moveY, -1.0f, 1.0f) +
-                 right.Normalized() * std::clamp(input.moveX, -1.0f, 1.0f)) * (walkSpeed * dt);
+                 right.Normalized() * std::clamp(input.moveX, -1.0f, 1.0f)) *
+                (walkSpeed * dt);
     if (step.SqrLength() > 0) t.SetPosition(t.position() + step);
 }
 

@@ -8,7 +8,8 @@ namespace ws {
 
 void SoldierHealth::ApplyDamage(float damage) {
     health -= damage;
-    Transcript::Note("damage", gameObject().name() + " " + kits::KitNumber(damage) + " hp=" + kits::KitNumber(health));
+    Transcript::Note("damage",
+                     gameObject().name() + " " + kits::KitNumber(damage) + " hp=" + kits::KitNumber(health));
     if (health <= 0) DeathCheck();
 }
 

@@ -13,7 +13,8 @@ GameObject* Weapon::AimedObject(PlayerCharacter& player, float range, Vec3* poin
     // The shot leaves from inside the player's own body: its colliders never stop it.
     for (const RaycastHit& hit : Physics::RaycastAll(from.position(), from.forward(), range)) {
         bool own = false;
-        for (const GameObject* g = hit.gameObject; g && !own; g = g->parent()) own = g == &player.gameObject();
+        for (const GameObject* g = hit.gameObject; g && !own; g = g->parent())
+            own = g == &player.gameObject();
         if (own) continue;
         if (point) *point = hit.point;
         return hit.gameObject;

@@ -45,8 +45,8 @@ struct CharacterInput {
 // One hit on a zombie, as the kit's damage path carries it from a weapon or a body part.
 struct EnemyHit {
     float damage = 0;
-    Vec3 attackDir;       // the way the shot travelled
-    Vec3 attackerPos;     // where it came from
+    Vec3 attackDir;    // the way the shot travelled
+    Vec3 attackerPos;  // where it came from
     GameObject* attacker = nullptr;
     bool fromPlayer = false;
     bool explosion = false;
@@ -78,8 +78,9 @@ struct CharacterKitHooks {
     std::function<void(EnemyCharacter&)> enemyFrame;
 
     // A player hit on a body part, after the kit passed the multiplied damage to the zombie
-    // (`landed` tells whether the zombie was still alive to take it). Returns true when the hit is credited as the head kill: the kit then plays the part's
-    // head-shot sound, may start slow motion and marks the part's headshot as done.
+    // (`landed` tells whether the zombie was still alive to take it). Returns true when the hit is credited
+    // as the head kill: the kit then plays the part's head-shot sound, may start slow motion and marks the
+    // part's headshot as done.
     std::function<bool(EnemyBodyPart&, const EnemyHit&)> bodyPartPlayerHit;
 
     // A hurt player touched the pickup and was healed (before its sound and its removal).
@@ -124,10 +125,10 @@ public:
 
 class LookControl : public Component {
 public:
-    float sensitivity = 0;         // the look sensitivity (the base value)
-    float workingSensitivity = 0;  // the sensitivity in use this moment
+    float sensitivity = 0;                        // the look sensitivity (the base value)
+    float workingSensitivity = 0;                 // the sensitivity in use this moment
     float minimumPitch = -60, maximumPitch = 60;  // degrees
-    Ref<GameObject> playerObj;     // turned about the vertical axis; the camera itself pitches
+    Ref<GameObject> playerObj;                    // turned about the vertical axis; the camera itself pitches
 
     void Start() override;
     void Update() override;
@@ -161,7 +162,7 @@ class Weapon : public Component {
 public:
     float damage = 20;
     float range = 200;
-    float fireRate = 0.15f;  // seconds between shots
+    float fireRate = 0.15f;   // seconds between shots
     bool haveWeapon = false;  // owned: the player can take it in hand
     AudioClip fireSound;
 
@@ -180,9 +181,9 @@ class EnemyCharacter : public Component {
 public:
     float hitPoints = 100;
     float initialHitPoints = 100;
-    EventList onDeath;           // listeners of the kit's death steps
-    Ref<AudioSource> voice;      // stopped at death
-    float corpseTime = 5;        // seconds the body stays after death
+    EventList onDeath;       // listeners of the kit's death steps
+    Ref<AudioSource> voice;  // stopped at death
+    float corpseTime = 5;    // seconds the body stays after death
     // Fields the game adds.
     Ref<GameObject> ZombieHealth;  // the health bar; its first child carries a slider
     bool healthbaractive = false;
@@ -202,11 +203,11 @@ class EnemyBodyPart : public Component {
 public:
     Ref<EnemyCharacter> character;  // the zombie this part belongs to
     float damageMultiplier = 1;
-    AudioClip headShotSound;        // only head parts have one
+    AudioClip headShotSound;  // only head parts have one
     bool headShotDone = false;
-    Ref<Rigidbody> body;            // the part's own body, pushed by hits
+    Ref<Rigidbody> body;  // the part's own body, pushed by hits
     float force = 2;
-    std::string Skull;              // asset created at a head kill
+    std::string Skull;  // asset created at a head kill
 
     // The kit's body-part damage handler.
     void ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos, GameObject* attacker, bool fromPlayer,
@@ -215,8 +216,8 @@ public:
 
 class EnemyBehaviour : public Component {
 public:
-    float walkSpeed = 1.5f;       // units per second
-    float attackRange = 1.6f;     // strikes from this distance
+    float walkSpeed = 1.5f;    // units per second
+    float attackRange = 1.6f;  // strikes from this distance
     float attackDamage = 10;
     float attackInterval = 1.2f;  // seconds between strikes
     bool alerted = false;         // set by a hit: walks to the player from any distance

@@ -16,7 +16,8 @@ void EventList::Fire(const float* value) const {
         for (Component* c : target->components()) {
             if (!cls->isInstance(c)) continue;
             const ClassInfo* owner = nullptr;
-            const OpDesc* op = Registry::Get().Of(*c)->FindOp(bc.method, &owner, bc.dynamic ? 1 : int(bc.args.size()));
+            const OpDesc* op =
+                Registry::Get().Of(*c)->FindOp(bc.method, &owner, bc.dynamic ? 1 : int(bc.args.size()));
             if (!op) break;
             OpArgs args = bc.args;
             if (bc.dynamic && value && op->params.size() == 1 && op->params[0] == ArgKind::Float)

@@ -4,12 +4,18 @@ namespace ws {
 
 const char* ArgKindName(ArgKind k) {
     switch (k) {
-        case ArgKind::None: return "nothing";
-        case ArgKind::Int: return "int";
-        case ArgKind::Float: return "float";
-        case ArgKind::String: return "string";
-        case ArgKind::Bool: return "bool";
-        case ArgKind::Object: return "object";
+        case ArgKind::None:
+            return "nothing";
+        case ArgKind::Int:
+            return "int";
+        case ArgKind::Float:
+            return "float";
+        case ArgKind::String:
+            return "string";
+        case ArgKind::Bool:
+            return "bool";
+        case ArgKind::Object:
+            return "object";
     }
     return "?";
 }
@@ -17,9 +23,17 @@ const char* ArgKindName(ArgKind k) {
 namespace detail {
 const TypeDesc* BuiltinType(Kind k) {
     static const TypeDesc types[] = {
-        {Kind::Bool, "bool"},   {Kind::Int, "int"},   {Kind::Enum, "enum"},        {Kind::Float, "float"},
-        {Kind::String, "string"}, {Kind::Vec2, "vector2"}, {Kind::Vec3, "vector3"}, {Kind::ObjectRef, "reference"},
-        {Kind::ComponentRef, "reference"}, {Kind::Clip, "audio clip"}, {Kind::Sprite, "picture"},
+        {Kind::Bool, "bool"},
+        {Kind::Int, "int"},
+        {Kind::Enum, "enum"},
+        {Kind::Float, "float"},
+        {Kind::String, "string"},
+        {Kind::Vec2, "vector2"},
+        {Kind::Vec3, "vector3"},
+        {Kind::ObjectRef, "reference"},
+        {Kind::ComponentRef, "reference"},
+        {Kind::Clip, "audio clip"},
+        {Kind::Sprite, "picture"},
         {Kind::Events, "event list"},
     };
     for (auto& t : types)

@@ -31,7 +31,22 @@ namespace ws {
 
 class EventList;
 
-enum class Kind { Bool, Int, Enum, Float, String, Vec2, Vec3, ObjectRef, ComponentRef, Clip, Sprite, Events, List, Struct };
+enum class Kind {
+    Bool,
+    Int,
+    Enum,
+    Float,
+    String,
+    Vec2,
+    Vec3,
+    ObjectRef,
+    ComponentRef,
+    Clip,
+    Sprite,
+    Events,
+    List,
+    Struct
+};
 
 struct StructDesc;
 
@@ -80,7 +95,8 @@ public:
     explicit StructBuilder(StructDesc& d) : d_(d) {}
     template <class M>
     StructBuilder& Field(const char* name, M T::*member) {
-        d_.fields.push_back({name, TypeOf<M>(), [member](void* o) -> void* { return &(static_cast<T*>(o)->*member); }});
+        d_.fields.push_back(
+            {name, TypeOf<M>(), [member](void* o) -> void* { return &(static_cast<T*>(o)->*member); }});
         return *this;
     }
 
@@ -98,10 +114,30 @@ struct OpArg {
     std::string s;
     GameObject* obj = nullptr;
 
-    static OpArg Int(int v) { OpArg a; a.kind = ArgKind::Int; a.i = v; return a; }
-    static OpArg Float(float v) { OpArg a; a.kind = ArgKind::Float; a.f = v; return a; }
-    static OpArg Bool(bool v) { OpArg a; a.kind = ArgKind::Bool; a.b = v; return a; }
-    static OpArg String(std::string v) { OpArg a; a.kind = ArgKind::String; a.s = std::move(v); return a; }
+    static OpArg Int(int v) {
+        OpArg a;
+        a.kind = ArgKind::Int;
+        a.i = v;
+        return a;
+    }
+    static OpArg Float(float v) {
+        OpArg a;
+        a.kind = ArgKind::Float;
+        a.f = v;
+        return a;
+    }
+    static OpArg Bool(bool v) {
+        OpArg a;
+        a.kind = ArgKind::Bool;
+        a.b = v;
+        return a;
+    }
+    static OpArg String(std::string v) {
+        OpArg a;
+        a.kind = ArgKind::String;
+        a.s = std::move(v);
+        return a;
+    }
 };
 using OpArgs = std::vector<OpArg>;
 const char* ArgKindName(ArgKind k);
@@ -194,7 +230,8 @@ public:
 
     template <class M>
     ClassBuilder& Field(const char* name, M C::*member) {
-        i_.fields.push_back({name, TypeOf<M>(), [member](void* o) -> void* { return &(static_cast<C*>(o)->*member); }});
+        i_.fields.push_back(
+            {name, TypeOf<M>(), [member](void* o) -> void* { return &(static_cast<C*>(o)->*member); }});
         return *this;
     }
     template <class M>
@@ -207,8 +244,9 @@ public:
         OpDesc d{name, {detail::ArgKindFor<std::decay_t<A>>()...}, {}, {}};
         if constexpr (std::is_same_v<R, Routine>)
             d.routine = [method](void* self, const OpArgs& a) -> Routine {
-                return detail::ApplyArgs<A...>([&](auto&&... v) { return (static_cast<C*>(self)->*method)(v...); },
-                                               a, std::index_sequence_for<A...>{});
+                return detail::ApplyArgs<A...>(
+                    [&](auto&&... v) { return (static_cast<C*>(self)->*method)(v...); }, a,
+                    std::index_sequence_for<A...>{});
             };
         else
             d.call = [method](void* self, const OpArgs& a) {
@@ -241,7 +279,8 @@ public:
         auto info = std::make_unique<ClassInfo>();
         info->name = name;
         info->type = typeid(C);
-        info->baseType = std::is_same_v<C, Base> ? std::type_index(typeid(void)) : std::type_index(typeid(Base));
+        info->baseType =
+            std::is_same_v<C, Base> ? std::type_index(typeid(void)) : std::type_index(typeid(Base));
         if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>)
             info->create = [] { return std::unique_ptr<Component>(new C()); };
         info->hasUpdate = detail::HasOwnUpdate<C>();
@@ -263,10 +302,10 @@ private:
     std::map<std::type_index, ClassInfo*> byType_;
 };
 
-#define WS_REGISTER(Class, Base)                                                                  \
-    static void ws_bind_##Class(::ws::ClassBuilder<Class>& c);                                    \
-    [[maybe_unused]] static const bool ws_registered_##Class =                                    \
-        (::ws::Registry::Get().Add<Class, Base>(#Class, &ws_bind_##Class), true);                 \
+#define WS_REGISTER(Class, Base)                                                  \
+    static void ws_bind_##Class(::ws::ClassBuilder<Class>& c);                    \
+    [[maybe_unused]] static const bool ws_registered_##Class =                    \
+        (::ws::Registry::Get().Add<Class, Base>(#Class, &ws_bind_##Class), true); \
     static void ws_bind_##Class([[maybe_unused]] ::ws::ClassBuilder<Class>& c)
 
 // ---- field types ---------------------------------------------------------------------------
@@ -318,7 +357,8 @@ const TypeDesc* TypeOf() {
     } else if constexpr (detail::IsRef<T>::value) {
         using Target = typename detail::IsRef<T>::type;
         static const TypeDesc d = [] {
-            TypeDesc t{std::is_same_v<Target, GameObject> ? Kind::ObjectRef : Kind::ComponentRef, "reference"};
+            TypeDesc t{std::is_same_v<Target, GameObject> ? Kind::ObjectRef : Kind::ComponentRef,
+                       "reference"};
             t.refType = typeid(Target);
             if constexpr (!std::is_same_v<Target, GameObject>)
                 t.accepts = [](const Component* c) { return dynamic_cast<const Target*>(c) != nullptr; };

@@ -37,7 +37,7 @@ class SoldierHealth : public Component {
 public:
     float health = 100;
     float maxHealth = 100;
-    bool dead = false;  // once-only: the death has been handled
+    bool dead = false;     // once-only: the death has been handled
     float corpseTime = 5;  // seconds the body stays after death
 
     // Takes damage off the health and runs the death check when it reaches zero.
@@ -70,11 +70,11 @@ public:
 class SoldierAI : public Component {
 public:
     float moveSpeed = 2.5f;
-    float engageRange = 25;   // moves until the player is this close
+    float engageRange = 25;  // moves until the player is this close
     float sightRange = 80;
-    float fireRate = 0.8f;    // seconds between shots
+    float fireRate = 0.8f;  // seconds between shots
     float shotDamage = 4;
-    float accuracy = 0.6f;    // chance of a shot to hit, 0..1
+    float accuracy = 0.6f;  // chance of a shot to hit, 0..1
     Vec3 eyeOffset{0, 1.6f, 0};
     bool engaging = false;  // the player is in sight this frame
 

@@ -40,9 +40,9 @@ const char* OutcomeName(Outcome o);
 
 struct Answer {
     Outcome outcome = Outcome::Failed;
-    long status = 0;      // the HTTP status when an answer arrived, else 0
-    std::string error;    // what went wrong, for the debug log; empty on Ok
-    std::string url;      // the address asked for
+    long status = 0;    // the HTTP status when an answer arrived, else 0
+    std::string error;  // what went wrong, for the debug log; empty on Ok
+    std::string url;    // the address asked for
     // No answer arrived at all (the request never reached a server or was cut off).
     bool networkError() const {
         return outcome != Outcome::Ok && outcome != Outcome::HttpError && outcome != Outcome::NotAPicture;
@@ -79,7 +79,8 @@ private:
 using TextRequest = Request<TextAnswer>;
 using PictureRequest = Request<PictureAnswer>;
 
-std::shared_ptr<const TextRequest> GetText(std::string_view url, std::function<void(const TextAnswer&)> done = {});
+std::shared_ptr<const TextRequest> GetText(std::string_view url,
+                                           std::function<void(const TextAnswer&)> done = {});
 std::shared_ptr<const PictureRequest> GetPicture(std::string_view url,
                                                  std::function<void(const PictureAnswer&)> done = {});
 

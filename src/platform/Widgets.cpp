@@ -6,7 +6,9 @@
 
 namespace ws {
 
-void Slider::SetValueWithoutNotify(float v) { value = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue)); }
+void Slider::SetValueWithoutNotify(float v) {
+    value = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+}
 
 void Slider::SetValue(float v) {
     float before = value;

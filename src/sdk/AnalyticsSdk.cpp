@@ -82,8 +82,8 @@ AnalyticsSdk& AnalyticsSdk::Current() {
     if (!badSetting.empty()) {
         std::string names;
         for (const auto& e : kStatusNames) names += std::string(names.empty() ? "" : ", ") + e.name;
-        g_current->log_(std::string("Analytics: ") + kStatusVariable + "=\"" + SqliteFile::OneLine(badSetting) +
-                        "\" is not a status (" + names + "); ignored");
+        g_current->log_(std::string("Analytics: ") + kStatusVariable + "=\"" +
+                        SqliteFile::OneLine(badSetting) + "\" is not a status (" + names + "); ignored");
     }
     return *g_current;
 }

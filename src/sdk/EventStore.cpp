@@ -24,7 +24,8 @@ EventStore::EventStore(std::string path, Log log) : path_(std::move(path)), log_
     if (!ok && existed) {
         // Moving a file aside because another process holds it would lose its events.
         if (SqliteFile::IsBusy(rc))
-            throw std::runtime_error("Analytics: event store " + path_ + " is locked by another process: " + error);
+            throw std::runtime_error("Analytics: event store " + path_ +
+                                     " is locked by another process: " + error);
         const std::string aside = SqliteFile::MoveAside(path_, "Analytics");
         Report("Analytics: unreadable event store " + path_ + " (" + error + ") moved aside to " + aside +
                "; starting fresh");
@@ -55,11 +56,11 @@ bool EventStore::Open(int& rc, std::string& error) {
     rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     // Fails on a database of another shape that merely has a table of the same name.
-    rc = sqlite3_prepare_v3(db_, "INSERT INTO events (time, name) VALUES (?1, ?2)", -1, SQLITE_PREPARE_PERSISTENT,
-                            &insert_, nullptr);
+    rc = sqlite3_prepare_v3(db_, "INSERT INTO events (time, name) VALUES (?1, ?2)", -1,
+                            SQLITE_PREPARE_PERSISTENT, &insert_, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
-    rc = sqlite3_prepare_v3(db_, "SELECT seq, time, name FROM events ORDER BY seq", -1, SQLITE_PREPARE_PERSISTENT,
-                            &all_, nullptr);
+    rc = sqlite3_prepare_v3(db_, "SELECT seq, time, name FROM events ORDER BY seq", -1,
+                            SQLITE_PREPARE_PERSISTENT, &all_, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     std::string mode;
     rc = SqliteFile::MakeDurable(db_, mode, error);
@@ -96,10 +97,12 @@ std::vector<EventStore::Event> EventStore::All() {
     while ((rc = sqlite3_step(all_)) == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(all_, 2);
         const int bytes = sqlite3_column_bytes(all_, 2);
-        out.push_back({sqlite3_column_int64(all_, 0), sqlite3_column_double(all_, 1),
-                       text ? std::string(reinterpret_cast<const char*>(text), size_t(bytes)) : std::string()});
+        out.push_back(
+            {sqlite3_column_int64(all_, 0), sqlite3_column_double(all_, 1),
+             text ? std::string(reinterpret_cast<const char*>(text), size_t(bytes)) : std::string()});
     }
-    if (rc != SQLITE_DONE) Report("Analytics: reading " + path_ + " failed: " + SqliteFile::Describe(db_, rc));
+    if (rc != SQLITE_DONE)
+        Report("Analytics: reading " + path_ + " failed: " + SqliteFile::Describe(db_, rc));
     return out;
 }
 

@@ -135,7 +135,8 @@ void Admob_LogHelper::MissionOrLevelStartedEventLog(std::string GameMode, int Le
 
 void Admob_LogHelper::MissionOrLevelFailEventLog(std::string GameMode, int LevelNumber) {
     const std::string level = std::to_string(LevelNumber);
-    Send("LevelFail_" + GameMode + "_Level_" + level, "GR >> LevelFail_" + GameMode + "_Level_Number_" + level);
+    Send("LevelFail_" + GameMode + "_Level_" + level,
+         "GR >> LevelFail_" + GameMode + "_Level_Number_" + level);
 }
 
 void Admob_LogHelper::MissionOrLevelCompletedEventLog(std::string GameMode, int LevelNumber) {
@@ -145,7 +146,8 @@ void Admob_LogHelper::MissionOrLevelCompletedEventLog(std::string GameMode, int 
 
 WS_REGISTER(Admob_LogHelper, Component) {
     c.StaticOp("LogGAEvent", &Admob_LogHelper::LogGAEvent)
-        .StaticOp("LogSender", +[](int code) { Admob_LogHelper::LogSender(static_cast<AdmobEvents>(code)); })
+        .StaticOp(
+            "LogSender", +[](int code) { Admob_LogHelper::LogSender(static_cast<AdmobEvents>(code)); })
         .StaticOp("MissionOrLevelStartedEventLog", &Admob_LogHelper::MissionOrLevelStartedEventLog)
         .StaticOp("MissionOrLevelFailEventLog", &Admob_LogHelper::MissionOrLevelFailEventLog)
         .StaticOp("MissionOrLevelCompletedEventLog", &Admob_LogHelper::MissionOrLevelCompletedEventLog);

@@ -26,11 +26,13 @@ void Firebase_Initializer::Init() {
                 }
             });
     }
-    Analytics::CheckAndFixDependenciesAsync([handler = completion_](Analytics::DependencyStatus s) { (*handler)(s); });
+    Analytics::CheckAndFixDependenciesAsync(
+        [handler = completion_](Analytics::DependencyStatus s) { (*handler)(s); });
 }
 
 WS_REGISTER(Firebase_Initializer, Component) {
-    c.Static("IsFirebaseReady", &Firebase_Initializer::IsFirebaseReady).Op("Init", &Firebase_Initializer::Init);
+    c.Static("IsFirebaseReady", &Firebase_Initializer::IsFirebaseReady)
+        .Op("Init", &Firebase_Initializer::Init);
 }
 
 }  // namespace ws

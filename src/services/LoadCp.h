@@ -15,9 +15,9 @@ namespace ws {
 
 class LoadCp : public Component {
 public:
-    int CpID = 0;               // index of this tile's entry in cpManager._links
-    Ref<Image> YourRawImage;    // the tile's picture, button and badge (first child)
-    std::string link;           // the entry's link as it was when the tile started, if it was there
+    int CpID = 0;             // index of this tile's entry in cpManager._links
+    Ref<Image> YourRawImage;  // the tile's picture, button and badge (first child)
+    std::string link;         // the entry's link as it was when the tile started, if it was there
 
     void Start() override;
     void OpenLink();  // bound to the tile's button

@@ -91,8 +91,8 @@ Routine cpManager::checkAdsStatus() {
     getAdsStatus = r->answer().text;
     Debug::Log(Links::ForLog(getAdsStatus));
     if (!LeadingNumber(getAdsStatus, AdsVersionID))
-        Debug::Log("cp: ads status \"" + Links::ForLog(getAdsStatus) + "\" is not a number (" + r->answer().Describe() +
-                   ")");
+        Debug::Log("cp: ads status \"" + Links::ForLog(getAdsStatus) + "\" is not a number (" +
+                   r->answer().Describe() + ")");
 }
 
 Routine cpManager::checkBannerAds() {

@@ -20,7 +20,7 @@ namespace ws::test {
 // Records what screens asked of it; holds the last reward callback it was handed, unpaid.
 class RecordingProvider : public InertAdsProvider {
 public:
-    void Awake() override {}  // stays in its test scene
+    void Awake() override {}                            // stays in its test scene
     std::vector<std::pair<std::string, double>> calls;  // operation, game time
     RewardUserDelegate lastReward;
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "AdsFixture.h"
 #include "ads/InertAdsProvider.h"
 #include "ads/LoadingAds.h"
-#include "AdsFixture.h"
 #include "platform/Time.h"
 #include "platform/World.h"
 
@@ -112,7 +112,8 @@ TEST_F(AdsTest, ContinuationMayAskForTheNextInterstitialAtOnce) {
     p->ShowInt(Handler::AfterLoading(s,
                                      [&, p, s] {
                                          if (chained++ == 0)
-                                             p->ShowInt(Handler::AfterLoading::Bind(s, &Screen::Continue), true);
+                                             p->ShowInt(Handler::AfterLoading::Bind(s, &Screen::Continue),
+                                                        true);
                                      }),
                true);
     RunFor(1);
@@ -172,8 +173,8 @@ TEST_F(AdsTest, RewardedRequestsAlternateWhateverEachAchieved) {
     for (int i = 0; i < 4; ++i) p->ShowRewardedAdsBoth({});
     std::vector<std::string> asked;
     for (auto& [op, t] : p->calls) asked.push_back(op);
-    EXPECT_EQ(asked, (std::vector<std::string>{"ShowRewardedVideo", "ShowRewardedInterstitialAd", "ShowRewardedVideo",
-                                               "ShowRewardedInterstitialAd"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"ShowRewardedVideo", "ShowRewardedInterstitialAd",
+                                               "ShowRewardedVideo", "ShowRewardedInterstitialAd"}));
     EXPECT_EQ(p->a, 0);
     p->a = 7;  // a state no request leaves behind
     p->ShowRewardedAdsBoth({});
@@ -217,7 +218,10 @@ TEST_F(AdsTest, MulticastRunsInOrderAndRemovesTheLastEqualEntry) {
     // A function that replaces the callback it runs from: the run finishes as it started.
     Handler::AfterLoading self;
     int ran = 0;
-    self += Handler::AfterLoading([&] { self = {}; ++ran; });
+    self += Handler::AfterLoading([&] {
+        self = {};
+        ++ran;
+    });
     self += Handler::AfterLoading([&] { ++ran; });
     self();
     EXPECT_EQ(ran, 2);
@@ -254,7 +258,8 @@ TEST_F(AdsTest, InertProviderAnswersEveryRequestAndShowsNothing) {
         auto& l = rt_->transcript().lines()[i];
         happened.push_back(l.kind + " " + l.detail);
     }
-    EXPECT_EQ(happened, (std::vector<std::string>{"show AdsManager/LoadingPanel", "hide AdsManager/LoadingPanel"}));
+    EXPECT_EQ(happened,
+              (std::vector<std::string>{"show AdsManager/LoadingPanel", "hide AdsManager/LoadingPanel"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
 #include "support/TestFiles.h"
 
 namespace {
@@ -20,9 +21,7 @@ struct RunResult {
     std::string err;
 };
 
-fs::path TempDir() {
-    return ::ws::test::MakeTempDir("runner");
-}
+fs::path TempDir() { return ::ws::test::MakeTempDir("runner"); }
 
 class RunnerTest : public ::testing::Test {
 protected:
@@ -35,8 +34,8 @@ protected:
         return p;
     }
     RunResult Run(const std::string& args) {
-        std::string cmd = std::string(WS_BIN) + " --headless " + args + " 2>" + (dir_ / "err.txt").string() + " >" +
-                          (dir_ / "out.txt").string();
+        std::string cmd = std::string(WS_BIN) + " --headless " + args + " 2>" + (dir_ / "err.txt").string() +
+                          " >" + (dir_ / "out.txt").string();
         int status = std::system(cmd.c_str());
         int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return {code, ReadAll(dir_ / "err.txt")};
@@ -66,22 +65,26 @@ TEST_P(ScenarioErrors, ExitCodeAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScenarioErrors,
-    ::testing::Values(
-        ScenarioCase{"passes", "# comment\n\nframes 2\nexpect scene-index 0\n", 0, ""},
-        ScenarioCase{"unknown_command", "frames 1\nfly 3\n", 2, ":2: unknown command \"fly\""},
-        ScenarioCase{"wrong_count", "frames\n", 2, ":1: frames takes 1 argument(s), got 0"},
-        ScenarioCase{"unclosed_quote", "expect log \"abc\n", 2, ":1: unclosed double quote"},
-        ScenarioCase{"bad_number", "frames x\n", 2, ":1: expected a frame count"},
-        ScenarioCase{"checked_before_running", "frames 1\nexpect scene Nowhere\nbogus\n", 2, ":3: unknown command"},
-        ScenarioCase{"failed_expectation", "frames 1\n\nexpect int Cash 5\n", 1, ":3: expected Cash = 5, got missing"},
-        ScenarioCase{"stops_at_failure", "expect time-scale 2\nexpect int Cash 1\n", 1, ":1: expected time scale 2, got 1"},
-        ScenarioCase{"unknown_class", "call Nope.Go\n", 2, ":1: unknown class \"Nope\""},
-        ScenarioCase{"unknown_operation", "call Text.Nope\n", 2, "unknown operation"},
-        ScenarioCase{"until_scene_times_out", "until-scene Nowhere 0.5\n", 1,
-                     ":1: expected scene Nowhere within 0.5 s, got Splash"},
-        ScenarioCase{"store_round_trip", "set-int Cash 7\nexpect int Cash 7\nset-float Sensitivity 2.5\nexpect float "
-                                         "Sensitivity 2.5\nwipe-prefs\nexpect missing Cash\n",
-                     0, ""}),
+    ::testing::Values(ScenarioCase{"passes", "# comment\n\nframes 2\nexpect scene-index 0\n", 0, ""},
+                      ScenarioCase{"unknown_command", "frames 1\nfly 3\n", 2, ":2: unknown command \"fly\""},
+                      ScenarioCase{"wrong_count", "frames\n", 2, ":1: frames takes 1 argument(s), got 0"},
+                      ScenarioCase{"unclosed_quote", "expect log \"abc\n", 2, ":1: unclosed double quote"},
+                      ScenarioCase{"bad_number", "frames x\n", 2, ":1: expected a frame count"},
+                      ScenarioCase{"checked_before_running", "frames 1\nexpect scene Nowhere\nbogus\n", 2,
+                                   ":3: unknown command"},
+                      ScenarioCase{"failed_expectation", "frames 1\n\nexpect int Cash 5\n", 1,
+                                   ":3: expected Cash = 5, got missing"},
+                      ScenarioCase{"stops_at_failure", "expect time-scale 2\nexpect int Cash 1\n", 1,
+                                   ":1: expected time scale 2, got 1"},
+                      ScenarioCase{"unknown_class", "call Nope.Go\n", 2, ":1: unknown class \"Nope\""},
+                      ScenarioCase{"unknown_operation", "call Text.Nope\n", 2, "unknown operation"},
+                      ScenarioCase{"until_scene_times_out", "until-scene Nowhere 0.5\n", 1,
+                                   ":1: expected scene Nowhere within 0.5 s, got Splash"},
+                      ScenarioCase{
+                          "store_round_trip",
+                          "set-int Cash 7\nexpect int Cash 7\nset-float Sensitivity 2.5\nexpect float "
+                          "Sensitivity 2.5\nwipe-prefs\nexpect missing Cash\n",
+                          0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunnerTest, UsageErrorsExitTwo) {
@@ -95,7 +98,8 @@ TEST_F(RunnerTest, UsageErrorsExitTwo) {
 
 TEST_F(RunnerTest, UnusableDataDirectoryIsAClearError) {
     std::ofstream(dir_ / "file") << "x";
-    RunResult r = Run("--scenario " + Scenario("frames 1\n").string() + " --data-dir " + (dir_ / "file/sub").string());
+    RunResult r =
+        Run("--scenario " + Scenario("frames 1\n").string() + " --data-dir " + (dir_ / "file/sub").string());
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("data directory"), std::string::npos) << r.err;
 }
@@ -114,8 +118,9 @@ TEST_F(RunnerTest, CorruptPreferencesAreMovedAsideAndTheGameStarts) {
     fs::create_directories(dir_ / "data");
     std::ofstream(dir_ / "data/prefs.db") << "this is not a database, just bytes that look wrong";
     fs::path t = dir_ / "t.txt";
-    RunResult r = Run("--scenario " + Scenario("expect missing Cash\nset-int Cash 5\nexpect int Cash 5\n").string() + " " +
-                      DataArg() + " --transcript " + t.string());
+    RunResult r =
+        Run("--scenario " + Scenario("expect missing Cash\nset-int Cash 5\nexpect int Cash 5\n").string() +
+            " " + DataArg() + " --transcript " + t.string());
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(fs::exists(dir_ / "data/prefs.db.corrupt-1"));
     std::string transcript = ReadAll(t);
@@ -128,7 +133,9 @@ TEST_F(RunnerTest, SameSeedSameTranscript) {
     auto once = [&](const std::string& tag) {
         fs::path t = dir_ / ("t-" + tag);
         fs::remove_all(dir_ / "data");
-        EXPECT_EQ(Run("--scenario " + s.string() + " " + DataArg() + " --seed 7 --transcript " + t.string()).exitCode, 0);
+        EXPECT_EQ(Run("--scenario " + s.string() + " " + DataArg() + " --seed 7 --transcript " + t.string())
+                      .exitCode,
+                  0);
         return ReadAll(t);
     };
     std::string a = once("a"), b = once("b");

@@ -1,8 +1,9 @@
 // The typewriter dialog: typing steps, taps, the hand-over between texts and re-activation.
+#include "armory/AnimatedDailog.h"
+
 #include <gtest/gtest.h>
 
 #include "../engine/EngineFixture.h"
-#include "armory/AnimatedDailog.h"
 #include "armory/TextUnits.h"
 #include "platform/World.h"
 
@@ -49,14 +50,33 @@ TEST_F(AnimatedDailogTest, StepsAndTaps) {
         int stringIndex;
         float speed;
     } cases[] = {
-        {"single text types, then stays whole", {"abc"}, "ssssss", {"", "a", "ab", "abc", "abc", "abc"}, 0, 0.1f},
+        {"single text types, then stays whole",
+         {"abc"},
+         "ssssss",
+         {"", "a", "ab", "abc", "abc", "abc"},
+         0,
+         0.1f},
         {"tap mid-text shows it whole next", {"abcd"}, "sstsst", {"", "a", "abcd", "abcd"}, 0, 0.1f},
         {"tap with all but the last character shown", {"ab"}, "ssts", {"", "a", "ab"}, 0, 0.1f},
-        {"hand-over keeps the whole text one step", {"ab", "cd"}, "ssssssss", {"", "a", "ab", "", "", "c", "cd", "cd"}, 1, 0.045f},
-        {"tap on a whole text moves on, delay kept", {"ab", "cd"}, "ssstss", {"", "a", "ab", "", "c"}, 1, 0.1f},
+        {"hand-over keeps the whole text one step",
+         {"ab", "cd"},
+         "ssssssss",
+         {"", "a", "ab", "", "", "c", "cd", "cd"},
+         1,
+         0.045f},
+        {"tap on a whole text moves on, delay kept",
+         {"ab", "cd"},
+         "ssstss",
+         {"", "a", "ab", "", "c"},
+         1,
+         0.1f},
         {"tap on the last whole text does nothing", {"ab"}, "ssstst", {"", "a", "ab", "ab"}, 0, 0.1f},
-        {"16-bit units: a character outside the basic plane counts 2", {"\xC3\xA9\xF0\x9F\x98\x80"}, "sssss",
-         {"", "\xC3\xA9", "\xC3\xA9", "\xC3\xA9\xF0\x9F\x98\x80", "\xC3\xA9\xF0\x9F\x98\x80"}, 0, 0.1f},
+        {"16-bit units: a character outside the basic plane counts 2",
+         {"\xC3\xA9\xF0\x9F\x98\x80"},
+         "sssss",
+         {"", "\xC3\xA9", "\xC3\xA9", "\xC3\xA9\xF0\x9F\x98\x80", "\xC3\xA9\xF0\x9F\x98\x80"},
+         0,
+         0.1f},
         {"no texts: nothing happens", {}, "stst", {"", ""}, 0, 0.1f},
     };
     for (const Case& c : cases) {
@@ -111,9 +131,9 @@ TEST_F(AnimatedDailogTest, TypesOneCharacterPerDelayAndRestartsOnActivation) {
 TEST(TextUnits, LengthAndPrefix) {
     EXPECT_EQ(TextUnits::Length(""), 0);
     EXPECT_EQ(TextUnits::Length("abc"), 3);
-    EXPECT_EQ(TextUnits::Length("\xC3\xA9t\xC3\xA9"), 3);      // été
-    EXPECT_EQ(TextUnits::Length("\xF0\x9F\x98\x80"), 2);       // one emoji, a surrogate pair
-    EXPECT_EQ(TextUnits::Length("\xE2\x82"), 2);               // a cut-off sequence: byte by byte
+    EXPECT_EQ(TextUnits::Length("\xC3\xA9t\xC3\xA9"), 3);  // été
+    EXPECT_EQ(TextUnits::Length("\xF0\x9F\x98\x80"), 2);   // one emoji, a surrogate pair
+    EXPECT_EQ(TextUnits::Length("\xE2\x82"), 2);           // a cut-off sequence: byte by byte
     EXPECT_EQ(TextUnits::Prefix("\xC3\xA9t\xC3\xA9", 2), "\xC3\xA9t");
     EXPECT_EQ(TextUnits::Prefix("abc", 10), "abc");
     EXPECT_EQ(TextUnits::Prefix("abc", -1), "");

@@ -1,8 +1,9 @@
 // The gun shop: free guns, selection versus equipping, the purchase rule and the lock badges.
+#include "armory/GunSelection.h"
+
 #include <gtest/gtest.h>
 
 #include "../engine/EngineFixture.h"
-#include "armory/GunSelection.h"
 #include "combat/SoundCall.h"
 #include "flow/GameManager.h"
 #include "platform/PrefsStore.h"
@@ -36,7 +37,9 @@ protected:
             g->transform().SetParent(&parent->transform());
             return g;
         };
-        auto text = [&](GameObject* parent, const char* name) { return child(parent, name)->AddComponent<Text>(); };
+        auto text = [&](GameObject* parent, const char* name) {
+            return child(parent, name)->AddComponent<Text>();
+        };
         shop->CashText = text(panel, "Cash");
         shop->GunNameText = text(panel, "GunName");
         pricePanel = child(panel, "PricePanel");
@@ -81,7 +84,9 @@ protected:
     }
     size_t Mark() const { return rt_->transcript().lines().size(); }
 
-    bool LockShown(int gun) const { return shop->_Guns[gun]->transform().GetChild(2)->gameObject().activeSelf(); }
+    bool LockShown(int gun) const {
+        return shop->_Guns[gun]->transform().GetChild(2)->gameObject().activeSelf();
+    }
     bool ModelShown(int gun) const { return shop->_gunStats[gun].GunModel->activeSelf(); }
 
     GunSelection* shop = nullptr;
@@ -130,9 +135,9 @@ TEST_F(GunSelectionTest, SelectingShowsTheGunButEquipsOnlyOwnedOnes) {
         bool priceShown;
         std::string price;
     } steps[] = {
-        {2, 2, 2, false, "0"},     // owned: equipped at once
-        {1, 2, 1, true, "500"},    // not owned: shown, the last owned one stays equipped
-        {3, 2, 3, true, "2000"},   // a stored 2 is not ownership
+        {2, 2, 2, false, "0"},    // owned: equipped at once
+        {1, 2, 1, true, "500"},   // not owned: shown, the last owned one stays equipped
+        {3, 2, 3, true, "2000"},  // a stored 2 is not ownership
         {0, 0, 0, false, "0"},
     };
     for (const Step& s : steps) {

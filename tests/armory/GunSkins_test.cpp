@@ -1,12 +1,13 @@
 // The skin screen: the free skins, which gun is listed versus priced and applied, the purchase
 // rule, and the interstitial on the way back to the gun list.
+#include "armory/GunSkins.h"
+
 #include <gtest/gtest.h>
 
 #include "../engine/EngineFixture.h"
 #include "ads/Handler.h"
 #include "ads/InertAdsProvider.h"
 #include "ads/LoadingAds.h"
-#include "armory/GunSkins.h"
 #include "combat/SoundCall.h"
 #include "flow/GameManager.h"
 #include "platform/Material.h"
@@ -96,12 +97,20 @@ protected:
         s.name = std::move(name);
         return s;
     }
-    static std::string Skin(int gun, int skin) { return "skin_" + std::to_string(gun) + "_" + std::to_string(skin); }
+    static std::string Skin(int gun, int skin) {
+        return "skin_" + std::to_string(gun) + "_" + std::to_string(skin);
+    }
     std::string Shows(int gun) const {
         return skins->_gunSkin[gun].GunTexture->sharedMaterial->GetTexture("_MainTex").name;
     }
     std::string Label(int gun, int skin) const {
-        return skins->GunSkinBtns[gun]->transform().GetChild(skin)->GetChild(1)->gameObject().GetComponent<Text>()->text;
+        return skins->GunSkinBtns[gun]
+            ->transform()
+            .GetChild(skin)
+            ->GetChild(1)
+            ->gameObject()
+            .GetComponent<Text>()
+            ->text;
     }
 
     // The first frame: Start of the cue player and of the screen.
@@ -209,7 +218,7 @@ TEST_F(GunSkinsTest, ASkinPurchaseNeedsTheShownGunOwnedAndAtLeastThePrice) {
         skins->GunsParent->SetActive(true);
         GameManager::GunNum = 2;  // priced, bought and applied
         GameManager::TempGun = c.tempGun;
-        skins->ChangeSkin(2);     // skin 2 of gun 2 costs 600
+        skins->ChangeSkin(2);  // skin 2 of gun 2 costs 600
         const size_t mark = Mark();
         skins->BuySkin();
 

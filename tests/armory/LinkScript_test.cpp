@@ -1,8 +1,9 @@
 // The store links and the one long-lived link holder; the reward label.
+#include "armory/LinkScript.h"
+
 #include <gtest/gtest.h>
 
 #include "../engine/EngineFixture.h"
-#include "armory/LinkScript.h"
 #include "armory/testReward.h"
 #include "platform/World.h"
 

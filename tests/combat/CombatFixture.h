@@ -29,8 +29,9 @@ protected:
         WriteFile(dir_ / "content/scenes/Arena.json", R"({"objects": []})");
         std::filesystem::create_directories(dir_ / "content/assets");
         for (const char* a : {"Skull Canvas", "MedKit", "fifty", "ten"})
-            std::filesystem::copy_file(std::filesystem::path(WS_SOURCE_DIR) / "content/assets" / (std::string(a) + ".json"),
-                                       dir_ / "content/assets" / (std::string(a) + ".json"));
+            std::filesystem::copy_file(
+                std::filesystem::path(WS_SOURCE_DIR) / "content/assets" / (std::string(a) + ".json"),
+                dir_ / "content/assets" / (std::string(a) + ".json"));
         engine::RuntimeConfig cfg;
         cfg.dataDir = dir_ / "data";
         cfg.contentDir = dir_ / "content";

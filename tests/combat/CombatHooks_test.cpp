@@ -35,9 +35,9 @@ TEST_F(CombatHooksTest, HitSoundPlaysStrictlyInsideTheBands) {
     struct Case {
         float health;
         bool sound;
-    } cases[] = {{65, true},   {60, false},  {70, false}, {60.5f, true}, {25, true},   {20, false}, {30, false},
-                 {170, true},  {165, false}, {180, false}, {115, true},  {110, false}, {120, false}, {200, false},
-                 {55, false},  {1, false}};
+    } cases[] = {{65, true},   {60, false},  {70, false},  {60.5f, true}, {25, true},  {20, false},
+                 {30, false},  {170, true},  {165, false}, {180, false},  {115, true}, {110, false},
+                 {120, false}, {200, false}, {55, false},  {1, false}};
     for (const Case& c : cases) EXPECT_EQ(PlayerDamageHook::InHitSoundBand(c.health), c.sound) << c.health;
 
     PlayerCharacter* p = MakePlayer();

@@ -1,9 +1,10 @@
 // The player's input record from the touch rig: deadzones, the look response, the button mix,
 // the direction pad's edge memory, auto-fire and the restarting player.
+#include "combat/InputControl.h"
+
 #include <gtest/gtest.h>
 
 #include "../engine/EngineFixture.h"
-#include "combat/InputControl.h"
 #include "kits/TouchControls.h"
 #include "platform/CharacterKit.h"
 #include "platform/Physics.h"
@@ -83,12 +84,9 @@ TEST_F(InputControlTest, DirectionButtonsMixWithTheStick) {
         float stickX;
         float moveXButton, moveYButton, moveX;
     } cases[] = {
-        {{"Left"}, 0, -1, 0, -1},
-        {{"Right"}, 1, 1, 0, 1},  // not 2
-        {{"Left", "Right"}, 0, 0, 0, 0},
-        {{"Left", "Right"}, 0.6f, 0, 0, 0.5f},
-        {{"Forward"}, 0, 0, 1, 0},
-        {{"Back", "Left"}, -1, -1, -1, -1},
+        {{"Left"}, 0, -1, 0, -1},          {{"Right"}, 1, 1, 0, 1},  // not 2
+        {{"Left", "Right"}, 0, 0, 0, 0},   {{"Left", "Right"}, 0.6f, 0, 0, 0.5f},
+        {{"Forward"}, 0, 0, 1, 0},         {{"Back", "Left"}, -1, -1, -1, -1},
         {{"Forward", "Back"}, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {

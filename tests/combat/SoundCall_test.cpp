@@ -1,16 +1,18 @@
 // The shared cue player: labels, the global mute, take-over between scenes, and the music keeper.
+#include "combat/SoundCall.h"
+
 #include <gtest/gtest.h>
 
 #include "../engine/EngineFixture.h"
 #include "combat/Sound.h"
-#include "combat/SoundCall.h"
 #include "platform/Audio.h"
 #include "platform/World.h"
 
 namespace ws {
 namespace {
 
-constexpr const char* kPlayer = R"({"name": "Cues", "components": [{"type": "AudioSource"}, {"type": "SoundCall",
+constexpr const char* kPlayer =
+    R"({"name": "Cues", "components": [{"type": "AudioSource"}, {"type": "SoundCall",
     "SlideSound": "slide", "BackSound": "back", "StartSound": "start", "WinSound": "win", "LoseSound": "lose",
     "ErrorSound": "error", "UnlockSound": "unlock", "PauseSound": "pause", "HitSound": "hit",
     "GoodJobTeam": "good_job", "NextSound": ["next_a", "next_b"], "ClickSound": ["click_a", "click_b"],
@@ -52,8 +54,9 @@ TEST_F(SoundCallTest, CuesAreLabelledWithTheirFieldName) {
     s->PlaySound(AudioClip{"elsewhere"});
     s->PlayCue("GoodJobTeam");
     s->PlayCue("EnemyDown");
-    EXPECT_EQ(Cues(), (std::vector<std::string>{"StartSound", "HitSound", "ClickSound", "NextSound", "EnemyDown",
-                                                "WinSound", "elsewhere", "GoodJobTeam", "EnemyDown"}));
+    EXPECT_EQ(Cues(),
+              (std::vector<std::string>{"StartSound", "HitSound", "ClickSound", "NextSound", "EnemyDown",
+                                        "WinSound", "elsewhere", "GoodJobTeam", "EnemyDown"}));
 }
 
 TEST_F(SoundCallTest, IdentityWinsOverEqualClips) {

@@ -1,5 +1,7 @@
 // The wave spawners: timing of the waves, the active-list limit, endless mode, the kill reports
 // and the health each kind of enemy gets.
+#include "combat/Spawner.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "../engine/EngineFixture.h"
-#include "combat/Spawner.h"
 #include "combat/SpawnerZombie.h"
 #include "flow/GamePlay.h"
 #include "platform/CharacterKit.h"
@@ -39,7 +40,8 @@ protected:
 
     // A hidden level root with `n` hidden enemies as children and the spawner on the root.
     template <class S>
-    S* MakeWave(int n, int startDelay, int delay, int maxActive, std::vector<GameObject*>* enemies = nullptr) {
+    S* MakeWave(int n, int startDelay, int delay, int maxActive,
+                std::vector<GameObject*>* enemies = nullptr) {
         GameObject* root = CreateObject("Level");
         root->SetActive(false);
         auto* s = root->AddComponent<S>();
@@ -190,8 +192,8 @@ TEST_F(SpawnerTest, ReportsOfEnemiesNotInTheActiveListCountNothing) {
     Go(s);
     RunUntil(2);
     GameObject* stranger = CreateObject("Stranger");
-    s->UnRegisterSpawnTarget(stranger);       // never brought in by a spawner
-    s->UnRegisterSpawnTarget(Target(s, 1));   // not brought in yet
+    s->UnRegisterSpawnTarget(stranger);      // never brought in by a spawner
+    s->UnRegisterSpawnTarget(Target(s, 1));  // not brought in yet
     s->UnRegisterSpawnTarget(nullptr);
     EXPECT_EQ(game_->killedzombie, 0);
     s->UnRegisterSpawnTarget(Target(s, 0));

@@ -30,9 +30,13 @@ protected:
         rt_ = std::make_unique<engine::Runtime>(cfg);
         return *rt_;
     }
-    void Scene(const std::string& name, const std::string& json) { WriteFile(dir_ / "content/scenes" / (name + ".json"), json); }
+    void Scene(const std::string& name, const std::string& json) {
+        WriteFile(dir_ / "content/scenes" / (name + ".json"), json);
+    }
     void Build(const std::string& json) { WriteFile(dir_ / "content/build.json", json); }
-    void Asset(const std::string& name, const std::string& json) { WriteFile(dir_ / "content/assets" / (name + ".json"), json); }
+    void Asset(const std::string& name, const std::string& json) {
+        WriteFile(dir_ / "content/assets" / (name + ".json"), json);
+    }
 
     std::filesystem::path dir_;
     std::unique_ptr<engine::Runtime> rt_;

@@ -1,11 +1,12 @@
 // Colliders, rigid bodies, trigger contacts and the ray test on the Bullet-backed world.
+#include "platform/Physics.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "EngineFixture.h"
 #include "engine/PhysicsWorld.h"
-#include "platform/Physics.h"
 #include "platform/World.h"
 
 namespace ws {
@@ -16,8 +17,12 @@ std::vector<std::string> g_contacts;
 // Writes "Self+Other" on enter and "Self-Other" on leave.
 class ContactLog : public Component {
 public:
-    void OnTriggerEnter(GameObject& other) override { g_contacts.push_back(gameObject().name() + "+" + other.name()); }
-    void OnTriggerExit(GameObject& other) override { g_contacts.push_back(gameObject().name() + "-" + other.name()); }
+    void OnTriggerEnter(GameObject& other) override {
+        g_contacts.push_back(gameObject().name() + "+" + other.name());
+    }
+    void OnTriggerExit(GameObject& other) override {
+        g_contacts.push_back(gameObject().name() + "-" + other.name());
+    }
 };
 
 class PhysicsTest : public test::EngineTest {

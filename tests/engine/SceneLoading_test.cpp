@@ -13,7 +13,9 @@ namespace {
 struct Wave {
     int count = 0;
     float delay = 0;
-    static void Describe(StructBuilder<Wave>& s) { s.Field("count", &Wave::count).Field("delay", &Wave::delay); }
+    static void Describe(StructBuilder<Wave>& s) {
+        s.Field("count", &Wave::count).Field("delay", &Wave::delay);
+    }
 };
 
 enum class Mood { Calm = 0, Angry = 2 };
@@ -100,7 +102,8 @@ protected:
     void TwoScenes() {
         Build(R"({"scenes": ["First", "Second"]})");
         Scene("First", kGoodScene);
-        Scene("Second", R"({"objects": [{"name": "Other", "components": [{"type": "Loadable", "lives": 9}]}]})");
+        Scene("Second",
+              R"({"objects": [{"name": "Other", "components": [{"type": "Loadable", "lives": 9}]}]})");
     }
 };
 
@@ -155,23 +158,30 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"malformed", R"({"objects": [ {"name": "A",, } ]})", "S.json:1: malformed JSON"},
         BadCase{"unknown class", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                 "/objects/0/components/0/type: a registered component class"},
-        BadCase{"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "livez": 1}]}]})",
+        BadCase{"unknown field",
+                R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "livez": 1}]}]})",
                 "/objects/0/components/0/livez: a field of Loadable"},
-        BadCase{"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "lives": "3"}]}]})",
+        BadCase{"wrong type",
+                R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "lives": "3"}]}]})",
                 "/objects/0/components/0/lives: a whole number, got \"3\""},
-        BadCase{"missing ref", R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "target": "B"}]}]})",
+        BadCase{"missing ref",
+                R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "target": "B"}]}]})",
                 "\"B\" does not exist"},
         BadCase{"ref without component",
                 R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "label": "A"}]}]})",
                 "a Text component"},
-        BadCase{"unknown op",
-                R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "onDone": [{"target": "A", "call": "Loadable.Nope"}]}]}]})",
-                "onDone/0/call: a bound operation of Loadable"},
-        BadCase{"wrong arg count",
-                R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "onDone": [{"target": "A", "call": "Loadable.Hit"}]}]}]})",
-                "1 argument(s) for Loadable.Hit"},
-        BadCase{"record field", R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "waves": [{"cnt": 1}]}]}]})",
-                "/waves/0/cnt: a field of the record"},
+        BadCase{
+            "unknown op",
+            R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "onDone": [{"target": "A", "call": "Loadable.Nope"}]}]}]})",
+            "onDone/0/call: a bound operation of Loadable"},
+        BadCase{
+            "wrong arg count",
+            R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "onDone": [{"target": "A", "call": "Loadable.Hit"}]}]}]})",
+            "1 argument(s) for Loadable.Hit"},
+        BadCase{
+            "record field",
+            R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "waves": [{"cnt": 1}]}]}]})",
+            "/waves/0/cnt: a field of the record"},
         BadCase{"unknown key", R"({"objects": [{"name": "A", "colour": 1}]})", "/objects/0/colour"},
         BadCase{"no objects", R"({"things": []})", "/objects: a list of objects"}),
     [](const auto& info) {
@@ -188,13 +198,16 @@ TEST_F(SceneLoadingTest, BuildListNamingAMissingSceneFileIsAnError) {
         Start(true);
         FAIL();
     } catch (const engine::ContentError& e) {
-        EXPECT_NE(std::string(e.what()).find("build.json: /scenes/1: a scene file"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("build.json: /scenes/1: a scene file"), std::string::npos)
+            << e.what();
     }
 }
 
 TEST_F(SceneLoadingTest, AFailedStartLeavesNoObjectsBehind) {
     Build(R"({"scenes": ["S"]})");
-    Scene("S", R"({"objects": [{"name": "A", "components": [{"type": "Loadable"}]}, {"name": "B", "components": [{"type": "Nope"}]}]})");
+    Scene(
+        "S",
+        R"({"objects": [{"name": "A", "components": [{"type": "Loadable"}]}, {"name": "B", "components": [{"type": "Nope"}]}]})");
     Loadable::created = 0;
     EXPECT_THROW(Start(true), engine::ContentError);
     EXPECT_EQ(Loadable::created, 0) << "nothing woke from a scene that failed";

@@ -1,5 +1,4 @@
 #include "engine/SqlitePrefsStore.h"
-#include "support/TestFiles.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,6 +23,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "support/TestFiles.h"
 
 namespace ws {
 namespace {

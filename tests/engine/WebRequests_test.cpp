@@ -66,7 +66,8 @@ TEST_F(WebRequestsTest, TextOutcomes) {
         {"server-error", HttpRoute(500, "boom"), Outcome::HttpError, 500, 4},
         {"exactly-the-limit", HttpRoute(200, std::string(limit, 'a')), Outcome::Ok, 200, limit},
         {"over-the-limit-declared", HttpRoute(200, std::string(limit + 1, 'a')), Outcome::TooLarge, 200, 0},
-        {"over-the-limit-streamed", HttpRoute(200, std::string(3 * limit, 'a')).NoLength(), Outcome::TooLarge, 200, 0},
+        {"over-the-limit-streamed", HttpRoute(200, std::string(3 * limit, 'a')).NoLength(), Outcome::TooLarge,
+         200, 0},
         {"redirect-to-file", HttpRoute(302, "").Redirect("file:///etc/passwd"), Outcome::BadAddress, 302, 0},
     };
     Start();
@@ -114,7 +115,8 @@ TEST_F(WebRequestsTest, SlowAnswerTimesOut) {
 
 TEST_F(WebRequestsTest, OnlyWebAddressesAreFetched) {
     Start();
-    for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "javascript:alert(1)", "/relative", ""}) {
+    for (const char* url :
+         {"file:///etc/passwd", "ftp://127.0.0.1/x", "javascript:alert(1)", "/relative", ""}) {
         SCOPED_TRACE(url);
         EXPECT_EQ(Text(url).outcome, Outcome::BadAddress);
     }

@@ -1,10 +1,11 @@
 // The object model, the frame order, the scheduler and destruction.
+#include "platform/World.h"
+
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
-#include "platform/World.h"
 
 namespace ws {
 namespace {
@@ -74,7 +75,10 @@ public:
 }  // namespace
 
 WS_REGISTER(Recorder, Component) {
-    c.Op("Ping", &Recorder::Ping).Op("Count", &Recorder::Count).Op("Ticker", &Recorder::Ticker).Op("Echo", &Recorder::Echo);
+    c.Op("Ping", &Recorder::Ping)
+        .Op("Count", &Recorder::Count)
+        .Op("Ticker", &Recorder::Ticker)
+        .Op("Echo", &Recorder::Echo);
 }
 WS_REGISTER(Quiet, Component) {}
 WS_REGISTER(StartClock, Component) {}
@@ -218,7 +222,8 @@ TEST_F(WorldTest, DelayedCallsByNameFreezeAtScaleZeroAndSurviveHiding) {
     EXPECT_EQ(r->pings, 5);
     r->Invoke("NoSuchMethod", 0.1f);
     bool logged = false;
-    for (auto& l : rt_->transcript().lines()) logged |= l.kind == "log" && l.detail.find("NoSuchMethod") != std::string::npos;
+    for (auto& l : rt_->transcript().lines())
+        logged |= l.kind == "log" && l.detail.find("NoSuchMethod") != std::string::npos;
     EXPECT_TRUE(logged);
 }
 

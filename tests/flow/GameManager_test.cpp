@@ -1,9 +1,10 @@
 // GameManager's creation rule: the first registers, a second removes the registered one and
 // stays unregistered, the one after that registers again.
+#include "flow/GameManager.h"
+
 #include <gtest/gtest.h>
 
 #include "../engine/EngineFixture.h"
-#include "flow/GameManager.h"
 #include "platform/World.h"
 
 namespace ws {

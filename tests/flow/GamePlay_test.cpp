@@ -1,5 +1,7 @@
 // The mission controller: level set-up, the countdown, kills, pause, the three endings (one per
 // mission), rewards and unlocks, and the leaving buttons.
+#include "flow/GamePlay.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -12,7 +14,6 @@
 #include "armory/LinkScript.h"
 #include "combat/SoundCall.h"
 #include "flow/GameManager.h"
-#include "flow/GamePlay.h"
 #include "platform/Audio.h"
 #include "platform/CharacterKit.h"
 #include "platform/Input.h"
@@ -35,17 +36,22 @@ std::string MissionScene(bool withProvider) {
         std::string sep = k ? ", " : "";
         levels += sep + q("Levels/L" + std::to_string(k));
         points += sep + q("Points/P" + std::to_string(k));
-        stats += sep + "{\"LevelStory\": \"Story " + std::to_string(k) + "\", \"totaltime\": " +
-                 std::to_string(100 + k) + ", \"LevelScore\": " + std::to_string(kScore) + "}";
+        stats += sep + "{\"LevelStory\": \"Story " + std::to_string(k) +
+                 "\", \"totaltime\": " + std::to_string(100 + k) +
+                 ", \"LevelScore\": " + std::to_string(kScore) + "}";
         std::string enemies;
         for (int e = 0; e <= k; ++e)
-            enemies += std::string(e ? ", " : "") + "{\"name\": \"E" + std::to_string(e) + "\", \"active\": false}";
-        roots += sep + "{\"name\": \"L" + std::to_string(k) + "\", \"active\": false, \"children\": [" + enemies + "]}";
-        startPoints += sep + "{\"name\": \"P" + std::to_string(k) + "\", \"position\": [" + std::to_string(k) +
-                       ", 0, 5], \"rotation\": [0, " + std::to_string(10 * k) + ", 0]}";
+            enemies +=
+                std::string(e ? ", " : "") + "{\"name\": \"E" + std::to_string(e) + "\", \"active\": false}";
+        roots += sep + "{\"name\": \"L" + std::to_string(k) + "\", \"active\": false, \"children\": [" +
+                 enemies + "]}";
+        startPoints += sep + "{\"name\": \"P" + std::to_string(k) + "\", \"position\": [" +
+                       std::to_string(k) + ", 0, 5], \"rotation\": [0, " + std::to_string(10 * k) + ", 0]}";
     }
     auto panel = [&](const std::string& n) { return "{\"name\": \"" + n + "\", \"active\": false}"; };
-    auto text = [&](const std::string& n) { return "{\"name\": \"" + n + "\", \"components\": [{\"type\": \"Text\"}]}"; };
+    auto text = [&](const std::string& n) {
+        return "{\"name\": \"" + n + "\", \"components\": [{\"type\": \"Text\"}]}";
+    };
     std::string provider = withProvider ? R"(,
         {"name": "Ads", "components": [{"type": "InertAdsProvider", "Loading": "Ads/Panel"}],
          "children": [{"name": "Panel", "active": false, "components": [{"type": "LoadingAds", "handler": "Ads"}]}]})"
@@ -58,7 +64,8 @@ std::string MissionScene(bool withProvider) {
         {"name": "Music", "tag": "sound"})" +
            provider + R"(,
         {"name": "GamePlay", "components": [{"type": "GamePlay",
-            "Levels": [)" + levels + R"(], "_levelStats": [)" + stats + R"(], "PlayerPos": [)" + points + R"(],
+            "Levels": [)" +
+           levels + R"(], "_levelStats": [)" + stats + R"(], "PlayerPos": [)" + points + R"(],
             "Player": "Player", "timer": "UI/Timer", "ZombiesKilled": "UI/Kills", "LevelStory": "UI/Story",
             "HeadshotText": "UI/Score/Headshots", "ScoreText": "UI/Score/Level", "TotalScoreText": "UI/Score/Total",
             "LevelCompleteDG": "UI/Complete", "GameCompleteDG": "UI/GameComplete", "PauseDG": "UI/Pause",
@@ -66,16 +73,18 @@ std::string MissionScene(bool withProvider) {
             "ScoreParent": "UI/Score", "Crosshair": "UI/Crosshair", "Tutorial": "UI/Tutorial", "Panel": "UI/Panel",
             "mouseScript": "Player/Cam"}]},
         {"name": "Player", "children": [{"name": "Cam", "components": [{"type": "LookControl"}]}]},
-        {"name": "Points", "children": [)" + startPoints + R"(]},
-        {"name": "Levels", "children": [)" + roots + R"(]},
+        {"name": "Points", "children": [)" +
+           startPoints + R"(]},
+        {"name": "Levels", "children": [)" +
+           roots + R"(]},
         {"name": "UI", "children": [)" +
            text("Timer") + ", " + text("Kills") + R"(,
             {"name": "Story", "components": [{"type": "Text"}, {"type": "AnimatedDailog", "textArea": "UI/Story",
                 "Strings": ["placeholder"]}]},
             {"name": "Score", "active": false, "children": [)" +
-           text("Headshots") + ", " + text("Level") + ", " + text("Total") + "]}, " + panel("Complete") + ", " +
-           panel("GameComplete") + ", " + panel("Pause") + ", " + panel("TimeOver") + ", " + panel("Objective") +
-           ", " + panel("Failed") + ", " + panel("Tutorial") + R"(,
+           text("Headshots") + ", " + text("Level") + ", " + text("Total") + "]}, " + panel("Complete") +
+           ", " + panel("GameComplete") + ", " + panel("Pause") + ", " + panel("TimeOver") + ", " +
+           panel("Objective") + ", " + panel("Failed") + ", " + panel("Tutorial") + R"(,
             {"name": "Crosshair"}, {"name": "Panel"}]}
     ]})";
 }
@@ -130,7 +139,7 @@ protected:
 
 TEST_F(GamePlayTest, TimerReadsMinutesAndRoundedSeconds) {
     const std::pair<float, const char*> cases[] = {
-        {125.4f, "02 : 05"}, {59.6f, "01 : 00"}, {2.5f, "00 : 02"}, {3.5f, "00 : 04"},
+        {125.4f, "02 : 05"}, {59.6f, "01 : 00"}, {2.5f, "00 : 02"},   {3.5f, "00 : 04"},
         {0.0f, "00 : 00"},   {60.0f, "01 : 00"}, {119.5f, "02 : 00"}, {600.4f, "10 : 00"},
     };
     for (auto [secs, want] : cases) EXPECT_EQ(GamePlay::TimerText(secs), want) << secs;
@@ -264,7 +273,9 @@ TEST_F(GamePlayTest, OneEndingPerMission) {
     struct Case {
         const char* name;
         First first;
-    } cases[] = {{"kill then death", First::LastKill}, {"death then kill", First::Death}, {"time then both", First::TimeOut}};
+    } cases[] = {{"kill then death", First::LastKill},
+                 {"death then kill", First::Death},
+                 {"time then both", First::TimeOut}};
     for (auto c : cases) {
         SCOPED_TRACE(c.name);
         Prefs().SetInt("Cash", 0);

@@ -1,12 +1,13 @@
 // The level map: what it chooses on start and on a mode choice, which tiles it marks, what it
 // stores and reports, and which gameplay scene it starts.
+#include "flow/Level_Selection.h"
+
 #include <gtest/gtest.h>
 
 #include "../engine/EngineFixture.h"
 #include "MenuScenes.h"
 #include "combat/SoundCall.h"
 #include "flow/GameManager.h"
-#include "flow/Level_Selection.h"
 #include "platform/PrefsStore.h"
 #include "platform/Scenes.h"
 #include "platform/Widgets.h"
@@ -22,8 +23,10 @@ protected:
         SoundCall::instance = nullptr;
         GameManager::ModeNum = 0;
         Build(R"({"scenes": ["Map", "Short", "GamePlay SandStorm", "GamePlay Scifi", "GamePlay Zombie"]})");
-        Scene("Map", std::string(R"({"objects": [)") + test::kCuePlayer + "," + test::LevelMapJson("Map") + "]}");
-        Scene("Short", std::string(R"({"objects": [)") + test::kCuePlayer + "," + test::LevelMapJson("Map", 4) + "]}");
+        Scene("Map",
+              std::string(R"({"objects": [)") + test::kCuePlayer + "," + test::LevelMapJson("Map") + "]}");
+        Scene("Short",
+              std::string(R"({"objects": [)") + test::kCuePlayer + "," + test::LevelMapJson("Map", 4) + "]}");
         for (const char* s : {"GamePlay SandStorm", "GamePlay Scifi", "GamePlay Zombie"})
             Scene(s, R"({"objects": [{"name": "Mission"}]})");
     }
@@ -150,8 +153,8 @@ TEST_F(LevelSelectionTest, StartLoadsTheModesSceneBehindThePanel) {
         EXPECT_TRUE(test::Obj("Map/Loading")->activeSelf());
         EXPECT_EQ(Since(mark, "cue"), std::vector<std::string>{"StartSound"});
         int level = c.mode == 0 ? 0 : c.mode == 1 ? 2 : 5;
-        EXPECT_EQ(Since(mark, "event"),
-                  std::vector<std::string>{"LevelStarted_" + std::to_string(c.mode) + "_Level_" + std::to_string(level)});
+        EXPECT_EQ(Since(mark, "event"), std::vector<std::string>{"LevelStarted_" + std::to_string(c.mode) +
+                                                                 "_Level_" + std::to_string(level)});
         for (int i = 0; i < 3 && Scenes::ActiveName() != c.scene; ++i) rt_->Frame();
         EXPECT_EQ(Scenes::ActiveName(), c.scene);
         EXPECT_EQ(GameManager::ModeNum, c.mode) << "the mode outlives the map";
@@ -188,7 +191,7 @@ TEST_F(LevelSelectionTest, AModeWithoutASceneLeavesThePanelUpAndLoadsNothing) {
 TEST_F(LevelSelectionTest, UnlockedValuesBeyondTheTilesDoNotBringTheScreenDown) {
     Start(true);
     Prefs().SetInt("UnlockedLevel_SandStorm", 2000000000);  // a store edited by hand
-    Level_Selection* map = Open(1);  // pages of 4 tiles
+    Level_Selection* map = Open(1);                         // pages of 4 tiles
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(Page(0, 4), "uuuu") << "no tile for the chosen level, so none shows it";
     EXPECT_EQ(map->temp, 3);
@@ -199,7 +202,8 @@ TEST_F(LevelSelectionTest, UnlockedValuesBeyondTheTilesDoNotBringTheScreenDown) 
 
 TEST_F(LevelSelectionTest, AfterEverythingIsUnlockedEveryModeShowsAllTilesWithTheLastChosen) {
     Start(true);
-    for (const char* k : {"UnlockedLevel_SandStorm", "UnlockedLevel_Scifi", "UnlockedLevel_Zombie"}) Prefs().SetInt(k, 14);
+    for (const char* k : {"UnlockedLevel_SandStorm", "UnlockedLevel_Scifi", "UnlockedLevel_Zombie"})
+        Prefs().SetInt(k, 14);
     Level_Selection* map = Open();
     EXPECT_EQ(Page(0), "uuuuuuuuuuuuuus");
     map->SelectMode(1);

@@ -1,5 +1,7 @@
 // The main menu: sensitivity, banners, the exit dialog and its interstitial, rewarded cash, the
 // hidden wipe key and cash control, and the ways on to level selection, the shop and a mission.
+#include "flow/MainMenus.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +16,6 @@
 #include "combat/SoundCall.h"
 #include "flow/GameManager.h"
 #include "flow/Level_Selection.h"
-#include "flow/MainMenus.h"
 #include "platform/Audio.h"
 #include "platform/PrefsStore.h"
 #include "platform/Scenes.h"
@@ -42,7 +43,9 @@ public:
     void ShowMediumBanner(int pos) override { Note("ShowMediumBanner " + std::to_string(pos)); }
     void HideMediumBannerEvent() override { Note("HideMediumBannerEvent"); }
     void ShowRewardedVideo(RewardUserDelegate d) override { Reward("ShowRewardedVideo", std::move(d)); }
-    void ShowRewardedInterstitialAd(RewardUserDelegate d) override { Reward("ShowRewardedInterstitialAd", std::move(d)); }
+    void ShowRewardedInterstitialAd(RewardUserDelegate d) override {
+        Reward("ShowRewardedInterstitialAd", std::move(d));
+    }
 
 private:
     void Reward(const char* what, RewardUserDelegate d) {
@@ -60,7 +63,8 @@ protected:
         LinkScript::instance = nullptr;
         LoadingAds::Notify = {};
         GameManager::ModeNum = 0;
-        Build(R"({"scenes": ["Menu", "LevelSelection", "GamePlay SandStorm", "GamePlay Scifi", "GamePlay Zombie"]})");
+        Build(
+            R"({"scenes": ["Menu", "LevelSelection", "GamePlay SandStorm", "GamePlay Scifi", "GamePlay Zombie"]})");
         Scene("Menu", std::string(R"({"objects": [)") + test::kCuePlayer + R"(,
             {"name": "LinkScript", "components": [{"type": "LinkScript"}]},
             {"name": "Soldier"},
@@ -82,7 +86,8 @@ protected:
               {"name": "Shop", "active": false},
               {"name": "Close", "active": false},
               {"name": "Side", "active": false}]},
-            )" + test::LevelMapJson("Maps", 15, false) + "]}");
+            )" + test::LevelMapJson("Maps", 15, false) +
+                          "]}");
         for (const char* s : {"LevelSelection", "GamePlay SandStorm", "GamePlay Scifi", "GamePlay Zombie"})
             Scene(s, R"({"objects": [{"name": "Arrived"}]})");
     }
@@ -159,8 +164,8 @@ TEST_F(MainMenusTest, StartUnfreezesTimeAndPlacesTheBanners) {
     Time::SetTimeScale(0);
     OpenMenu();
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
-    EXPECT_EQ(provider_->calls,
-              (std::vector<std::string>{"ShowSmallFirstBanner 3", "ShowSecondBanner 2", "LoadInterstitialAd"}));
+    EXPECT_EQ(provider_->calls, (std::vector<std::string>{"ShowSmallFirstBanner 3", "ShowSecondBanner 2",
+                                                          "LoadInterstitialAd"}));
 }
 
 TEST_F(MainMenusTest, BackKeyTogglesTheExitDialogWithOneInterstitialStep) {
@@ -265,7 +270,8 @@ TEST_F(MainMenusTest, DeleteKeyWipesTheStoreAndLeavesOnlyNos) {
     Prefs().SetInt("Gun3", 1);
     GameManager::ModeNum = 2;
     Key(Input::Key::Delete);
-    for (const char* k : {"Cash", "UnlockedLevel_Zombie", "Gun3", "Sensitivity"}) EXPECT_FALSE(Prefs().HasKey(k)) << k;
+    for (const char* k : {"Cash", "UnlockedLevel_Zombie", "Gun3", "Sensitivity"})
+        EXPECT_FALSE(Prefs().HasKey(k)) << k;
     EXPECT_TRUE(Prefs().HasKey("Nos"));
     EXPECT_EQ(Prefs().GetInt("Nos"), 0);
     EXPECT_EQ(GameManager::ModeNum, 2);

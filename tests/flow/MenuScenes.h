@@ -13,7 +13,8 @@ inline GameObject* Obj(const std::string& path) {
     return nullptr;
 }
 
-inline const char* kCuePlayer = R"({"name": "Cues", "components": [{"type": "AudioSource"}, {"type": "SoundCall",
+inline const char* kCuePlayer =
+    R"({"name": "Cues", "components": [{"type": "AudioSource"}, {"type": "SoundCall",
     "SlideSound": "slide", "BackSound": "back", "StartSound": "start", "WinSound": "win", "LoseSound": "lose",
     "ErrorSound": "error", "UnlockSound": "unlock", "PauseSound": "pause", "HitSound": "hit",
     "GoodJobTeam": "good_job", "NextSound": ["next_a", "next_b"], "ClickSound": ["click_a", "click_b"],
@@ -39,10 +40,12 @@ inline std::string LevelMapJson(const std::string& name, int tilesPerPage = 15, 
         refsContent += sep + "\"" + name + "/Page" + std::to_string(m) + "/Tiles\"";
     }
     return R"({"name": ")" + name + R"(", "active": )" + (active ? "true" : "false") +
-           R"(, "components": [{"type": "Level_Selection", "ChapterLevels": [)" + refsPages + R"(], "ModesFocus": [)" +
-           refsFocus + R"(], "Content": [)" + refsContent + R"(], "Loading": ")" + name +
+           R"(, "components": [{"type": "Level_Selection", "ChapterLevels": [)" + refsPages +
+           R"(], "ModesFocus": [)" + refsFocus + R"(], "Content": [)" + refsContent + R"(], "Loading": ")" +
+           name +
            R"(/Loading", "UnlockedLevelImage": "unlocked", "SelectedImg": "selected"}],
-        "children": [)" + pages + "," + focus + R"(, {"name": "Loading", "active": false}]})";
+        "children": [)" +
+           pages + "," + focus + R"(, {"name": "Loading", "active": false}]})";
 }
 
 }  // namespace ws::test

@@ -1,11 +1,12 @@
 // The store keys and the mode table every screen relies on.
+#include "flow/SaveKeys.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "flow/Modes.h"
-#include "flow/SaveKeys.h"
 
 namespace ws {
 namespace {
@@ -50,7 +51,8 @@ TEST(Modes, TableMatchesTheBuild) {
         EXPECT_EQ(info->name, names[m]);
         EXPECT_EQ(info->scene, "GamePlay " + std::string(names[m]));
         EXPECT_EQ(info->analyticsText, std::to_string(m));
-        EXPECT_NE(std::find(scenes.begin(), scenes.end(), std::string(info->scene)), scenes.end()) << info->scene;
+        EXPECT_NE(std::find(scenes.begin(), scenes.end(), std::string(info->scene)), scenes.end())
+            << info->scene;
         EXPECT_EQ(Modes::FindByScene(info->scene), info);
     }
     EXPECT_EQ(Modes::Find(3), nullptr);

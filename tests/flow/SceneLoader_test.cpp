@@ -1,10 +1,11 @@
 // The shared background loading step, through a small owner of the kind the screens have.
+#include "flow/SceneLoader.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "../engine/EngineFixture.h"
-#include "flow/SceneLoader.h"
 #include "flow/SplashPanel.h"
 #include "platform/Registry.h"
 #include "platform/Scenes.h"
@@ -16,7 +17,9 @@ namespace {
 class LoaderOwner : public Component {
 public:
     Ref<GameObject> loadingcircle;
-    Routine loadingcircles(std::string sceneName) { return SceneLoader::Run(std::move(sceneName), loadingcircle); }
+    Routine loadingcircles(std::string sceneName) {
+        return SceneLoader::Run(std::move(sceneName), loadingcircle);
+    }
 };
 
 WS_REGISTER(LoaderOwner, Component) {

@@ -1,9 +1,10 @@
 // The touch rig: button edges, taps shorter than a frame, several sources, smoothing, and names
 // the rig does not offer.
+#include "kits/TouchControls.h"
+
 #include <gtest/gtest.h>
 
 #include "../engine/EngineFixture.h"
-#include "kits/TouchControls.h"
 #include "platform/TouchInput.h"
 
 namespace ws {
@@ -20,7 +21,10 @@ protected:
         bool held, pressed, released;
         bool operator==(const Read&) const = default;
     };
-    Read Fire() { return {TouchInput::GetButton("Fire"), TouchInput::GetButtonDown("Fire"), TouchInput::GetButtonUp("Fire")}; }
+    Read Fire() {
+        return {TouchInput::GetButton("Fire"), TouchInput::GetButtonDown("Fire"),
+                TouchInput::GetButtonUp("Fire")};
+    }
 };
 
 // Holds one button and drives one axis, as a keyboard or gamepad would.

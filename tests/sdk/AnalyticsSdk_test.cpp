@@ -48,11 +48,12 @@ protected:
         unsetenv("WS_ANALYTICS_STATUS");
         fs::remove_all(dir_);
     }
-    std::unique_ptr<AnalyticsSdk> Make(fs::path dataDir, std::optional<Analytics::DependencyStatus> forced = {}) {
+    std::unique_ptr<AnalyticsSdk> Make(fs::path dataDir,
+                                       std::optional<Analytics::DependencyStatus> forced = {}) {
         return std::make_unique<AnalyticsSdk>(
             AnalyticsSdk::Settings{std::move(dataDir), "com.test", forced}, queue_.Poster(),
-            [this](const std::string& l) { logs_.push_back(l); }, [this](std::string_view n) { sent_.emplace_back(n); },
-            [] { return 1234.5; });
+            [this](const std::string& l) { logs_.push_back(l); },
+            [this](std::string_view n) { sent_.emplace_back(n); }, [] { return 1234.5; });
     }
 
     fs::path dir_;
@@ -83,7 +84,8 @@ TEST_F(AnalyticsSdkTest, ForcedStatusAndAnUnusablePlaceAreReportedAsFailures) {
         std::optional<Analytics::DependencyStatus> forced;
         Analytics::DependencyStatus want;
     } cases[] = {
-        {dir_, Analytics::DependencyStatus::UnavailableUpdating, Analytics::DependencyStatus::UnavailableUpdating},
+        {dir_, Analytics::DependencyStatus::UnavailableUpdating,
+         Analytics::DependencyStatus::UnavailableUpdating},
         {dir_ / "file", std::nullopt, Analytics::DependencyStatus::UnavailableMissing},
     };
     for (auto& c : cases) {
@@ -99,7 +101,8 @@ TEST_F(AnalyticsSdkTest, ForcedStatusAndAnUnusablePlaceAreReportedAsFailures) {
 TEST_F(AnalyticsSdkTest, GoingAwayWithChecksUnderWayJoinsThem) {
     auto sdk = Make(dir_);
     int completions = 0;
-    for (int i = 0; i < 8; ++i) sdk->CheckAndFixDependenciesAsync([&](Analytics::DependencyStatus) { ++completions; });
+    for (int i = 0; i < 8; ++i)
+        sdk->CheckAndFixDependenciesAsync([&](Analytics::DependencyStatus) { ++completions; });
     sdk.reset();  // joins; every worker has posted by then
     EXPECT_EQ(queue_.Drain(), 8u);
     EXPECT_EQ(completions, 8);
@@ -146,8 +149,9 @@ TEST_F(AnalyticsSdkTest, StatusSettingIsReadWhenTheRuntimeServiceStarts) {
         EXPECT_EQ(got, c.want);
         bool complained = false;
         for (auto& l : rt.transcript().lines())
-            complained |= l.kind == "log" && l.detail.find("WS_ANALYTICS_STATUS=\"Broken setting\" is not a status") !=
-                                                 std::string::npos;
+            complained |=
+                l.kind == "log" &&
+                l.detail.find("WS_ANALYTICS_STATUS=\"Broken setting\" is not a status") != std::string::npos;
         EXPECT_EQ(complained, c.complains);
         // A check still under way when the runtime goes is joined with it.
         Analytics::CheckAndFixDependenciesAsync([](Analytics::DependencyStatus) {});

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
 #include "support/TestFiles.h"
 
 namespace ws {
@@ -44,8 +45,8 @@ protected:
 };
 
 TEST_F(EventStoreTest, KeepsEveryNameVerbatimInOrderAcrossReopening) {
-    const std::vector<std::string> names = {"AdmobInitializing", "x'); DROP TABLE events; --", "", "ünïcode \"quoted\"",
-                                            std::string("nul\0inside", 10)};
+    const std::vector<std::string> names = {"AdmobInitializing", "x'); DROP TABLE events; --", "",
+                                            "ünïcode \"quoted\"", std::string("nul\0inside", 10)};
     {
         EventStore s(path_, Collect());
         for (size_t i = 0; i < names.size(); ++i) ASSERT_TRUE(s.Append(names[i], 1000.0 + double(i)));

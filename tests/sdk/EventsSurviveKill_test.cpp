@@ -40,9 +40,11 @@ protected:
             else
                 unsetenv("WS_ANALYTICS_STATUS");
             const std::string scn = (dir_ / "run.scn").string(), data = (dir_ / "data").string(),
-                              content = (dir_ / "content").string(), transcript = (dir_ / "transcript.txt").string();
-            execl(WS_BIN, WS_BIN, "--headless", "--scenario", scn.c_str(), "--data-dir", data.c_str(), "--content",
-                  content.c_str(), "--transcript", transcript.c_str(), static_cast<char*>(nullptr));
+                              content = (dir_ / "content").string(),
+                              transcript = (dir_ / "transcript.txt").string();
+            execl(WS_BIN, WS_BIN, "--headless", "--scenario", scn.c_str(), "--data-dir", data.c_str(),
+                  "--content", content.c_str(), "--transcript", transcript.c_str(),
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
@@ -58,28 +60,30 @@ protected:
 };
 
 TEST_F(GameProcessTest, EventsSentBeforeAKillAreInTheStore) {
-    const int status = Run(
-        "frames 2\n"
-        "call Admob_LogHelper.LogSender 0\n"
-        "call Admob_LogHelper.MissionOrLevelStartedEventLog 2 4\n"
-        "call Admob_LogHelper.LogSender 74\n"
-        "call Admob_LogHelper.LogGAEvent Pause_pressed\n"
-        "abort\n");
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status << "\n" << Transcript();
+    const int status =
+        Run("frames 2\n"
+            "call Admob_LogHelper.LogSender 0\n"
+            "call Admob_LogHelper.MissionOrLevelStartedEventLog 2 4\n"
+            "call Admob_LogHelper.LogSender 74\n"
+            "call Admob_LogHelper.LogGAEvent Pause_pressed\n"
+            "abort\n");
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status << "\n"
+                                                                    << Transcript();
 
     EventStore store((dir_ / "data/analytics.db").string(), [](const std::string& l) { ADD_FAILURE() << l; });
     std::vector<std::string> names;
     for (auto& e : store.All()) names.push_back(e.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"AdmobInitializing", "LevelStarted_2_Level_4", "Pause_pressed"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"AdmobInitializing", "LevelStarted_2_Level_4", "Pause_pressed"}));
 }
 
 TEST_F(GameProcessTest, FailureStatusSettingReachesTheStartUpObject) {
-    const int status = Run(
-        "frames 1\n"
-        "analytics-wait\n"
-        "expect log \"Could not resolve all Firebase dependencies: UnavailableOther\"\n"
-        "expect static Firebase_Initializer.IsFirebaseReady false\n",
-        "UnavailableOther");
+    const int status =
+        Run("frames 1\n"
+            "analytics-wait\n"
+            "expect log \"Could not resolve all Firebase dependencies: UnavailableOther\"\n"
+            "expect static Firebase_Initializer.IsFirebaseReady false\n",
+            "UnavailableOther");
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << Transcript();
 }

@@ -17,7 +17,8 @@ std::vector<std::string> ComposedNames() {
     std::vector<std::string> out = {"AdmobInitializing", "AdmobInitialized"};
     auto group = [&](const std::string& code, std::vector<std::string> stages) {
         for (auto& s : stages)
-            for (const char* t : {"H", "M", "L"}) out.push_back("Admob_" + code + "_" + s + "_" + t + "_Ecpm");
+            for (const char* t : {"H", "M", "L"})
+                out.push_back("Admob_" + code + "_" + s + "_" + t + "_Ecpm");
     };
     group("iAd", {"LoadRequest", "ShowCall", "WillDisplay", "Displayed", "NoInventery", "Closed", "Loaded"});
     group("AB", {"LoadRequest", "ShowCall", "Loaded", "Displayed", "NoInventory"});
@@ -25,12 +26,14 @@ std::vector<std::string> ComposedNames() {
     group("rAd", {"LoadRequest", "ShowCall", "WillDisplay", "Displayed", "NoInventery", "Closed", "Loaded"});
     group("riAd", {"LoadRequest", "ShowCall", "NoInventery"});
     for (const char* t : {"H", "M", "L"})
-        for (const char* s : {"Displayed", "Closed"}) out.push_back(std::string("Admob_riAd_") + s + "_" + t + "_Ecpm");
+        for (const char* s : {"Displayed", "Closed"})
+            out.push_back(std::string("Admob_riAd_") + s + "_" + t + "_Ecpm");
     return out;
 }
 
 TEST_F(AnalyticsTest, EveryAdCodeSendsItsNameAfterItsDebugLineAndRewardsSendNothing) {
-    for (int code = -1; code <= kAdmobEventCount; ++code) Admob_LogHelper::LogSender(static_cast<AdmobEvents>(code));
+    for (int code = -1; code <= kAdmobEventCount; ++code)
+        Admob_LogHelper::LogSender(static_cast<AdmobEvents>(code));
     std::vector<std::string> want;
     for (auto& n : ComposedNames()) {
         want.push_back("log GR >> " + n);
@@ -38,12 +41,16 @@ TEST_F(AnalyticsTest, EveryAdCodeSendsItsNameAfterItsDebugLineAndRewardsSendNoth
     }
     EXPECT_EQ(Lines(), want);
     EXPECT_EQ(ComposedNames().size(), 89u);
-    for (int reward : {74, 75, 76, 88, 91, 94}) EXPECT_EQ(Admob_LogHelper::EventName(AdmobEvents(reward)), nullptr);
+    for (int reward : {74, 75, 76, 88, 91, 94})
+        EXPECT_EQ(Admob_LogHelper::EventName(AdmobEvents(reward)), nullptr);
 
     // Spot checks by enumerator, so a shifted table cannot hide behind the composed list.
-    EXPECT_STREQ(Admob_LogHelper::EventName(AdmobEvents::ShowRewardedVideo_High_Ecpm), "Admob_rAd_ShowCall_H_Ecpm");
-    EXPECT_STREQ(Admob_LogHelper::EventName(AdmobEvents::RewardedInterstitialAdClosed_L_ECPM), "Admob_riAd_Closed_L_Ecpm");
-    EXPECT_STREQ(Admob_LogHelper::EventName(AdmobEvents::SmallBanner_NoInventory_LowEcpm), "Admob_AB_NoInventory_L_Ecpm");
+    EXPECT_STREQ(Admob_LogHelper::EventName(AdmobEvents::ShowRewardedVideo_High_Ecpm),
+                 "Admob_rAd_ShowCall_H_Ecpm");
+    EXPECT_STREQ(Admob_LogHelper::EventName(AdmobEvents::RewardedInterstitialAdClosed_L_ECPM),
+                 "Admob_riAd_Closed_L_Ecpm");
+    EXPECT_STREQ(Admob_LogHelper::EventName(AdmobEvents::SmallBanner_NoInventory_LowEcpm),
+                 "Admob_AB_NoInventory_L_Ecpm");
 }
 
 TEST_F(AnalyticsTest, MissionEventsCarryModeAndLevelInTheName) {
@@ -53,8 +60,10 @@ TEST_F(AnalyticsTest, MissionEventsCarryModeAndLevelInTheName) {
         int level;
         std::string event, log;
     } cases[] = {
-        {&Admob_LogHelper::MissionOrLevelStartedEventLog, "2", 4, "LevelStarted_2_Level_4", "GR >> LevelStarted_2_Level_4"},
-        {&Admob_LogHelper::MissionOrLevelFailEventLog, "0", 2, "LevelFail_0_Level_2", "GR >> LevelFail_0_Level_Number_2"},
+        {&Admob_LogHelper::MissionOrLevelStartedEventLog, "2", 4, "LevelStarted_2_Level_4",
+         "GR >> LevelStarted_2_Level_4"},
+        {&Admob_LogHelper::MissionOrLevelFailEventLog, "0", 2, "LevelFail_0_Level_2",
+         "GR >> LevelFail_0_Level_Number_2"},
         {&Admob_LogHelper::MissionOrLevelCompletedEventLog, "1", 14, "LevelComplete_1_Level_14",
          "GR >> LevelComplete_1_Level_14"},
     };
@@ -86,7 +95,8 @@ TEST_F(AnalyticsTest, OperationsAreReachableByName) {
     op->call({OpArg::Int(0)});
     cls->FindStaticOp("MissionOrLevelFailEventLog")->call({OpArg::String("0"), OpArg::Int(2)});
     EXPECT_EQ(Lines(), (std::vector<std::string>{"log GR >> AdmobInitializing", "event AdmobInitializing",
-                                                 "log GR >> LevelFail_0_Level_Number_2", "event LevelFail_0_Level_2"}));
+                                                 "log GR >> LevelFail_0_Level_Number_2",
+                                                 "event LevelFail_0_Level_2"}));
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ protected:
         std::vector<std::string> out;
         const auto& lines = rt_->transcript().lines();
         for (size_t i = from; i < lines.size(); ++i)
-            if (lines[i].kind == "event" || lines[i].kind == "log") out.push_back(lines[i].kind + " " + lines[i].detail);
+            if (lines[i].kind == "event" || lines[i].kind == "log")
+                out.push_back(lines[i].kind + " " + lines[i].detail);
         return out;
     }
 

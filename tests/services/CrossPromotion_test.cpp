@@ -10,12 +10,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "LocalHttpServer.h"
 #include "engine/Runtime.h"
 #include "engine/WebClient.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 #include "services/LoadCp.h"
-#include "LocalHttpServer.h"
 #include "services/cpManager.h"
 #include "support/TestFiles.h"
 
@@ -24,9 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path TempDir() {
-    return ::ws::test::MakeTempDir("cp");
-}
+fs::path TempDir() { return ::ws::test::MakeTempDir("cp"); }
 
 std::vector<std::string> LinesOfKind(const std::string& transcript, const std::string& kind) {
     std::vector<std::string> out;
@@ -43,13 +41,15 @@ std::vector<std::string> LinesOfKind(const std::string& transcript, const std::s
 // A screen with one tile showing entry `cpId`: the image carries the button and a hidden badge.
 std::string TileScene(int cpId, const std::string& managerName, const std::string& links) {
     return R"({"objects": [
-      {"name": ")" + managerName + R"(", "components": [{"type": "cpManager", "_links": )" + links + R"(}]},
+      {"name": ")" +
+           managerName + R"(", "components": [{"type": "cpManager", "_links": )" + links + R"(}]},
       {"name": "Canvas", "children": [
         {"name": "Tile", "components": [
             {"type": "Image"},
             {"type": "Button", "interactable": false,
              "onClick": [{"target": "Canvas/Tile", "call": "LoadCp.OpenLink"}]},
-            {"type": "LoadCp", "CpID": )" + std::to_string(cpId) + R"(, "YourRawImage": "Canvas/Tile"}],
+            {"type": "LoadCp", "CpID": )" +
+           std::to_string(cpId) + R"(, "YourRawImage": "Canvas/Tile"}],
          "children": [{"name": "Badge", "active": false}]}
       ]}
     ]})";
@@ -65,7 +65,8 @@ protected:
 
     std::string LinksJson(const std::string& base) {
         return R"([{"name": "A", "TextUrl": ")" + base + R"(/a.txt", "ImageUrl": ")" + base + R"(/a.png"},
-                  {"name": "B", "TextUrl": ")" + base + R"(/b.txt", "ImageUrl": ")" + base + R"(/b.png"}])";
+                  {"name": "B", "TextUrl": ")" +
+               base + R"(/b.txt", "ImageUrl": ")" + base + R"(/b.png"}])";
     }
     void Content(const std::string& base) {
         WriteFile(dir_ / "content/build.json", R"({"scenes": ["Menu", "Other"]})");
@@ -75,8 +76,9 @@ protected:
     int Run(const std::string& scenario) {
         WriteFile(dir_ / "s.scn", scenario);
         std::string cmd = std::string(WS_BIN) + " --headless --content " + (dir_ / "content").string() +
-                          " --data-dir " + (dir_ / "data").string() + " --scenario " + (dir_ / "s.scn").string() +
-                          " --transcript " + (dir_ / "t.txt").string() + " 2>" + (dir_ / "err.txt").string();
+                          " --data-dir " + (dir_ / "data").string() + " --scenario " +
+                          (dir_ / "s.scn").string() + " --transcript " + (dir_ / "t.txt").string() + " 2>" +
+                          (dir_ / "err.txt").string();
         int status = std::system(cmd.c_str());
         transcript_ = ReadAll(dir_ / "t.txt");
         err_ = ReadAll(dir_ / "err.txt");
@@ -114,8 +116,9 @@ expect log "link is http://store.example/apps/b?ref=menu"
 settle
 )");
     ASSERT_EQ(code, 0) << err_ << transcript_;
-    EXPECT_EQ(LinesOfKind(transcript_, "url"),
-              (std::vector<std::string>{"https://store.example/apps/a", "http://store.example/apps/b?ref=menu"}));
+    EXPECT_EQ(
+        LinesOfKind(transcript_, "url"),
+        (std::vector<std::string>{"https://store.example/apps/a", "http://store.example/apps/b?ref=menu"}));
     auto shown = LinesOfKind(transcript_, "show");
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "Canvas/Tile/Badge"), 2);
     // Entry 1 came from the manager's one pass; the second manager fetched nothing.
@@ -202,7 +205,8 @@ protected:
         auto* m = CreateObject("CP")->AddComponent<cpManager>();
         for (int i = 0; i < entries; ++i) {
             std::string n = std::to_string(i);
-            m->_links.push_back({"app" + n, server_.Url("/" + n + ".txt"), server_.Url("/" + n + ".png"), "", {}});
+            m->_links.push_back(
+                {"app" + n, server_.Url("/" + n + ".txt"), server_.Url("/" + n + ".png"), "", {}});
         }
         return m;
     }

@@ -36,11 +36,12 @@ TEST_F(FirebaseInitializerTest, EveryFailedStatusClearsTheFlagAndIsLoggedByName)
     auto* init = CreateObject("Firebase")->AddComponent<Firebase_Initializer>();
     rt_->Frame();  // its own start-up check first, so no stray result lands inside the loop
     Settle();
-    for (auto status : {Analytics::DependencyStatus::UnavailableDisabled, Analytics::DependencyStatus::UnavailableInvalid,
-                        Analytics::DependencyStatus::UnavailableMissing, Analytics::DependencyStatus::UnavailablePermission,
-                        Analytics::DependencyStatus::UnavailableUpdating,
-                        Analytics::DependencyStatus::UnavailableUpdateRequired,
-                        Analytics::DependencyStatus::UnavailableOther}) {
+    for (auto status :
+         {Analytics::DependencyStatus::UnavailableDisabled, Analytics::DependencyStatus::UnavailableInvalid,
+          Analytics::DependencyStatus::UnavailableMissing, Analytics::DependencyStatus::UnavailablePermission,
+          Analytics::DependencyStatus::UnavailableUpdating,
+          Analytics::DependencyStatus::UnavailableUpdateRequired,
+          Analytics::DependencyStatus::UnavailableOther}) {
         SCOPED_TRACE(Analytics::StatusName(status));
         AnalyticsSdk::Current().ForceStatus(std::nullopt);
         init->Init();
@@ -51,8 +52,9 @@ TEST_F(FirebaseInitializerTest, EveryFailedStatusClearsTheFlagAndIsLoggedByName)
         init->Init();
         Settle();
         EXPECT_FALSE(Firebase_Initializer::IsFirebaseReady);
-        EXPECT_EQ(Lines(from), (std::vector<std::string>{std::string("log Could not resolve all Firebase dependencies: ") +
-                                                          Analytics::StatusName(status)}));
+        EXPECT_EQ(Lines(from),
+                  (std::vector<std::string>{std::string("log Could not resolve all Firebase dependencies: ") +
+                                            Analytics::StatusName(status)}));
     }
 }
 

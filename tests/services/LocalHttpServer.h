@@ -31,9 +31,9 @@ struct HttpRoute {
     int status = 200;
     std::string body;
     std::string contentType = "text/plain";
-    int delayMs = 0;          // wait before answering
-    bool sendLength = true;   // false: no Content-Length, the body ends when the connection closes
-    std::string location;     // a Location header (redirects)
+    int delayMs = 0;         // wait before answering
+    bool sendLength = true;  // false: no Content-Length, the body ends when the connection closes
+    std::string location;    // a Location header (redirects)
 };
 
 class LocalHttpServer {
@@ -59,7 +59,9 @@ public:
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
     int port() const { return port_; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
     void Route(const std::string& path, HttpRoute r) {
         std::lock_guard lock(mutex_);
@@ -128,7 +130,8 @@ private:
         std::string req;
         char buf[2048];
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (req.find("\r\n\r\n") == std::string::npos && !stop_ && std::chrono::steady_clock::now() < deadline) {
+        while (req.find("\r\n\r\n") == std::string::npos && !stop_ &&
+               std::chrono::steady_clock::now() < deadline) {
             pollfd p{c, POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0) continue;
             ssize_t n = ::recv(c, buf, sizeof buf, 0);
@@ -150,8 +153,8 @@ private:
         for (int waited = 0; waited < r.delayMs && !stop_; waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!stop_) {
-            std::string head = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nContent-Type: " + r.contentType +
-                               "\r\nConnection: close\r\n";
+            std::string head = "HTTP/1.1 " + std::to_string(r.status) +
+                               " X\r\nContent-Type: " + r.contentType + "\r\nConnection: close\r\n";
             if (r.sendLength) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
             if (!r.location.empty()) head += "Location: " + r.location + "\r\n";
             head += "\r\n";
@@ -178,10 +181,11 @@ private:
 // A 2x1 PNG: an opaque red pixel, then a half-transparent blue one.
 inline std::string TinyPng() {
     static const unsigned char bytes[] = {
-        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-        0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0xf4, 0x22, 0x7f, 0x8a, 0x00, 0x00, 0x00,
-        0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x42, 0x0d, 0x00, 0x0f, 0x7a, 0x03,
-        0x7e, 0x77, 0xe9, 0x7f, 0x97, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+        0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0xf4,
+        0x22, 0x7f, 0x8a, 0x00, 0x00, 0x00, 0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8,
+        0xcf, 0xc0, 0x00, 0x42, 0x0d, 0x00, 0x0f, 0x7a, 0x03, 0x7e, 0x77, 0xe9, 0x7f, 0x97, 0x00,
+        0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 

@@ -13,13 +13,14 @@ AdsLoadingStatus Handler::smallBannerStatus = AdsLoadingStatus::NotLoaded;
 AdsLoadingStatus Handler::small2ndBannerStatus = AdsLoadingStatus::NotLoaded;
 AdsLoadingStatus Handler::mediumBannerStatus = AdsLoadingStatus::NotLoaded;
 
-void Handler::ShowInt(AfterLoading afterLoading, bool IsTimeScaled) {
+void Handler::ShowInt(AfterLoading afterLoading, bool IsTimeScaled, Continuation kind) {
     GameObject* panel = Loading.get();
     LoadingAds* loading = panel ? panel->GetComponent<LoadingAds>() : nullptr;
     if (loading) {
         loading->IsTimeScaled = IsTimeScaled;
-        // Replaces a continuation stored earlier: a sequence already under way calls this one.
-        LoadingAds::Notify = std::move(afterLoading);
+        // Replaces a replaceable continuation stored earlier: a sequence already under way calls
+        // this one. Required ones still waiting for the call-back stay ahead of it.
+        LoadingAds::Queue(std::move(afterLoading), kind == Continuation::Required);
         const bool wasLive = loading->isActiveAndEnabled();
         const bool wasShown = panel->activeSelf();
         panel->SetActive(true);
@@ -32,6 +33,8 @@ void Handler::ShowInt(AfterLoading afterLoading, bool IsTimeScaled) {
         // The panel cannot come up (a hidden parent, a disabled component): go on without it.
         if (!wasShown) panel->SetActive(false);
         afterLoading = LoadingAds::Notify;
+        LoadingAds::Pending = {};
+        LoadingAds::Replaceable = {};
     }
     if (!StartCoroutine(ShowIntWithoutPanel(afterLoading))) {
         // This provider is not live, so nothing of it could wait: continue now rather than never.

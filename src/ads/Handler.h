@@ -5,7 +5,9 @@
 // The 21 virtual operations below are what each concrete provider implements, in this order.
 // Screens call the non-virtual ones:
 //   ShowInt            an interstitial behind the loading panel, then the continuation, ~0.3 s later,
-//                      whether or not an ad was shown
+//                      whether or not an ad was shown. A later ShowInt while the panel is counting
+//                      down replaces a Replaceable continuation; a Required one (a step the screen
+//                      cannot move on without) still runs, and the later one runs after it
 //   ShowRewardedAdsBoth  a rewarded ad, alternating rewarded video and rewarded interstitial;
 //                      the reward callback is paid later, from the ad network's report, if at all
 #include "ads/AdsLoadingStatus.h"
@@ -62,9 +64,12 @@ public:
     virtual void ShowRewardedInterstitialAd(RewardUserDelegate _delegate) = 0;
     virtual bool IsRewardedInterstitialAdReady() = 0;  // any tier
 
+    // Whether a later ShowInt during the panel's countdown may take a continuation's place.
+    enum class Continuation { Replaceable, Required };
+
     // Screens inside a mission pass IsTimeScaled = true (their continuation pauses or ends
     // play), menus false.
-    void ShowInt(AfterLoading afterLoading, bool IsTimeScaled);
+    void ShowInt(AfterLoading afterLoading, bool IsTimeScaled, Continuation kind = Continuation::Replaceable);
     void ShowRewardedAdsBoth(RewardUserDelegate _delegate);
     // A rewarded ad whose reward is this provider's own GiveReward.
     void ShowRewardVideo();

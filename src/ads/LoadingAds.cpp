@@ -5,6 +5,18 @@
 namespace ws {
 
 Handler::AfterLoading LoadingAds::Notify;
+Handler::AfterLoading LoadingAds::Pending;
+Handler::AfterLoading LoadingAds::Replaceable;
+
+void LoadingAds::Queue(Handler::AfterLoading next, bool required) {
+    if (required) {
+        if (!Pending.contains(next)) Pending += next;
+    } else {
+        Replaceable = Pending.contains(next) ? Handler::AfterLoading{} : std::move(next);
+    }
+    Notify = Pending;
+    Notify += Replaceable;
+}
 
 void LoadingAds::OnEnable() {
     // Shown again while a sequence is still under way (hidden from outside meanwhile): that
@@ -32,6 +44,8 @@ void LoadingAds::ShowNextScreen() {
     else
         Invoke("DisableLoading", 0.1f);
     // The continuation may ask for the next interstitial at once; it finds this panel ready.
+    Pending = {};
+    Replaceable = {};
     if (Notify) Notify.Invoke();
 }
 

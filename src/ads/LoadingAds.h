@@ -17,8 +17,18 @@ public:
     bool SmallBanner = false;
     bool IsTimeScaled = false;
 
-    // The continuation of the last ShowInt, shared by every panel. Kept after the panel closes.
+    // What the panel calls back: the required continuations handed over since the last
+    // call-back, then the last replaceable one. Shared by every panel; kept after the panel closes.
     static Handler::AfterLoading Notify;
+    // The two parts of Notify that have yet to run: the required continuations, and the
+    // replaceable one.
+    static Handler::AfterLoading Pending;
+    static Handler::AfterLoading Replaceable;
+
+    // Stores a continuation for the next call-back: a required one joins the pending ones (once:
+    // the same bound step asked for again is not added twice), a replaceable one takes the place
+    // of the replaceable one stored before. Notify becomes the required ones, then the other.
+    static void Queue(Handler::AfterLoading next, bool required);
 
     void OnEnable() override;
     void ShowInt();

@@ -9,6 +9,7 @@
 // Callbacks are kept across frames (by the provider, by the loading panel), so an entry that
 // belongs to a component does nothing once that component is gone: Bind and the owner
 // constructor check the owner through its generation-checked handle before every run.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -54,14 +55,13 @@ public:
     }
     // Removes the last entry equal to `other`'s single bound entry; removes nothing when none is.
     MulticastCallback& operator-=(const MulticastCallback& other) {
-        if (other.entries_.size() != 1 || other.entries_[0].key.empty()) return *this;
-        const Entry& want = other.entries_[0];
-        for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
-            if (it->owner == want.owner && it->key == want.key) {
-                entries_.erase(std::next(it).base());
-                break;
-            }
+        auto it = FindLast(entries_, other);
+        if (it != entries_.rend()) entries_.erase(std::next(it).base());
         return *this;
+    }
+    // Whether `other` is a single bound entry that this callback already holds.
+    bool contains(const MulticastCallback& other) const {
+        return FindLast(entries_, other) != entries_.rend();
     }
 
     // Runs every function once, in order. A function may replace or clear the callback it was
@@ -86,6 +86,15 @@ private:
         std::string key;  // the bound method; empty for functions that compare unequal to all
     };
     std::vector<Entry> entries_;
+
+    // The last entry equal to `other`'s single bound entry (rend() when there is none).
+    template <class Entries>
+    static auto FindLast(Entries& entries, const MulticastCallback& other) {
+        if (other.entries_.size() != 1 || other.entries_[0].key.empty()) return entries.rend();
+        const Entry& want = other.entries_[0];
+        return std::find_if(entries.rbegin(), entries.rend(),
+                            [&](const Entry& e) { return e.owner == want.owner && e.key == want.key; });
+    }
 };
 
 }  // namespace ws

@@ -73,6 +73,11 @@ void GunSelection::SelectGun(int gunNum) {
 
 void GunSelection::BuyGun() {
     if (!HasGun(GunNumber)) return;
+    if (Owned(GunNumber)) {
+        // A second tap, or a call from elsewhere, on a gun already bought: it is only equipped.
+        GameManager::GunNum = GunNumber;
+        return;
+    }
     const int price = _gunStats[GunNumber].GunPrice;
     if (Prefs().GetInt(SaveKeys::Cash) < price) {
         SetShown(NotEnoughCoins, true);

@@ -96,6 +96,11 @@ void GunSkins::BuySkin() {
         SoundCall::Play(&SoundCall::ErrorSound);
         return;
     }
+    if (SkinOwned(gun, skinnum)) {
+        // A second tap, or a call from elsewhere, on a skin already bought: it is only applied.
+        ChangeSkin(skinnum);
+        return;
+    }
     const GunSkin* skins = SkinsOf(gun);
     const int* price = skins ? At(skins->skinPrice, skinnum) : nullptr;
     if (!price) {

@@ -68,14 +68,14 @@ bool GamePlay::Decide(Ending e) {
     return ending_ == e;
 }
 
-void GamePlay::AfterInterstitial(void (GamePlay::*step)()) {
+void GamePlay::AfterInterstitial(void (GamePlay::*step)(), Handler::Continuation kind) {
     Handler* h = Provider();
     if (!h) {
         (this->*step)();
         return;
     }
     // Bound through a checked handle: the scene may be gone by the time the provider calls back.
-    h->ShowInt(Handler::AfterLoading::Bind(this, step), true);
+    h->ShowInt(Handler::AfterLoading::Bind(this, step), true, kind);
 }
 
 // ---- lifecycle ----------------------------------------------------------------------------------
@@ -166,12 +166,15 @@ void GamePlay::UpdateKills() {
 }
 
 void GamePlay::Pause() {
+    // Between the deciding moment and the end panel the ending owns the screen: a pause panel
+    // there would sit on top of the ending (the end panels themselves may be paused).
+    if (ending_ != Ending::None && !endShown_) return;
     Admob_LogHelper::LogGAEvent("Pause_pressed");
     SoundCall::Play(&SoundCall::PauseSound);
     SetShown(PauseDG, true);
     Audio::SetPaused(true);
     SetShown(Crosshair, false);
-    AfterInterstitial(&GamePlay::Timescalse);
+    AfterInterstitial(&GamePlay::Timescalse, Handler::Continuation::Replaceable);
 }
 
 void GamePlay::Timescalse() {
@@ -207,7 +210,7 @@ void GamePlay::Resume() {
 void GamePlay::DelayLevelComplete() {
     if (!Decide(Ending::Complete) || endShown_) return;
     SoundCall::Play(&SoundCall::GoodJobTeam);
-    AfterInterstitial(&GamePlay::LevelCompleted);
+    AfterInterstitial(&GamePlay::LevelCompleted, Handler::Continuation::Required);
 }
 
 void GamePlay::LevelCompleted() {
@@ -250,7 +253,7 @@ void GamePlay::DelayLevelFailed() {
 
 void GamePlay::FailedAd() {
     if (!Decide(Ending::Failed) || endShown_) return;
-    AfterInterstitial(&GamePlay::LevelFailed);
+    AfterInterstitial(&GamePlay::LevelFailed, Handler::Continuation::Required);
 }
 
 void GamePlay::LevelFailed() {
@@ -275,7 +278,7 @@ void GamePlay::Time_Over() {
     // Entered every frame until the continuation stops the countdown; the provider makes one
     // interstitial attempt of all these requests and calls back once.
     if (!Decide(Ending::TimeOver) || endShown_) return;
-    AfterInterstitial(&GamePlay::AfterTimerOverAd);
+    AfterInterstitial(&GamePlay::AfterTimerOverAd, Handler::Continuation::Required);
 }
 
 void GamePlay::AfterTimerOverAd() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/Handler.h"
 #include "flow/LevelStats.h"
 #include "platform/Component.h"
 #include "platform/Object.h"
@@ -102,8 +103,9 @@ private:
 
     // Claims the mission's one ending; false when another ending was decided first.
     bool Decide(Ending e);
-    // Runs `step` behind the provider's interstitial, or at once when there is no provider.
-    void AfterInterstitial(void (GamePlay::*step)());
+    // Runs `step` behind the provider's interstitial, or at once when there is no provider. The
+    // endings are required: nothing asked of the provider later may take their place.
+    void AfterInterstitial(void (GamePlay::*step)(), Handler::Continuation kind);
     void LeaveMission();
     const LevelStats* Stats() const;
     static void SetShown(const Ref<GameObject>& o, bool shown);

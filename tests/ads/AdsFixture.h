@@ -44,9 +44,13 @@ protected:
         engine::RuntimeConfig cfg = test::BareConfig(dir_);
         rt_ = std::make_unique<engine::Runtime>(cfg);
         LoadingAds::Notify = {};
+        LoadingAds::Pending = {};
+        LoadingAds::Replaceable = {};
     }
     void TearDown() override {
         LoadingAds::Notify = {};
+        LoadingAds::Pending = {};
+        LoadingAds::Replaceable = {};
         rt_.reset();
         std::filesystem::remove_all(dir_);
     }

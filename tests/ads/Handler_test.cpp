@@ -83,6 +83,41 @@ TEST_F(AdsTest, SecondShowIntWhilePanelIsUpReplacesTheContinuation) {
     EXPECT_EQ(TimesOf(*p, "ShowInterstitialAd").size(), 1u);
 }
 
+// A screen step that writes its name into a shared log, to see the order of a call-back.
+class Step : public Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    void Run() { log->push_back(gameObject().name()); }
+};
+
+TEST_F(AdsTest, RequiredContinuationIsNeverReplacedAndRunsOnce) {
+    RecordingProvider* p = MakeProvider();
+    std::vector<std::string> log;
+    auto step = [&](const char* name) {
+        Step* s = CreateObject(name)->AddComponent<Step>();
+        s->log = &log;
+        return Handler::AfterLoading::Bind(s, &Step::Run);
+    };
+    auto ending = step("Ending"), pause = step("Pause"), later = step("Later"), other = step("Other");
+    rt_->Frame();
+    using K = Handler::Continuation;
+    p->ShowInt(ending, true, K::Required);
+    RunFor(0.05);
+    p->ShowInt(pause, true, K::Replaceable);
+    p->ShowInt(later, true, K::Replaceable);  // replaces the pause, not the ending
+    p->ShowInt(ending, true, K::Required);    // asked again: still runs once
+    p->ShowInt(other, true, K::Required);
+    RunFor(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"Ending", "Other", "Later"}));
+    EXPECT_EQ(TimesOf(*p, "ShowInterstitialAd").size(), 1u);
+
+    // Once called back, the required steps are done: the next request runs alone.
+    log.clear();
+    p->ShowInt(pause, true, K::Replaceable);
+    RunFor(1);
+    EXPECT_EQ(log, std::vector<std::string>{"Pause"});
+}
+
 TEST_F(AdsTest, ShowIntWhilePanelIsClosingStillContinues) {
     RecordingProvider* p = MakeProvider();
     Screen* first = CreateObject("First")->AddComponent<Screen>();

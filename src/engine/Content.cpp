@@ -1,5 +1,6 @@
 #include "engine/Content.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -10,24 +11,87 @@ namespace ws::engine {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Replays a document that failed to parse to find where the parser stopped: the line and the
+// path inside the document. The parser reports some faults (a number out of range such as
+// 1e999) without a position of their own.
+class FaultLocator : public nlohmann::json::json_sax_t {
+public:
+    explicit FaultLocator(const std::string& text) : text_(text) {}
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override { return Open(false); }
+    bool key(string_t& k) override {
+        frames_.back().key = k;
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(true); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::json::exception&) override {
+        size_t upto = std::min(position ? position - 1 : 0, text_.size());
+        line = 1 + int(std::count(text_.begin(), text_.begin() + std::ptrdiff_t(upto), '\n'));
+        for (const Frame& f : frames_) path += "/" + (f.array ? std::to_string(f.index) : f.key);
+        if (path.empty()) path = "/";
+        return false;
+    }
+
+    int line = 1;
+    std::string path;
+
+private:
+    struct Frame {
+        bool array;
+        size_t index = 0;
+        std::string key;
+    };
+    bool Value() {
+        if (!frames_.empty() && frames_.back().array) frames_.back().index++;
+        return true;
+    }
+    bool Open(bool array) {
+        frames_.push_back({array, 0, {}});
+        return true;
+    }
+    bool Close() {
+        frames_.pop_back();
+        return Value();
+    }
+
+    const std::string& text_;
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
+
 nlohmann::json Content::ReadJson(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentError(file.string() + ": cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) throw ContentError(file.string() + ": cannot be read");
+    return ParseJson(ss.str(), file.string());
+}
+
+nlohmann::json Content::ParseJson(const std::string& text, const std::string& file) {
     try {
-        return nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        // e.byte is the offset of the fault; turn it into a line for the author.
-        std::string text = ss.str();
-        size_t upto = std::min<size_t>(e.byte ? e.byte - 1 : 0, text.size());
-        int line = 1;
-        for (size_t i = 0; i < upto; ++i)
-            if (text[i] == '\n') ++line;
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        FaultLocator where(text);
+        nlohmann::json::sax_parse(text, &where);
         std::string what = e.what();
-        auto p = what.find("parse error");
-        throw ContentError(file.string() + ":" + std::to_string(line) +
-                           ": malformed JSON: " + (p == std::string::npos ? what : what.substr(p)));
+        auto p = what.find("] ");  // past the library's "[json.exception.NAME.ID] " prefix
+        if (p != std::string::npos) what = what.substr(p + 2);
+        if (dynamic_cast<const nlohmann::json::parse_error*>(&e))
+            throw ContentError(file + ":" + std::to_string(where.line) + ": malformed JSON: " + what);
+        throw ContentError(file + ":" + std::to_string(where.line) + ": " + where.path + ": " + what);
     }
 }
 
@@ -45,16 +109,19 @@ Content::Content(fs::path dir, World& scratch) : dir_(std::move(dir)) {
         std::string name = s.get<std::string>();
         if (IndexOf(name) >= 0) throw ContentError(at + "a scene listed once, got \"" + name + "\" again");
         fs::path file = dir_ / "scenes" / (name + ".json");
-        if (!fs::exists(file))
+        std::error_code ec;
+        if (!fs::exists(file, ec))
             throw ContentError(at + "a scene file " + file.string() + ", which does not exist");
         scenes_.push_back(name);
         sceneDocs_.push_back(ReadJson(file));
     }
     fs::path assetDir = dir_ / "assets";
-    if (fs::is_directory(assetDir)) {
+    std::error_code ec;
+    if (fs::is_directory(assetDir, ec)) {
         std::vector<fs::path> files;
-        for (auto& e : fs::directory_iterator(assetDir))
-            if (e.path().extension() == ".json") files.push_back(e.path());
+        for (fs::directory_iterator it(assetDir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".json") files.push_back(it->path());
+        if (ec) throw ContentError(assetDir.string() + ": cannot be read: " + ec.message());
         std::sort(files.begin(), files.end());
         for (auto& f : files) assets_[f.stem().string()] = ReadJson(f);
     }

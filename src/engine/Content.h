@@ -33,6 +33,9 @@ public:
     const std::filesystem::path& dir() const { return dir_; }
 
     static nlohmann::json ReadJson(const std::filesystem::path& file);
+    // `text` as JSON; any fault is a ContentError naming `file`, the line and, where the parser
+    // stopped inside a value, the path to it.
+    static nlohmann::json ParseJson(const std::string& text, const std::string& file);
 
 private:
     std::filesystem::path dir_;

@@ -27,49 +27,49 @@ std::string Fixed3(double v) {
 Runtime& Runtime::Current() { return *g_current; }
 bool Runtime::Exists() { return g_current != nullptr; }
 
-Runtime::Runtime(RuntimeConfig cfg) : cfg_(std::move(cfg)), rng_(cfg_.seed) {
+Runtime::Registration::Registration(Runtime& rt) : rt_(rt) {
     if (g_current) throw StartupError("a runtime is already running in this process");
+    g_current = &rt;
+}
+
+Runtime::Registration::~Registration() {
+    rt_.TearDown();
+    g_current = nullptr;
+}
+
+// Whatever fails here, the members already made are undone by their own destructors, the
+// registration (the last member, so the first undone) included: a failed start leaves no current
+// runtime, no open log and no running thread behind.
+Runtime::Runtime(RuntimeConfig cfg) : cfg_(std::move(cfg)), rng_(cfg_.seed), registration_(*this) {
     std::error_code ec;
     fs::create_directories(cfg_.dataDir, ec);
-    if (ec || !fs::is_directory(cfg_.dataDir))
+    if (ec || !fs::is_directory(cfg_.dataDir, ec))
         throw StartupError("data directory " + cfg_.dataDir.string() +
                            " cannot be created: " + (ec ? ec.message() : "not a directory"));
     fs::path logPath = cfg_.dataDir / "wavestrike.log";
-    logFile_ = fopen(logPath.c_str(), "a");
+    logFile_.reset(fopen(logPath.c_str(), "a"));
     if (!logFile_)
         throw StartupError("data directory " + cfg_.dataDir.string() + " is not writable (cannot open " +
                            logPath.string() + ")");
-    if (!transcript_.Open(cfg_.transcript, cfg_.keepTranscript)) {
-        fclose(logFile_);
+    if (!transcript_.Open(cfg_.transcript, cfg_.keepTranscript))
         throw StartupError("transcript file " + cfg_.transcript + " cannot be written");
-    }
-    g_current = this;
-    try {
-        physics_ = std::make_unique<PhysicsWorld>();
-        world_ = std::make_unique<World>(*this);
-        prefs_ = std::make_unique<SqlitePrefsStore>((cfg_.dataDir / "prefs.db").string(),
-                                                    [this](const std::string& line) { Log(line); });
-        if (cfg_.requireContent || fs::exists(cfg_.contentDir / "build.json"))
-            content_ = std::make_unique<Content>(cfg_.contentDir, *world_);
-        if (content_ && cfg_.loadFirstScene) SwapTo(0);
-    } catch (const std::runtime_error& e) {
-        world_.reset();
-        RunShutdownHooks();
-        prefs_.reset();
-        g_current = nullptr;
-        fclose(logFile_);
-        if (dynamic_cast<const ContentError*>(&e)) throw;
-        throw StartupError(e.what());
-    }
+    physics_ = std::make_unique<PhysicsWorld>();
+    world_ = std::make_unique<World>(*this);
+    prefs_ = std::make_unique<SqlitePrefsStore>((cfg_.dataDir / "prefs.db").string(),
+                                                [this](const std::string& line) { Log(line); });
+    if (cfg_.requireContent || fs::exists(cfg_.contentDir / "build.json", ec))
+        content_ = std::make_unique<Content>(cfg_.contentDir, *world_);
+    if (content_ && cfg_.loadFirstScene) SwapTo(0);
 }
 
-Runtime::~Runtime() {
+Runtime::~Runtime() = default;  // the registration tears down
+
+void Runtime::TearDown() {
     web_.reset();  // joins the web worker before anything it posts to goes away
     world_.reset();
     RunShutdownHooks();
     prefs_.reset();
-    if (logFile_) fclose(logFile_);
-    g_current = nullptr;
+    logFile_.reset();
 }
 
 void Runtime::AtShutdown(std::function<void()> stop) { atShutdown_.push_back(std::move(stop)); }
@@ -90,8 +90,8 @@ void Runtime::Write(std::string_view kind, std::string_view detail) {
 void Runtime::Log(std::string_view line) {
     if (logFile_) {
         std::string s = Fixed3(time.unscaled) + " " + std::string(line) + "\n";
-        fwrite(s.data(), 1, s.size(), logFile_);
-        fflush(logFile_);
+        fwrite(s.data(), 1, s.size(), logFile_.get());
+        fflush(logFile_.get());
     }
     Write("log", line);
 }

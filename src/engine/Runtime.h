@@ -7,6 +7,7 @@
 // the fixed physics steps due for the frame's scaled time, trigger contacts included.
 // The platform/ functions the game calls are served by the one current Runtime.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -149,10 +150,28 @@ private:
     void DrainQueue();
     void ScenesStep();
     void RunShutdownHooks();
+    void TearDown();
+
+    // Makes this the process's current runtime for as long as it lives. Declared last, so it is
+    // undone first, by a failed start as by the destructor: the runtime is torn down (threads
+    // joined, the store and the log closed) while every member still exists.
+    class Registration {
+    public:
+        explicit Registration(Runtime& rt);
+        ~Registration();
+        Registration(const Registration&) = delete;
+        Registration& operator=(const Registration&) = delete;
+
+    private:
+        Runtime& rt_;
+    };
+    struct CloseFile {
+        void operator()(FILE* f) const { fclose(f); }
+    };
 
     RuntimeConfig cfg_;
     Transcript transcript_;
-    FILE* logFile_ = nullptr;
+    std::unique_ptr<FILE, CloseFile> logFile_;
     std::map<std::type_index, std::shared_ptr<void>> kits_;
     std::vector<std::function<void()>> inputPolls_;
     std::unique_ptr<PhysicsWorld> physics_;  // outlives world_: colliders leave it as they go
@@ -172,6 +191,7 @@ private:
     std::vector<std::function<void()>> queue_;
     std::unique_ptr<WebClient> web_;
     std::vector<std::function<void()>> atShutdown_;
+    Registration registration_;  // last
 };
 
 }  // namespace ws::engine

@@ -1,6 +1,8 @@
 #include "engine/SceneBuilder.h"
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "engine/Content.h"
 #include "engine/World.h"
@@ -105,7 +107,25 @@ public:
     Vec3 Vec3At(const json& v, const std::string& path) {
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
             Fail(path, "[x, y, z] numbers", &v);
-        return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+        return {FloatAt(v[0], path + "/0"), FloatAt(v[1], path + "/1"), FloatAt(v[2], path + "/2")};
+    }
+
+    // A number that fits a float (a double past float's range would not convert).
+    float FloatAt(const json& v, const std::string& path) {
+        if (!v.is_number()) Fail(path, "a number", &v);
+        double d = v.get<double>();
+        if (!(std::fabs(d) <= double(std::numeric_limits<float>::max())))
+            Fail(path, "a number within the range of a float", &v);
+        return float(d);
+    }
+
+    // A whole number that fits an int; unsigned JSON numbers past INT64_MAX included.
+    int IntAt(const json& v, const std::string& path, const char* expected) {
+        if (!v.is_number_integer()) Fail(path, expected, &v);
+        if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(INT32_MAX)
+                                   : v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
+            Fail(path, "a 32-bit whole number", &v);
+        return v.get<int>();
     }
 
     GameObject* FindPath(const json& v, const std::string& path) {
@@ -139,18 +159,13 @@ public:
                 *static_cast<bool*>(addr) = v.get<bool>();
                 return;
             case Kind::Int:
-                if (!v.is_number_integer()) Fail(path, "a whole number", &v);
-                if (v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
-                    Fail(path, "a 32-bit whole number", &v);
-                *static_cast<int*>(addr) = v.get<int>();
+                *static_cast<int*>(addr) = IntAt(v, path, "a whole number");
                 return;
             case Kind::Enum:
-                if (!v.is_number_integer()) Fail(path, "a whole number (enum value)", &v);
-                t.setInt(addr, v.get<int>());
+                t.setInt(addr, IntAt(v, path, "a whole number (enum value)"));
                 return;
             case Kind::Float:
-                if (!v.is_number()) Fail(path, "a number", &v);
-                *static_cast<float*>(addr) = v.get<float>();
+                *static_cast<float*>(addr) = FloatAt(v, path);
                 return;
             case Kind::String:
                 if (!v.is_string()) Fail(path, "a string", &v);
@@ -159,7 +174,7 @@ public:
             case Kind::Vec2:
                 if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
                     Fail(path, "[x, y] numbers", &v);
-                *static_cast<Vec2*>(addr) = {v[0].get<float>(), v[1].get<float>()};
+                *static_cast<Vec2*>(addr) = {FloatAt(v[0], path + "/0"), FloatAt(v[1], path + "/1")};
                 return;
             case Kind::Vec3:
                 *static_cast<Vec3*>(addr) = Vec3At(v, path);
@@ -220,12 +235,10 @@ public:
         a.kind = k;
         switch (k) {
             case ArgKind::Int:
-                if (!v.is_number_integer()) Fail(path, "a whole number", &v);
-                a.i = v.get<int>();
+                a.i = IntAt(v, path, "a whole number");
                 break;
             case ArgKind::Float:
-                if (!v.is_number()) Fail(path, "a number", &v);
-                a.f = v.get<float>();
+                a.f = FloatAt(v, path);
                 break;
             case ArgKind::Bool:
                 if (!v.is_boolean()) Fail(path, "true or false", &v);

@@ -150,12 +150,22 @@ TEST_P(BadContent, NamesFileAndPathAndLoadsNothing) {
         EXPECT_NE(m.find("S.json"), std::string::npos) << m;
         EXPECT_NE(m.find(GetParam().message), std::string::npos) << m;
     }
+    EXPECT_FALSE(engine::Runtime::Exists()) << "a failed start undoes its registration";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadContent,
     ::testing::Values(
         BadCase{"malformed", R"({"objects": [ {"name": "A",, } ]})", "S.json:1: malformed JSON"},
+        BadCase{"number overflow", "{\"objects\": [\n{\"name\": \"A\", \"position\": [0, 1e999, 0]}]}",
+                "S.json:2: /objects/0/position/1: number overflow parsing '1e999'"},
+        BadCase{"float out of range",
+                R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "speed": -1e300}]}]})",
+                "/objects/0/components/0/speed: a number within the range of a float, got -1e+300"},
+        BadCase{
+            "whole number out of range",
+            R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "lives": 18446744073709551615}]}]})",
+            "/objects/0/components/0/lives: a 32-bit whole number"},
         BadCase{"unknown class", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                 "/objects/0/components/0/type: a registered component class"},
         BadCase{"unknown field",

@@ -27,6 +27,11 @@ bool Links::IsOpenable(std::string_view link, std::string& why) {
             why = "it contains white space";
             return false;
         }
+        if (ch == '\\') {
+            // URL parsers disagree on whether a backslash ends the host ("a.example\@b.example").
+            why = "it contains a backslash";
+            return false;
+        }
         if (ch >= 0x80) {
             // Addresses travel percent-encoded; raw bytes here could hide Unicode spaces or controls.
             why = "it contains characters outside plain ASCII";
@@ -68,7 +73,9 @@ std::string Links::ForLog(std::string_view text) {
             out += "\\r";
         else if (ch == '\t')
             out += "\\t";
-        else if (ch < 0x20 || ch == 0x7f) {
+        else if (ch == '\\')
+            out += "\\\\";  // so that an escape in the log is never the server's own text
+        else if (ch < 0x20 || ch >= 0x7f) {
             char b[8];
             snprintf(b, sizeof b, "\\x%02x", ch);
             out += b;

@@ -19,10 +19,11 @@ struct Links {
     static void Describe(StructBuilder<Links>& b);
 
     // A downloaded link is opened only when it is an absolute http or https address made of
-    // plain, visible characters (no white space, no control characters). Otherwise `why` says
-    // what is wrong with it.
+    // plain, visible ASCII characters (no white space, no control characters, no backslash).
+    // Otherwise `why` says what is wrong with it.
     static bool IsOpenable(std::string_view link, std::string& why);
-    // Downloaded text made safe for one debug line: control characters shown as \n, \r, \t, \xHH.
+    // Downloaded text made safe for one debug line: \n, \r, \t, a backslash as \\, and every
+    // other byte outside printable ASCII (controls, DEL, 0x80-0xFF) as \xHH.
     static std::string ForLog(std::string_view text);
 };
 

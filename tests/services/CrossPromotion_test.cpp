@@ -278,11 +278,16 @@ TEST_F(CrossPromotion, OnlyPlainWebLinksFromTheServerAreOpened) {
         {"https:///apps/a", false},
         {"http:/store.example", false},
         {"https://store.example/\xc2\xa0", false},
+        {"https://store.example\\@evil.example/", false},
+        {"https://store.example\\apps", false},
     };
     auto* m = Manager(int(std::size(cases)));
     for (size_t i = 0; i < std::size(cases); ++i) Serve(int(i), cases[i].link);
     rt_->Frame();
     Settle();
+    // Each body is logged on one line of printable ASCII.
+    EXPECT_EQ(LogCount("https://store.example/\\xc2\\xa0"), 1);
+    EXPECT_EQ(LogCount("https://store.example\\\\@evil.example/"), 1);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].link);
         EXPECT_EQ(m->_links[i].Link, cases[i].link);  // kept as sent

@@ -1,11 +1,12 @@
 # make run  - install what is missing, build, run the game (headless demo without a display)
 # make test - install what is missing, build, run every test (g++ plain and ASan+UBSan, clang TSan)
+# make campaign - the autoplay bot over all 45 missions: build/campaign/{best,good,levels}.csv, campaign.png
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 # Sanitizer builds: light optimisation and line tables only, to keep the three builds quick.
 SAN_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWS_BENCH=OFF
 
-.PHONY: all deps build run test test-plain test-asan test-tsan bench clean
+.PHONY: all deps build run test test-plain test-asan test-tsan bench campaign clean
 
 all: build
 
@@ -40,6 +41,9 @@ test: test-plain test-asan test-tsan
 
 bench: build
 	./build/bin/ws_bench
+
+campaign: build
+	scripts/campaign.sh build/bin/wavestrike build/campaign 15
 
 clean:
 	rm -rf build build-asan build-tsan

@@ -10,7 +10,7 @@ for d in flow combat armory ads services platform; do
   bad=$(grep -rnE '#include *"(engine|kits|sdk|app)/' "$src/$d" || true)
   [ -n "$bad" ] && { echo "$d/ reaches past platform/:"; echo "$bad"; fail=1; }
 done
-for d in engine kits sdk platform; do
+for d in engine kits sdk platform bot; do
   [ -d "$src/$d" ] || continue
   bad=$(grep -rnE "#include *\"($game)/" "$src/$d" || true)
   [ -n "$bad" ] && { echo "$d/ includes game code:"; echo "$bad"; fail=1; }

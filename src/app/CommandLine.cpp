@@ -9,7 +9,11 @@ namespace ws::app {
 
 std::string Usage() {
     return "usage: wavestrike [--headless] [--scenario FILE] [--transcript FILE|-] [--data-dir DIR]\n"
-           "                  [--content DIR] [--seed N] [--frame-step SECONDS]\n";
+           "                  [--content DIR] [--seed N] [--frame-step SECONDS]\n"
+           "                  [--autoplay [--skill best|good|poor] [--reaction SECONDS] [--aim-error "
+           "DEGREES]\n"
+           "                              [--table FILE.csv] [--hours H] [--levels N] [--missions N] "
+           "[--soak]]\n";
 }
 
 std::string DefaultDataDir() {
@@ -60,10 +64,51 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
                 return {};
             }
             o.frameStep = f;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--soak") {
+            o.soak = true;
+        } else if (a == "--skill") {
+            if (!value(o.skill)) return {};
+            if (o.skill != "best" && o.skill != "good" && o.skill != "poor") {
+                error = "--skill needs best, good or poor, got \"" + o.skill + "\"";
+                return {};
+            }
+        } else if (a == "--table") {
+            if (!value(o.table)) return {};
+        } else if (a == "--levels" || a == "--missions") {
+            if (!value(v)) return {};
+            int n = 0;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (r.ec != std::errc{} || r.ptr != v.data() + v.size() || n < 1 || (a == "--levels" && n > 15)) {
+                error = a +
+                        (a == "--levels" ? " needs a whole number from 1 to 15"
+                                         : " needs a whole number above 0") +
+                        ", got \"" + v + "\"";
+                return {};
+            }
+            (a == "--levels" ? o.levels : o.missions) = n;
+        } else if (a == "--reaction" || a == "--aim-error" || a == "--hours") {
+            if (!value(v)) return {};
+            char* end = nullptr;
+            double f = std::strtod(v.c_str(), &end);
+            if (v.empty() || end != v.c_str() + v.size() || !(f >= 0 && f < 1e6)) {
+                error = a + " needs a number of at least 0, got \"" + v + "\"";
+                return {};
+            }
+            (a == "--reaction" ? o.reaction : a == "--aim-error" ? o.aimError : o.hours) = f;
         } else {
             error = "unknown option \"" + a + "\"";
             return {};
         }
+    }
+    if ((o.soak || !o.table.empty() || o.hours >= 0 || o.levels != 15 || o.missions > 0) && !o.autoplay) {
+        error = "--soak, --table, --hours, --levels and --missions go with --autoplay";
+        return {};
+    }
+    if (o.autoplay && !o.scenario.empty()) {
+        error = "--autoplay and --scenario cannot be used together";
+        return {};
     }
     if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
     if (o.contentDir.empty()) o.contentDir = std::string(WS_SOURCE_DIR) + "/content";

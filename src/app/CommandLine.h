@@ -1,6 +1,8 @@
 #pragma once
 // wavestrike [--headless] [--scenario FILE] [--transcript FILE|-] [--data-dir DIR]
 //            [--content DIR] [--seed N] [--frame-step SECONDS]
+//            [--autoplay [--skill best|good|poor] [--reaction S] [--aim-error DEG] [--table FILE]
+//             [--hours H] [--levels N] [--missions N] [--soak]]
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +19,16 @@ struct Options {
     uint64_t seed = 1;
     double frameStep = 1.0 / 60.0;
     bool help = false;
+    // The autoplay bot (docs/autoplay.md).
+    bool autoplay = false;
+    std::string skill = "best";
+    double reaction = -1;  // seconds; < 0: the skill's own
+    double aimError = -1;  // degrees; < 0: the skill's own
+    std::string table;     // CSV of the missions played
+    double hours = -1;     // simulated hours to stop after; < 0: the campaign's end (soak: 1)
+    bool soak = false;
+    int levels = 15;    // a mode counts as complete when its first `levels` levels are won
+    int missions = -1;  // missions to stop after; < 0: no such limit
 };
 
 // Parses argv; on a usage error returns nothing and sets `error`.

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/ScenarioDriver.h"
 #include "engine/Runtime.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    if (opts->autoplay) return app::RunAutoplay(*rt, *opts, g_stop);
     if (!opts->headless)
         std::cerr << "wavestrike: the desktop window is not built yet; running without one at real time\n";
     auto next = std::chrono::steady_clock::now();

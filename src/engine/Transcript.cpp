@@ -30,7 +30,7 @@ std::string Transcript::Format(const Line& l) {
 }
 
 void Transcript::Write(double t, std::string_view kind, std::string_view detail) {
-    if (!keep_ && !out_) return;
+    if (!keep_ && !out_ && listeners_.empty()) return;
     Line line{t, std::string(kind), std::string(detail)};
     if (out_) {
         std::string s = Format(line);
@@ -39,6 +39,7 @@ void Transcript::Write(double t, std::string_view kind, std::string_view detail)
         // Flushed per line: a killed run keeps everything it wrote.
         fflush(out_);
     }
+    for (auto& l : listeners_) l(line);
     if (keep_) lines_.push_back(std::move(line));
 }
 

@@ -2,6 +2,7 @@
 // The run's transcript: one line per happening, `t=SECONDS KIND DETAIL`, t being real time since
 // start. Lines can also be kept in memory so the scenario driver can look for them.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ public:
     bool Open(const std::string& target, bool keep);
     void Write(double t, std::string_view kind, std::string_view detail);
     const std::vector<Line>& lines() const { return lines_; }
+    // Hears every line as it is written (the autoplay bot's statistics and run checks).
+    void Listen(std::function<void(const Line&)> listener) { listeners_.push_back(std::move(listener)); }
     static std::string Format(const Line& l);
 
 private:
@@ -32,6 +35,7 @@ private:
     bool ownsFile_ = false;
     bool keep_ = true;
     std::vector<Line> lines_;
+    std::vector<std::function<void(const Line&)>> listeners_;
 };
 
 }  // namespace ws::engine

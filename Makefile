@@ -2,9 +2,9 @@
 # make test - install what is missing, build, run every test (g++ plain and ASan+UBSan, clang TSan)
 # make campaign - the autoplay bot over all 45 missions: build/campaign/{best,good,levels}.csv, campaign.png
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+CMAKE_FLAGS = -G Ninja -DWS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 # Sanitizer builds: light optimisation and line tables only, to keep the three builds quick.
-SAN_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWS_BENCH=OFF
+SAN_FLAGS = -G Ninja -DWS_WERROR=ON -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWS_BENCH=OFF
 
 .PHONY: all deps build run test test-plain test-asan test-tsan bench campaign clean
 

@@ -12,11 +12,11 @@
 #include "app/GameWiring.h"
 #include "engine/Runtime.h"
 #include "platform/CharacterKit.h"
+#include "platform/Colliders.h"
 #include "platform/Minimap.h"
-#include "platform/Physics.h"
+#include "platform/SceneObjects.h"
 #include "platform/SquadKit.h"
 #include "platform/Widgets.h"
-#include "platform/World.h"
 #include "support/TestFiles.h"
 
 namespace ws {

@@ -16,10 +16,10 @@
 #include "flow/GamePlay.h"
 #include "platform/CharacterKit.h"
 #include "platform/PrefsStore.h"
+#include "platform/SceneObjects.h"
 #include "platform/Scenes.h"
 #include "platform/SquadKit.h"
 #include "platform/Time.h"
-#include "platform/World.h"
 #include "support/TestFiles.h"
 
 namespace ws {

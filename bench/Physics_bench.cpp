@@ -6,8 +6,8 @@
 
 #include "engine/PhysicsWorld.h"
 #include "engine/Runtime.h"
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/Colliders.h"
+#include "platform/SceneObjects.h"
 #include "support/TestFiles.h"
 
 namespace ws {

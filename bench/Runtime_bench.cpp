@@ -6,8 +6,10 @@
 
 #include "engine/Runtime.h"
 #include "engine/SceneBuilder.h"
+#include "platform/EventList.h"
 #include "platform/Registry.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
+#include "platform/Widgets.h"
 #include "support/TestFiles.h"
 
 namespace ws {
@@ -17,7 +19,10 @@ class Spinner : public Component {
 public:
     float angle = 0;
     int ticks = 0;
+    int spins = 0;
     void Update() override { angle += 1.0f; }
+    void Spin() { ++spins; }
+    void SpinBy(int n) { spins += n; }
     Routine Tick() {
         while (true) {
             co_await Wait(0.05f);
@@ -28,7 +33,12 @@ public:
 
 }  // namespace
 
-WS_REGISTER(Spinner, Component) { c.Field("angle", &Spinner::angle).Op("Tick", &Spinner::Tick); }
+WS_REGISTER(Spinner, Component) {
+    c.Field("angle", &Spinner::angle)
+        .Op("Tick", &Spinner::Tick)
+        .Op("Spin", &Spinner::Spin)
+        .Op("Spin", &Spinner::SpinBy);
+}
 
 namespace {
 
@@ -52,6 +62,54 @@ void BM_FramePerObject(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_FramePerObject)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One event-list fire reaching 100 scene-bound listeners (half without, half with an argument),
+// as a button with many bindings or a spawner's wave end would.
+void BM_EventListFire100(benchmark::State& state) {
+    auto dir = TempDir();
+    {
+        engine::Runtime rt(test::BareConfig(dir));
+        std::string json =
+            R"({"objects": [{"name": "Button", "components": [{"type": "Button", "onClick": [)";
+        for (int i = 0; i < 100; ++i)
+            json += std::string(i ? "," : "") + R"({"target": "S)" + std::to_string(i) +
+                    (i % 2 ? R"(", "call": "Spinner.Spin", "args": [2]})" : R"(", "call": "Spinner.Spin"})");
+        json += "]}]}";
+        for (int i = 0; i < 100; ++i)
+            json += R"(, {"name": "S)" + std::to_string(i) + R"(", "components": [{"type": "Spinner"}]})";
+        json += "]}";
+        auto file = dir / "scene.json";
+        std::ofstream(file) << json;
+        auto roots =
+            engine::SceneBuilder::BuildScene(rt.world(), engine::Content::ReadJson(file), file.string());
+        for (GameObject* r : roots) rt.world().Activate(*r);
+        auto* button = roots[0]->GetComponent<Button>();
+        for (auto _ : state) button->onClick.Invoke();
+        state.SetItemsProcessed(state.iterations() * 100);
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_EventListFire100)->Unit(benchmark::kMicrosecond);
+
+// 1,000 delayed calls by name falling due in one frame.
+void BM_DelayedCalls1000(benchmark::State& state) {
+    auto dir = TempDir();
+    {
+        engine::Runtime rt(test::BareConfig(dir));
+        std::vector<Spinner*> spinners;
+        for (int i = 0; i < 1000; ++i)
+            spinners.push_back(CreateObject("o" + std::to_string(i))->AddComponent<Spinner>());
+        rt.Frame();
+        for (auto _ : state) {
+            state.PauseTiming();
+            for (Spinner* s : spinners) s->Invoke("Spin", 0);
+            state.ResumeTiming();
+            rt.Frame();
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_DelayedCalls1000)->Unit(benchmark::kMicrosecond);
 
 // Reading and building a scene file of 1,000 objects (JSON parse + registry-driven build).
 void BM_LoadScene1000(benchmark::State& state) {

@@ -1,7 +1,7 @@
 #include "ads/InertAdsProvider.h"
 
 #include "platform/Registry.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 

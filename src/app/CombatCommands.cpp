@@ -13,8 +13,8 @@
 #include "app/ValueText.h"
 #include "engine/PhysicsWorld.h"
 #include "platform/CharacterKit.h"
+#include "platform/SceneObjects.h"
 #include "platform/SquadKit.h"
-#include "platform/World.h"
 
 namespace ws::app {
 namespace {

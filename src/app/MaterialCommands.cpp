@@ -7,7 +7,7 @@
 #include "app/ScenarioDriver.h"
 #include "platform/Material.h"
 #include "platform/Renderer.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 
 namespace ws::app {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/ScenarioDriver.h"
+#include "platform/SceneObjects.h"
 #include "platform/Widgets.h"
-#include "platform/World.h"
 
 namespace ws::app {
 namespace {

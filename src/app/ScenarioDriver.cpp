@@ -8,8 +8,8 @@
 #include <iostream>
 
 #include "app/ValueText.h"
+#include "platform/SceneObjects.h"
 #include "platform/Widgets.h"
-#include "platform/World.h"
 
 namespace ws::app {
 

@@ -11,7 +11,7 @@
 #include "platform/Material.h"
 #include "platform/PrefsStore.h"
 #include "platform/Registry.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 

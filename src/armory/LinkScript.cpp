@@ -2,7 +2,7 @@
 
 #include "platform/Device.h"
 #include "platform/Registry.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 

@@ -8,11 +8,11 @@
 #include "engine/Runtime.h"
 #include "kits/TouchControls.h"
 #include "platform/CharacterKit.h"
-#include "platform/Physics.h"
+#include "platform/Colliders.h"
 #include "platform/Registry.h"
+#include "platform/SceneObjects.h"
 #include "platform/SquadKit.h"
 #include "platform/Widgets.h"
-#include "platform/World.h"
 
 namespace ws::bot {
 

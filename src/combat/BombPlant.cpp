@@ -2,7 +2,7 @@
 
 #include "flow/GamePlay.h"
 #include "platform/Registry.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 

@@ -1,7 +1,7 @@
 #include "combat/HealthPickupHook.h"
 
 #include "platform/CharacterKit.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Physics.h"
+#include "platform/Colliders.h"
 #include "platform/Registry.h"
+#include "platform/SceneObjects.h"
 #include "platform/Time.h"
 #include "platform/TouchInput.h"
-#include "platform/World.h"
 
 namespace ws {
 

@@ -3,7 +3,7 @@
 #include "combat/SoundCall.h"
 #include "flow/GamePlay.h"
 #include "platform/CharacterKit.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 

@@ -1,8 +1,8 @@
 #include "combat/SoldierDeathHook.h"
 
 #include "combat/Spawner.h"
+#include "platform/SceneObjects.h"
 #include "platform/SquadKit.h"
-#include "platform/World.h"
 
 namespace ws {
 

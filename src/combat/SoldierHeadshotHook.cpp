@@ -3,9 +3,9 @@
 #include "combat/CashReward.h"
 #include "flow/GameManager.h"
 #include "platform/Audio.h"
-#include "platform/Physics.h"
+#include "platform/Colliders.h"
+#include "platform/SceneObjects.h"
 #include "platform/SquadKit.h"
-#include "platform/World.h"
 
 namespace ws {
 

@@ -6,7 +6,7 @@
 #include "platform/Debug.h"
 #include "platform/Random.h"
 #include "platform/Registry.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 

@@ -7,8 +7,8 @@
 #include "flow/GamePlay.h"
 #include "platform/Random.h"
 #include "platform/Registry.h"
-#include "platform/Transcript.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
+#include "platform/TranscriptNote.h"
 
 namespace ws {
 

@@ -2,7 +2,7 @@
 
 #include "combat/CashReward.h"
 #include "platform/CharacterKit.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 

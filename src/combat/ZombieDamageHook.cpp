@@ -3,7 +3,7 @@
 #include "combat/SpawnerZombie.h"
 #include "combat/ZombieHealthBar.h"
 #include "platform/CharacterKit.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 

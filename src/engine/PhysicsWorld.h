@@ -1,5 +1,5 @@
 #pragma once
-// The physics behind platform/Physics.h, on Bullet.
+// The physics behind platform/Colliders.h, on Bullet.
 //
 // Every object with live colliders or a live Rigidbody has one entry. Its Bullet objects are
 // (re)built lazily, at the next sync, from the components' fields: a Rigidbody's solid colliders
@@ -21,8 +21,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/Colliders.h"
 #include "platform/Object.h"
-#include "platform/Physics.h"
 
 class btCollisionConfiguration;
 class btCollisionObject;
@@ -66,7 +66,6 @@ public:
     void SetGravity(Vec3 g) { gravity_ = g; }
 
     // For tests and benchmarks.
-    size_t EntryCount() const { return entries_.size(); }
     size_t ContactCount() const { return contacts_.size(); }
     long StepCount() const { return steps_; }
 

@@ -113,7 +113,6 @@ public:
     const std::string& activeScene() const { return activeName_; }
     int activeIndex() const { return activeIndex_; }
     GameObject* Instantiate(std::string_view asset, Vec3 pos, Quat rot);
-    bool inFrame() const { return inFrame_; }
 
     // --- input
     void PressKey(Input::Key k) { nextKeys_.insert(k); }

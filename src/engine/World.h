@@ -48,7 +48,6 @@ public:
     const std::vector<Component*>& AllComponents() const { return components_; }
     std::vector<GameObject*> Roots() const;
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
-    size_t LiveObjectCount() const { return objects_.size(); }
 
     // --- scheduling
     RoutineId StartRoutine(Component& owner, Routine routine);

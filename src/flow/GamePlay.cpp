@@ -20,9 +20,9 @@
 #include "platform/Input.h"
 #include "platform/PrefsStore.h"
 #include "platform/Registry.h"
+#include "platform/SceneObjects.h"
 #include "platform/Scenes.h"
 #include "platform/Time.h"
-#include "platform/World.h"
 #include "services/Admob_LogHelper.h"
 
 namespace ws {

@@ -14,9 +14,9 @@
 #include "platform/Input.h"
 #include "platform/PrefsStore.h"
 #include "platform/Registry.h"
+#include "platform/SceneObjects.h"
 #include "platform/Time.h"
 #include "platform/Widgets.h"
-#include "platform/World.h"
 #include "services/Admob_LogHelper.h"
 
 namespace ws {

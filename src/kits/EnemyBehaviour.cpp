@@ -2,8 +2,8 @@
 
 #include "platform/CharacterKit.h"
 #include "platform/Registry.h"
+#include "platform/SceneObjects.h"
 #include "platform/Time.h"
-#include "platform/World.h"
 
 namespace ws {
 

@@ -1,7 +1,7 @@
 #include "platform/Audio.h"
 #include "platform/CharacterKit.h"
+#include "platform/Colliders.h"
 #include "platform/Debug.h"
-#include "platform/Physics.h"
 #include "platform/Registry.h"
 
 namespace ws {

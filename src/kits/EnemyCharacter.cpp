@@ -1,9 +1,9 @@
 #include "kits/KitText.h"
 #include "platform/Audio.h"
 #include "platform/CharacterKit.h"
-#include "platform/Physics.h"
+#include "platform/Colliders.h"
 #include "platform/Registry.h"
-#include "platform/Transcript.h"
+#include "platform/TranscriptNote.h"
 
 namespace ws {
 

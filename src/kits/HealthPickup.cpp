@@ -1,7 +1,7 @@
 #include "platform/Audio.h"
 #include "platform/CharacterKit.h"
 #include "platform/Registry.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 

@@ -5,10 +5,10 @@
 #include "platform/Audio.h"
 #include "platform/CharacterKit.h"
 #include "platform/Registry.h"
+#include "platform/SceneObjects.h"
 #include "platform/Time.h"
-#include "platform/Transcript.h"
+#include "platform/TranscriptNote.h"
 #include "platform/Widgets.h"
-#include "platform/World.h"
 
 namespace ws {
 

@@ -1,12 +1,12 @@
 #include <cmath>
 
 #include "platform/CharacterKit.h"
-#include "platform/Physics.h"
+#include "platform/Colliders.h"
 #include "platform/Random.h"
 #include "platform/Registry.h"
+#include "platform/SceneObjects.h"
 #include "platform/SquadKit.h"
 #include "platform/Time.h"
-#include "platform/World.h"
 
 namespace ws {
 

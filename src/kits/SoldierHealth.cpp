@@ -1,8 +1,8 @@
 #include "kits/KitText.h"
-#include "platform/Physics.h"
+#include "platform/Colliders.h"
 #include "platform/Registry.h"
 #include "platform/SquadKit.h"
-#include "platform/Transcript.h"
+#include "platform/TranscriptNote.h"
 
 namespace ws {
 

@@ -1,4 +1,4 @@
-#include "platform/Physics.h"
+#include "platform/Colliders.h"
 #include "platform/Registry.h"
 #include "platform/SquadKit.h"
 

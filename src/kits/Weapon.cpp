@@ -1,6 +1,6 @@
 #include "platform/Audio.h"
 #include "platform/CharacterKit.h"
-#include "platform/Physics.h"
+#include "platform/Colliders.h"
 #include "platform/Registry.h"
 #include "platform/SquadKit.h"
 #include "platform/Time.h"

@@ -25,7 +25,6 @@ public:
 
     void AddListener(std::function<void()> f) { listeners_.push_back({std::move(f), nullptr}); }
     void AddListener(std::function<void(float)> f) { listeners_.push_back({nullptr, std::move(f)}); }
-    void RemoveAllListeners() { listeners_.clear(); }
     size_t size() const { return calls.size() + listeners_.size(); }
 
     void Invoke() const { Fire(nullptr); }

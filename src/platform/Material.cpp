@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/Registry.h"
-#include "platform/Transcript.h"
+#include "platform/TranscriptNote.h"
 
 namespace ws {
 

@@ -121,7 +121,6 @@ class GameObject final : public Object {
 public:
     ~GameObject() override;
     const std::string& name() const { return name_; }
-    void SetName(std::string n) { name_ = std::move(n); }
     const std::string& tag() const { return tag_; }
     void SetTag(std::string t) { tag_ = std::move(t); }
     bool CompareTag(std::string_view t) const { return tag_ == t; }

@@ -63,7 +63,6 @@ public:
 
     // The event store, opened on first use; null when it cannot be used.
     EventStore* store();
-    const std::filesystem::path& storePath() const { return storePath_; }
 
 private:
     static Analytics::DependencyStatus RunCheck(const std::filesystem::path& dir);

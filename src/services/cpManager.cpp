@@ -6,8 +6,8 @@
 #include "platform/Debug.h"
 #include "platform/Device.h"
 #include "platform/Registry.h"
+#include "platform/SceneObjects.h"
 #include "platform/Web.h"
-#include "platform/World.h"
 
 namespace ws {
 

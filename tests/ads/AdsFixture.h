@@ -11,8 +11,8 @@
 #include "ads/InertAdsProvider.h"
 #include "ads/LoadingAds.h"
 #include "engine/Runtime.h"
+#include "platform/SceneObjects.h"
 #include "platform/Time.h"
-#include "platform/World.h"
 #include "support/TestFiles.h"
 
 namespace ws::test {

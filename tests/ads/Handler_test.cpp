@@ -9,8 +9,8 @@
 #include "AdsFixture.h"
 #include "ads/InertAdsProvider.h"
 #include "ads/LoadingAds.h"
+#include "platform/SceneObjects.h"
 #include "platform/Time.h"
-#include "platform/World.h"
 
 namespace ws::test {
 namespace {

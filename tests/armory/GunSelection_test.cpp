@@ -7,7 +7,7 @@
 #include "combat/SoundCall.h"
 #include "flow/GameManager.h"
 #include "platform/PrefsStore.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/Material.h"
 #include "platform/PrefsStore.h"
 #include "platform/Renderer.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 namespace {

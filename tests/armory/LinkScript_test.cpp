@@ -5,7 +5,7 @@
 
 #include "../engine/EngineFixture.h"
 #include "armory/testReward.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 namespace {

@@ -8,8 +8,8 @@
 #include "combat/InputControl.h"
 #include "kits/TouchControls.h"
 #include "platform/CharacterKit.h"
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/Colliders.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 namespace {

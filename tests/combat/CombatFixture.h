@@ -12,12 +12,12 @@
 #include "flow/GameManager.h"
 #include "platform/Audio.h"
 #include "platform/CharacterKit.h"
+#include "platform/Colliders.h"
 #include "platform/Minimap.h"
-#include "platform/Physics.h"
 #include "platform/PrefsStore.h"
+#include "platform/SceneObjects.h"
 #include "platform/SquadKit.h"
 #include "platform/Widgets.h"
-#include "platform/World.h"
 
 namespace ws::test {
 

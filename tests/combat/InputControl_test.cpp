@@ -7,8 +7,8 @@
 #include "../engine/EngineFixture.h"
 #include "kits/TouchControls.h"
 #include "platform/CharacterKit.h"
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/Colliders.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 namespace {

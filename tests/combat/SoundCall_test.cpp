@@ -6,7 +6,7 @@
 #include "../engine/EngineFixture.h"
 #include "combat/Sound.h"
 #include "platform/Audio.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 namespace {

@@ -12,9 +12,9 @@
 #include "combat/SpawnerZombie.h"
 #include "flow/GamePlay.h"
 #include "platform/CharacterKit.h"
+#include "platform/SceneObjects.h"
 #include "platform/SquadKit.h"
 #include "platform/Time.h"
-#include "platform/World.h"
 
 namespace ws {
 namespace {

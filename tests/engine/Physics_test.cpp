@@ -1,13 +1,12 @@
 // Colliders, rigid bodies, trigger contacts and the ray test on the Bullet-backed world.
-#include "platform/Physics.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "EngineFixture.h"
 #include "engine/PhysicsWorld.h"
-#include "platform/World.h"
+#include "platform/Colliders.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 namespace {

@@ -3,9 +3,9 @@
 
 #include "EngineFixture.h"
 #include "platform/Registry.h"
+#include "platform/SceneObjects.h"
 #include "platform/Scenes.h"
 #include "platform/Widgets.h"
-#include "platform/World.h"
 
 namespace ws {
 namespace {

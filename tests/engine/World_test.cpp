@@ -1,10 +1,9 @@
 // The object model, the frame order, the scheduler and destruction.
-#include "platform/World.h"
-
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
 #include "platform/Registry.h"
+#include "platform/SceneObjects.h"
 #include "platform/Time.h"
 
 namespace ws {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../engine/EngineFixture.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 namespace {

@@ -18,9 +18,9 @@
 #include "platform/CharacterKit.h"
 #include "platform/Input.h"
 #include "platform/PrefsStore.h"
+#include "platform/SceneObjects.h"
 #include "platform/Scenes.h"
 #include "platform/Time.h"
-#include "platform/World.h"
 
 namespace ws {
 namespace {

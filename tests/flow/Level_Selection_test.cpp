@@ -9,9 +9,9 @@
 #include "combat/SoundCall.h"
 #include "flow/GameManager.h"
 #include "platform/PrefsStore.h"
+#include "platform/SceneObjects.h"
 #include "platform/Scenes.h"
 #include "platform/Widgets.h"
-#include "platform/World.h"
 
 namespace ws {
 namespace {

@@ -18,10 +18,10 @@
 #include "flow/Level_Selection.h"
 #include "platform/Audio.h"
 #include "platform/PrefsStore.h"
+#include "platform/SceneObjects.h"
 #include "platform/Scenes.h"
 #include "platform/Time.h"
 #include "platform/Widgets.h"
-#include "platform/World.h"
 
 namespace ws {
 namespace {

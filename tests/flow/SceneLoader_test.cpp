@@ -8,8 +8,8 @@
 #include "../engine/EngineFixture.h"
 #include "flow/SplashPanel.h"
 #include "platform/Registry.h"
+#include "platform/SceneObjects.h"
 #include "platform/Scenes.h"
-#include "platform/World.h"
 
 namespace ws {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AnalyticsFixture.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 #include "sdk/AnalyticsSdk.h"
 
 namespace ws::test {

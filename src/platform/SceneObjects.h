@@ -34,7 +34,6 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
 
 // Live objects only.
 GameObject* FindWithTag(std::string_view tag);
-std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 // By name, or by a path "Root/Child" from a scene root; live objects unless `includeHidden`.
 GameObject* FindObject(std::string_view nameOrPath, bool includeHidden = false);
 

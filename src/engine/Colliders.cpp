@@ -1,5 +1,5 @@
-// The platform/Physics.h calls, served by the current runtime's physics world.
-#include "platform/Physics.h"
+// The platform/Colliders.h calls, served by the current runtime's physics world.
+#include "platform/Colliders.h"
 
 #include "engine/PhysicsWorld.h"
 #include "engine/Runtime.h"

@@ -24,7 +24,9 @@ protected:
 
 TEST_F(FirebaseInitializerTest, StartsTheCheckOnItsFirstFrameAndCompletesOnALaterOne) {
     CreateObject("Firebase")->AddComponent<Firebase_Initializer>();
-    rt_->Frame();  // Start: the check is under way
+    // Only the Start step: a whole frame would also drain the main-loop queue, where a quick
+    // check's completion may already wait.
+    rt_->world().RunStarts();
     EXPECT_FALSE(Firebase_Initializer::IsFirebaseReady) << "never completed inside the call";
     Settle();
     EXPECT_TRUE(Firebase_Initializer::IsFirebaseReady);

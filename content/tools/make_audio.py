@@ -299,6 +299,11 @@ def clips():
     c["player_die"] = grunt(160, 1.1, 11)
     c["medkit_pickup"] = normalize(seq([(0, note("C5")), (0.06, note("G5")), (0.12, note("C6"), 0.25)], "sine"), 0.6)
     c["medkit_full"] = normalize(seq([(0, note("C4"), 0.15)], "triangle"), 0.4)
+    # the bomb objective
+    c["bomb_plant"] = normalize(mix(clank(1000, 0.1, 31, 0.6), (0.2, seq([(0, 1760.0, 0.06), (0.15, 1760.0, 0.06)], "sine"))),
+                                0.6)
+    c["bomb_blast"] = normalize(mix(env(lowpass(noise(1.8, 32), 400, 2), 0.003, curve=2.5),
+                                    gain(env(osc(55, 1.2, sweep_to=25), 0.002, curve=2), 1.2)), 0.95)
     # one shot per gun, by the gun's model name, and the reload
     c["fire_m9"] = gunshot(20, 0.01, 0.06, 0.12, 2500, 140)
     c["fire_mp5"] = gunshot(21, 0.008, 0.05, 0.08, 3000, 160, 0.6)

@@ -15,20 +15,24 @@ import math
 import os
 import sys
 
+sys.dont_write_bytecode = True  # nothing beside the tools but the tools
+import maps  # noqa: E402  (the dressed maps, in their own file)
+
 LEVELS = 15
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENES = os.path.join(os.path.dirname(HERE), "scenes")
 
-# The guns of the mission, in the shop's gun order (gun number = index).
+# The guns of the mission, in the shop's gun order (gun number = index), so the gun bought in the
+# shop is the gun that fires, looks and sounds like it (model and shot "fire_<model>").
 GUNS = [
-    # name, damage, range, seconds between shots
-    ("Pistol", 18, 120, 0.30),
-    ("SMG", 14, 110, 0.09),
-    ("Rifle", 24, 200, 0.14),
-    ("Shotgun", 45, 40, 0.70),
-    ("Sniper", 90, 400, 1.20),
-    ("LMG", 22, 180, 0.08),
-    ("Scar", 28, 220, 0.12),
+    # name, model, damage, range, seconds between shots
+    ("M9", "m9", 18, 120, 0.30),
+    ("MP5", "mp5", 14, 110, 0.09),
+    ("AK47", "ak47", 24, 200, 0.14),
+    ("M4A1", "m4a1", 28, 220, 0.12),
+    ("SPAS12", "spas12", 45, 40, 0.70),
+    ("M249", "m249", 22, 180, 0.08),
+    ("AWM", "awm", 90, 400, 1.20),
 ]
 
 STORE_DEVELOPER_PAGE = "https://play.google.com/store/apps/developer?id=Tarvello"
@@ -222,10 +226,11 @@ def player():
         obj(
             name,
             [comp("Weapon", damage=float(dmg), range=float(rng), fireRate=rate, haveWeapon=False,
-                  fireSound="fire_" + name.lower())],
+                  fireSound="fire_" + model),
+             comp("Renderer", model=model)],
             active=False,
         )
-        for name, dmg, rng, rate in GUNS
+        for name, model, dmg, rng, rate in GUNS
     ]
     weapon_paths = [cam + "/Weapons/" + g[0] for g in GUNS]
     return obj(
@@ -243,7 +248,7 @@ def player():
             obj(
                 "MainCamera",
                 [comp("PlayerCamera", playerObj="Player"), comp("LookControl", playerObj="Player")],
-                [obj("Weapons", children=weapons)],
+                [obj("Weapons", children=weapons), obj("Arms", [comp("Renderer", model="player_arms")])],
                 tag="MainCamera",
                 position=[0, 1.6, 0],
             )
@@ -340,8 +345,8 @@ def level_root(mode, row):
     make = zombie if mode["enemy"] == "zombie" else soldier
     n = row["enemies"]
     names = [mode["enemy_name"] + " " + str(k + 1) for k in range(n)]
-    enemies = [make(path, nm, ring_position(start, k, n, row["index"]), row["maxhealth"])
-               for k, nm in enumerate(names)]
+    enemies = [maps.enemy_look(make(path, nm, ring_position(start, k, n, row["index"]), row["maxhealth"]),
+                               look(mode), k) for k, nm in enumerate(names)]
     spawner = comp(
         mode["spawner"],
         Targets=[path + "/" + nm for nm in names],
@@ -496,13 +501,38 @@ def shared_objects():
     ]
 
 
+def look(mode):
+    """The mode's name in the map tables: "sandstorm", "scifi", "zombie"."""
+    return mode["scene"].split()[1].lower()
+
+
+def open_ground(objects):
+    """(x, z, radius) of every spot a level places something on: start points, enemies, pickups."""
+    spots = []
+
+    def visit(o, x, z, radius):
+        p = o.get("position", [0, 0, 0])
+        x, z = x + p[0], z + p[2]
+        if "position" in o:
+            spots.append((x, z, radius))
+        for c in o.get("children", []):
+            visit(c, x, z, radius)
+
+    for o in objects:
+        if o["name"] == "StartPoints":
+            visit(o, 0, 0, 6.0)
+        elif o["name"] in ("Levels", "LevelExtras"):
+            visit(o, 0, 0, 2.5)
+    return spots
+
+
 def scene(mode):
     rows = level_table(mode)
     points = []
     for r in rows:
         pos, rot = start_point(r["index"])
         points.append(obj("Start " + str(r["index"] + 1), position=pos, rotation=rot))
-    return {
+    doc = {
         "objects": shared_objects()
         + [
             controller(rows),
@@ -514,6 +544,12 @@ def scene(mode):
             canvas(mode),
         ]
     }
+    centres = [(p["position"][0], p["position"][2]) for p in points]
+    levels = next(o for o in doc["objects"] if o["name"] == "Levels")["children"]
+    lanes = [(centres[i], (e["position"][0], e["position"][2])) for i, lv in enumerate(levels) for e in lv["children"]]
+    doc["objects"] += [maps.environment(look(mode)),
+                       maps.dress(look(mode), centres, open_ground(doc["objects"]), lanes)]
+    return doc
 
 
 def render(doc):

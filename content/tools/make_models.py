@@ -558,11 +558,11 @@ def cash(name, big):
     mats = [mat("gold", "f0b020", metallic=0.9, roughness=0.3, emissive=(0.35, 0.25, 0.0)),
             mat("note", "3e9a4a", emissive=(0.05, 0.15, 0.05)), mat("band", "f4f0e0")]
     m = Mesh()
-    if big:  # "fifty": a bundle of notes and a coin
+    if big:  # a bundle of notes and a coin: the head-shot reward
         m.box("note", (0, 0, 0), (0.3, 0.08, 0.16))
         m.box("band", (0, 0, 0), (0.06, 0.085, 0.165))
         m.cylinder("gold", (0.0, 0.0, 0.12), 0.09, 0.025, 10, axis="z")
-    else:  # "ten": one big coin standing up
+    else:  # one coin standing up: a body hit's reward
         m.cylinder("gold", (0, 0, 0), 0.12, 0.03, 12, axis="z")
         m.box("band", (0, 0, 0.016), (0.03, 0.12, 0.005))
     return spinning(name, mats, m, 0.2)
@@ -757,6 +757,22 @@ def scifi_props():
         for x in (-0.6, 0.6):
             m.box("panel", (x, 0.9, 2.2), (0.2, 0.2, 1.4))
     out.append(prop("cargo_loader", [panel, dark, glow, warn], loader))
+    def hangar_wall(m):
+        m.box("darkpanel", (0, 7.0, -0.4), (12.2, 14.0, 0.8))
+        for x in (-4.5, -1.5, 1.5, 4.5):
+            m.box("panel", (x, 4.5, 0.05), (2.8, 8.0, 0.1))
+        m.box("panel", (0, 11.5, 0.05), (12.0, 3.0, 0.2), taper=(1, 0.5))
+        m.box("glow", (0, 9.2, 0.12), (12.0, 0.12, 0.04))
+        m.box("warn", (0, 0.25, 0.1), (12.0, 0.5, 0.2))
+    out.append(prop("hangar_wall", [panel, dark, glow, warn], hangar_wall))
+
+    def ceiling(m):
+        h, y = 200.0, 14.0
+        m.quad("darkpanel", (-h, y, -h), (h, y, -h), (h, y, h), (-h, y, h))  # faces down
+        for k in range(-9, 10):
+            c = k * 20.0
+            m.quad("glow", (c - 0.3, y - 0.05, -h), (c + 0.3, y - 0.05, -h), (c + 0.3, y - 0.05, h), (c - 0.3, y - 0.05, h))
+    out.append(prop("ceiling_station", [dark, glow], ceiling))
     out.append(ground("ground_deck", "5a626e", "4a525c", 13))
     return out
 
@@ -850,7 +866,7 @@ def zombie_props():
 def all_models():
     models = [player_arms(), m9(), mp5(), ak47(), m4a1(), spas12(), m249(), awm(), soldier(), trooper()]
     models += zombies()
-    models += [medkit(), cash("cash_fifty", True), cash("cash_ten", False), bomb(), bomb_zone()]
+    models += [medkit(), cash("cash_bundle", True), cash("cash_coin", False), bomb(), bomb_zone()]
     models += sandstorm_props() + scifi_props() + zombie_props()
     names = [m.name for m in models]
     assert len(set(names)) == len(names)

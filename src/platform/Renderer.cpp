@@ -4,6 +4,10 @@
 
 namespace ws {
 
-WS_REGISTER(Renderer, Component) { c.Field("sharedMaterial", &Renderer::sharedMaterial); }
+WS_REGISTER(Renderer, Component) {
+    c.Field("sharedMaterial", &Renderer::sharedMaterial)
+        .Field("model", &Renderer::model)
+        .Field("variant", &Renderer::variant);
+}
 
 }  // namespace ws

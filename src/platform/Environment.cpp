@@ -1,0 +1,17 @@
+#include "platform/Environment.h"
+
+#include "platform/Registry.h"
+
+namespace ws {
+
+WS_REGISTER(Environment, Component) {
+    c.Field("skyColor", &Environment::skyColor)
+        .Field("fogColor", &Environment::fogColor)
+        .Field("fogStart", &Environment::fogStart)
+        .Field("fogEnd", &Environment::fogEnd)
+        .Field("sunDirection", &Environment::sunDirection)
+        .Field("sunColor", &Environment::sunColor)
+        .Field("ambientColor", &Environment::ambientColor);
+}
+
+}  // namespace ws

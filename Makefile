@@ -1,12 +1,13 @@
 # make run  - install what is missing, build, run the game (headless demo without a display)
 # make test - install what is missing, build, run every test (g++ plain and ASan+UBSan, clang TSan)
 # make campaign - the autoplay bot over all 45 missions: build/campaign/{best,good,levels}.csv, campaign.png
+# make soak HOURS=N - the bot for N simulated hours with the soak's checks: build/soak/
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DWS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 # Sanitizer builds: light optimisation and line tables only, to keep the three builds quick.
 SAN_FLAGS = -G Ninja -DWS_WERROR=ON -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWS_BENCH=OFF
 
-.PHONY: all deps build run test test-plain test-asan test-tsan bench campaign clean
+.PHONY: all deps build run test test-plain test-asan test-tsan bench campaign soak clean
 
 all: build
 
@@ -44,6 +45,10 @@ bench: build
 
 campaign: build
 	scripts/campaign.sh build/bin/wavestrike build/campaign 15
+
+HOURS ?= 1
+soak: build
+	scripts/soak.sh build/bin/wavestrike build/soak $(HOURS)
 
 clean:
 	rm -rf build build-asan build-tsan

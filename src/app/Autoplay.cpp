@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "bot/AutoPlayer.h"
+#include "bot/SoakWatch.h"
 
 namespace ws::app {
 
@@ -57,6 +58,9 @@ int RunAutoplay(engine::Runtime& rt, const Options& opts, const std::atomic<bool
         }
     };
 
+    std::unique_ptr<bot::SoakWatch> watch;
+    if (opts.soak) watch = std::make_unique<bot::SoakWatch>(rt, player, opts.seed);
+    const auto began = std::chrono::steady_clock::now();
     const double limit = opts.hours >= 0 ? opts.hours * 3600 : opts.soak ? 3600 : 1e12;
     int code = 0;
     auto next = std::chrono::steady_clock::now();
@@ -65,6 +69,7 @@ int RunAutoplay(engine::Runtime& rt, const Options& opts, const std::atomic<bool
            rt.time.unscaled < limit) {
         player.BeforeFrame();
         rt.Frame();
+        if (watch) watch->AfterFrame();
         if (player.idleSeconds() > kStuckSeconds) {
             std::cerr << "wavestrike: autoplay stuck on \"" << rt.activeScene() << "\" for " << kStuckSeconds
                       << " s at t=" << rt.time.unscaled << "\n";
@@ -81,6 +86,13 @@ int RunAutoplay(engine::Runtime& rt, const Options& opts, const std::atomic<bool
     if (!opts.soak && !player.done() && !enough && code == 0) {
         std::cerr << "wavestrike: autoplay stopped before the campaign was complete\n";
         code = 1;
+    }
+    if (watch) {
+        double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        std::cout << watch->Report(real) << std::flush;
+        if (!watch->violations().empty()) code = 1;
+        // A soak plays on past levels it cannot win; only the campaign counts them as failures.
+        return code;
     }
     for (const std::string& g : player.givenUp()) {
         std::cerr << "wavestrike: autoplay could not win " << g << " in " << bo.maxAttempts << " tries\n";

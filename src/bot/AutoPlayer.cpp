@@ -131,6 +131,10 @@ bool AutoPlayer::done() const {
 }
 
 void AutoPlayer::OnLine(std::string_view kind, std::string_view detail) {
+    // A screen that changes, an enemy that comes, is hit or falls: the game is moving on.
+    if (kind == "scene" || kind == "show" || kind == "hide" || kind == "spawn" || kind == "kill" ||
+        kind == "damage" || kind == "player-health")
+        lastProgress_ = Now();
     if (!inMission_ || !started_ || recorded_) return;
     if (kind == "cue" && detail.rfind("fire_", 0) == 0) ++current_.shots;
     if (kind == "damage") ++current_.hits;
@@ -156,6 +160,14 @@ bool AutoPlayer::Click(std::string_view path) {
         return true;
     }
     return false;
+}
+
+bool AutoPlayer::Buy(const std::string& button, const std::string& priceText) {
+    Text* t = TextAt(priceText);
+    long price = t && t->gameObject().activeInHierarchy() ? Number(t->text) : -1;
+    if (!Click(button)) return false;
+    if (price > 0) charges_ += price;
+    return true;
 }
 
 void AutoPlayer::ReleaseControls() {
@@ -222,7 +234,9 @@ void AutoPlayer::Menu() {
                       std::to_string(1 + p)))
                 return;
         }
-        if (p == 2 && Click("Canvas/SkinShopPanel/SkinList/BuyBtn")) return;
+        if (p == 2 &&
+            Buy("Canvas/SkinShopPanel/SkinList/BuyBtn", "Canvas/SkinShopPanel/SkinList/PriceObj/PriceText"))
+            return;
         wantSkins_ = false;
         Click("Canvas/SkinShopPanel/SkinList/BackBtn");
         return;
@@ -238,17 +252,18 @@ void AutoPlayer::Menu() {
     if (Shown("Canvas/MainPanel")) {
         long cash = rt_.prefs().GetInt("Cash");
         bool allOwned = std::all_of(owned_.begin(), owned_.end(), [](bool b) { return b; });
-        if (!allOwned && cash != cashAtShop_ && cash >= 1500) {
+        bool skins = opt_.soak && std::bernoulli_distribution(allOwned ? 0.2 : 0.3)(rng_);
+        if ((!allOwned && cash != cashAtShop_ && cash >= 1500) || (skins && allOwned)) {
             cashAtShop_ = cash;
-            wantSkins_ = opt_.soak && std::bernoulli_distribution(0.3)(rng_);
+            wantSkins_ = skins;
             Click("Canvas/MainPanel/ArmoryButton");
             return;
         }
-        if (opt_.soak && std::bernoulli_distribution(0.03)(rng_)) {
-            // The exit dialog and the sound switch, answered at once.
-            if (Click(std::bernoulli_distribution(0.5)(rng_) ? "Canvas/MainPanel/ExitButton"
-                                                             : "Canvas/MainPanel/SoundButton"))
-                return;
+        if (opt_.soak && std::bernoulli_distribution(0.05)(rng_)) {
+            // The exit dialog (answered no), the sound switch, the free-cash offer.
+            const char* const extras[] = {"Canvas/MainPanel/ExitButton", "Canvas/MainPanel/SoundButton",
+                                          "Canvas/MainPanel/FreeCashButton"};
+            if (Click(extras[std::uniform_int_distribution<int>(0, 2)(rng_)])) return;
         }
         Click("Canvas/MainPanel/PlayButton");
     }
@@ -297,7 +312,7 @@ void AutoPlayer::Shop() {
         // Pressing the tile chooses the gun; the buy button pays and equips it.
         if (Click(kShop + "GunList/Gun" + std::to_string(buy))) {
             nextClick_ = Now();
-            Click(kShop + "Info/BuyBtn");
+            Buy(kShop + "Info/BuyBtn", kShop + "Info/PricePanel/PriceText");
             owned_[size_t(buy)] = true;
         }
     } else if (best >= 0) {
@@ -379,12 +394,16 @@ void AutoPlayer::Mission() {
             ++tries;
         }
         current_.attempt = tries;
+        if (opt_.soak && NextMode() < 0) {
+            // After the campaign, players of every skill: every kind of ending comes up.
+            const char* const skills[] = {"best", "good", "poor"};
+            skill_ = *Skill::Named(skills[std::uniform_int_distribution<int>(0, 2)(rng_)]);
+        }
         target_ = {};
         pauseAt_ = -1;
         ReleaseControls();
         nextClick_ = Now() + opt_.clickDelay;
     }
-    lastProgress_ = Now();
 
     const std::string ui = "Canvas/";
     // The end panels: the first one seen is the mission's ending.
@@ -437,7 +456,7 @@ void AutoPlayer::Mission() {
     }
     if (!started_ || recorded_) return;
     if (opt_.soak) {
-        if (pauseAt_ < 0) pauseAt_ = Now() + std::uniform_real_distribution<double>(5, 400)(rng_);
+        if (pauseAt_ < 0) pauseAt_ = Now() + std::uniform_real_distribution<double>(5, 120)(rng_);
         if (Now() >= pauseAt_ && Shown(ui + "HUD/Controls/PauseButton")) {
             pauseAt_ = Now() + std::uniform_real_distribution<double>(30, 600)(rng_);
             ReleaseControls();
@@ -461,7 +480,7 @@ bool AutoPlayer::Visible(const GameObject& player, Vec3 eye, Vec3 point, const G
 
 std::vector<AutoPlayer::Target> AutoPlayer::Enemies(GameObject& player, Vec3 eye) {
     std::vector<Target> out;
-    bool head = opt_.skill.aimHead;
+    bool head = skill_.aimHead;
     for (EnemyCharacter* z : FindObjectsOfType<EnemyCharacter>()) {
         if (!z->alive()) continue;
         Vec3 p = z->transform().position() + Vec3{0, 1.15f, 0};
@@ -491,7 +510,7 @@ void AutoPlayer::Look(GameObject& body, GameObject& cam, Vec3 point, float sensi
     float wantYaw = YawOf(d) + offYaw_, wantPitch = PitchOf(d) + offPitch_;
     float yawErr = Wrap(wantYaw - YawOf(body.transform().forward()));
     float pitchErr = wantPitch - PitchOf(cam.transform().forward());
-    float gain = opt_.skill.turnGain;
+    float gain = skill_.turnGain;
     float s = std::max(sensitivity, 1e-3f);
     // The record turns lookX × sensitivity degrees a frame, lookY the other way for the pitch.
     Vec2 out{yawErr * gain / s, -pitchErr * gain / s};
@@ -534,24 +553,29 @@ void AutoPlayer::Fight() {
         offsetSince_ = -1;
     }
     if (offsetSince_ < 0 || Now() - offsetSince_ > 0.5) {
-        std::normal_distribution<float> err(0.0f, std::max(opt_.skill.aimError, 0.0f));
-        offYaw_ = opt_.skill.aimError > 0 ? err(rng_) : 0;
-        offPitch_ = opt_.skill.aimError > 0 ? err(rng_) : 0;
+        std::normal_distribution<float> err(0.0f, std::max(skill_.aimError, 0.0f));
+        offYaw_ = skill_.aimError > 0 ? err(rng_) : 0;
+        offPitch_ = skill_.aimError > 0 ? err(rng_) : 0;
         offsetSince_ = Now();
     }
 
+    auto* weapons = body.GetComponent<WeaponManager>();
+    Weapon* gun = weapons ? weapons->current() : nullptr;
+    float range = gun ? gun->range : 100.0f;
+    // As far as the gun reaches and the bot's aim still lands on a body.
+    float spread = std::tan(std::max(skill_.aimError, 0.01f) / kDegrees);
+    float reach = std::max(8.0f, std::min(0.8f * range, 0.5f / spread));
     auto* look = cam->GetComponent<LookControl>();
     float sens = look ? look->workingSensitivity : 1.0f;
     bool fire = false;
     const Target* face = pick ? pick : nearest;
-    if (face && Now() - targetSince_ >= opt_.skill.reaction) {
+    if (face && Now() - targetSince_ >= skill_.reaction) {
         Look(body, *cam, face->point, sens);
         if (pick) {
             Vec3 d = pick->point - eye;
             Vec3 f = cam->transform().forward();
             float err = std::hypot(Wrap(YawOf(d) + offYaw_ - YawOf(f)), PitchOf(d) + offPitch_ - PitchOf(f));
-            float size =
-                std::atan2(opt_.skill.aimHead ? 0.12f : 0.2f, std::max(pick->distance, 0.1f)) * kDegrees;
+            float size = std::atan2(skill_.aimHead ? 0.12f : 0.2f, std::max(pick->distance, 0.1f)) * kDegrees;
             fire = err < std::max(size, 0.3f);
         }
     } else {
@@ -586,6 +610,8 @@ void AutoPlayer::Fight() {
         move = me - nearestZombie->enemy->transform().position();
     } else if (!pick && nearest && nearest->distance > 15.0f) {
         move = nearest->enemy->transform().position() - me;
+    } else if (pick && pick->distance > reach) {
+        move = pick->enemy->transform().position() - me;  // in sight but too far to hit
     }
     move.y = 0;
     float mx = 0, my = 0;

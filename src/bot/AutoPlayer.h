@@ -85,6 +85,14 @@ public:
     // where no press leads on shows up here.
     double idleSeconds() const;
 
+    // The prices shown on the buy buttons the bot pressed since the last call (what those
+    // presses may take from "Cash").
+    long TakeCharges() {
+        long c = charges_;
+        charges_ = 0;
+        return c;
+    }
+
     // Whether a ray from `eye` to `point` reaches `enemy` first (the player's own colliders
     // aside): walls and other bodies block the bot's sight as they block a shot.
     static bool Visible(const GameObject& player, Vec3 eye, Vec3 point, const GameObject& enemy);
@@ -104,7 +112,8 @@ private:
     double Now() const;
     bool Shown(std::string_view path) const;
     bool Click(std::string_view path);  // a shown button at that path; false when none
-    bool Ready() const;                 // the click delay has passed
+    bool Buy(const std::string& button, const std::string& priceText);  // a buy press at the price shown
+    bool Ready() const;                                                 // the click delay has passed
     void ReleaseControls();
     void Menu();
     void Shop();
@@ -120,11 +129,13 @@ private:
     engine::Runtime& rt_;
     BotOptions opt_;
     std::mt19937_64 rng_;
+    Skill skill_;  // the skill of the mission under way
 
     std::string scene_;
     ObjectId missionId_{};  // the mission controller's object: a restart makes a new one
     double nextClick_ = 0;
     double lastProgress_ = 0;
+    long charges_ = 0;
 
     // campaign
     std::array<bool, 3> complete_{};

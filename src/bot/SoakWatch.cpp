@@ -1,0 +1,192 @@
+#include "bot/SoakWatch.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "bot/AutoPlayer.h"
+#include "engine/Runtime.h"
+#include "platform/Device.h"
+
+namespace ws::bot {
+
+namespace {
+
+constexpr int kHitPay = 2, kHeadKillPay = 50;
+constexpr long kMaxLevelScore = 600 + 250 * 14;  // the dearest level's score (Scifi level 14)
+constexpr double kWarmUp = 600;                  // simulated seconds before memory counts
+constexpr size_t kMaxListed = 20;                // violations kept word for word
+
+double ResidentKb() {
+    long pages = 0, resident = 0;
+    FILE* f = fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    fclose(f);
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+uint64_t FilesSize(const std::filesystem::path& dir, std::string_view prefix) {
+    std::error_code ec;
+    uint64_t total = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        std::string n = e.path().filename().string();
+        if (n.rfind(prefix, 0) != 0 || n.find(".corrupt") != std::string::npos) continue;
+        auto s = e.file_size(ec);
+        if (!ec) total += s;
+    }
+    return total;
+}
+
+// Least-squares slope of y over t, per hour.
+double SlopePerHour(const std::vector<std::pair<double, double>>& pts) {
+    if (pts.size() < 2) return 0;
+    double n = double(pts.size()), st = 0, sy = 0, stt = 0, sty = 0;
+    for (auto [t, y] : pts) {
+        st += t;
+        sy += y;
+        stt += t * t;
+        sty += t * y;
+    }
+    double d = n * stt - st * st;
+    return d > 0 ? (n * sty - st * sy) / d * 3600.0 : 0;
+}
+
+}  // namespace
+
+SoakWatch::SoakWatch(engine::Runtime& rt, AutoPlayer& bot, uint64_t seed)
+    : rt_(rt), bot_(bot), rng_(seed ^ 0x50a4) {
+    cash_ = cashMin_ = cashMax_ = rt_.prefs().GetInt("Cash");
+    rt_.transcript().Listen([this](const engine::Transcript::Line& l) { OnLine(l.kind, l.detail); });
+    nextNet_ = std::uniform_real_distribution<double>(30, 300)(rng_);
+}
+
+void SoakWatch::OnLine(std::string_view kind, std::string_view detail) {
+    if (kind == "damage") {
+        ++hits_;
+    } else if (kind == "cue" && detail.rfind("UnlockSound", 0) == 0) {
+        ++purchaseCues_;
+    } else if (kind == "scene") {
+        endings_ = 0;
+    } else if ((kind == "event" &&
+                (detail.rfind("LevelComplete_", 0) == 0 || detail.rfind("LevelFail_", 0) == 0)) ||
+               (kind == "show" && detail == "Canvas/TimeOverDG")) {
+        if (detail.rfind("LevelComplete_", 0) == 0) ++completions_;
+        if (++endings_ > 1) Violation("a second ending in one mission: " + std::string(detail));
+    }
+}
+
+void SoakWatch::Violation(const std::string& what) {
+    ++violationCount_;
+    if (violations_.size() < kMaxListed) {
+        char t[32];
+        snprintf(t, sizeof t, "t=%.3f ", rt_.time.unscaled);
+        violations_.push_back(t + what);
+    }
+}
+
+void SoakWatch::AfterFrame() {
+    long cash = rt_.prefs().GetInt("Cash");
+    long charged = bot_.TakeCharges();
+    long delta = cash - cash_;
+    if (cash < 0) Violation("Cash is negative: " + std::to_string(cash));
+    if (delta < 0) {
+        if (purchaseCues_ == 0 || -delta != charged)
+            Violation("Cash fell by " + std::to_string(-delta) + " where the prices pressed came to " +
+                      std::to_string(charged) + " with " + std::to_string(purchaseCues_) +
+                      " purchase cue(s)");
+        ++purchases_;
+        spent_ += -delta;
+    } else if (delta > 0) {
+        long most = long(hits_) * (kHitPay + kHeadKillPay) + long(completions_) * kMaxLevelScore;
+        if (delta > most)
+            Violation("Cash rose by " + std::to_string(delta) + " with " + std::to_string(hits_) +
+                      " hit(s) and " + std::to_string(completions_) + " completion(s)");
+    }
+    cash_ = cash;
+    cashMin_ = std::min(cashMin_, cash);
+    cashMax_ = std::max(cashMax_, cash);
+    hits_ = completions_ = purchaseCues_ = 0;
+
+    double now = rt_.time.unscaled;
+    if (now >= nextNet_) {
+        // The network comes and goes as a phone's does.
+        int r = std::uniform_int_distribution<int>(0, 2)(rng_);
+        rt_.reachability = static_cast<Device::Reachability>(r);
+        ++netChanges_;
+        nextNet_ = now + std::uniform_real_distribution<double>(30, 300)(rng_);
+    }
+    if (now >= nextSample_) {
+        Sample();
+        nextSample_ = now + 60;
+    }
+}
+
+void SoakWatch::Sample() {
+    double now = rt_.time.unscaled;
+    rss_.push_back({now, ResidentKb()});
+    const auto& dir = rt_.config().dataDir;
+    uint64_t prefs = FilesSize(dir, "prefs.db"), analytics = FilesSize(dir, "analytics.db"),
+             log = FilesSize(dir, "wavestrike.log");
+    if (warmAt_ < 0 && now >= kWarmUp) {
+        warmAt_ = now;
+        analyticsAtWarm_ = analytics;
+        logAtWarm_ = log;
+    }
+    prefsMax_ = std::max(prefsMax_, prefs);
+    analyticsMax_ = std::max(analyticsMax_, analytics);
+    logMax_ = std::max(logMax_, log);
+    if (prefs > kPrefsBound)
+        Violation("the preferences store's files hold " + std::to_string(prefs) + " bytes");
+}
+
+std::string SoakWatch::Report(double realSeconds) const {
+    double hours = rt_.time.unscaled / 3600.0;
+    int won = 0, lost = 0, over = 0, left = 0;
+    for (const MissionRecord& m : bot_.missions()) {
+        if (m.result == "won")
+            ++won;
+        else if (m.result == "lost")
+            ++lost;
+        else if (m.result == "time-over")
+            ++over;
+        else
+            ++left;
+    }
+    std::vector<std::pair<double, double>> warm;
+    for (const SampleAt& s : rss_)
+        if (s.t >= kWarmUp) warm.push_back({s.t, s.rssKb});
+    char buf[1024];
+    std::string out;
+    snprintf(buf, sizeof buf, "soak: %.2f simulated hours in %.1f s real (%.0fx), %ld frames\n", hours,
+             realSeconds, realSeconds > 0 ? rt_.time.unscaled / realSeconds : 0.0, rt_.time.frame);
+    out += buf;
+    snprintf(buf, sizeof buf, "soak: missions %zu: won %d, lost %d, time over %d, left %d\n",
+             bot_.missions().size(), won, lost, over, left);
+    out += buf;
+    snprintf(buf, sizeof buf,
+             "soak: cash from %ld to %ld, now %ld; %lld purchase(s) for %lld; network changes %d\n", cashMin_,
+             cashMax_, cash_, purchases_, spent_, netChanges_);
+    out += buf;
+    snprintf(buf, sizeof buf,
+             "soak: resident memory %.1f MB at the end, slope after warm-up %.1f KB per simulated hour "
+             "(%zu samples)\n",
+             rss_.empty() ? 0.0 : rss_.back().rssKb / 1024.0, SlopePerHour(warm), warm.size());
+    out += buf;
+    double warmHours = warmAt_ >= 0 ? (rt_.time.unscaled - warmAt_) / 3600.0 : 0;
+    snprintf(buf, sizeof buf,
+             "soak: files at most: prefs %.1f KB (bound %.0f KB), analytics %.1f KB (+%.1f KB per hour), log "
+             "%.1f KB "
+             "(+%.1f KB per hour)\n",
+             prefsMax_ / 1024.0, kPrefsBound / 1024.0, analyticsMax_ / 1024.0,
+             warmHours > 0 ? (analyticsMax_ - analyticsAtWarm_) / 1024.0 / warmHours : 0.0, logMax_ / 1024.0,
+             warmHours > 0 ? (logMax_ - logAtWarm_) / 1024.0 / warmHours : 0.0);
+    out += buf;
+    snprintf(buf, sizeof buf, "soak: violations %zu\n", violationCount_);
+    out += buf;
+    for (const std::string& v : violations_) out += "soak: violation " + v + "\n";
+    return out;
+}
+
+}  // namespace ws::bot

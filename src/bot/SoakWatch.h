@@ -1,0 +1,73 @@
+#pragma once
+// Checks that hold on every frame of a long autoplay session, and the figures of the session:
+//
+// - "Cash" is never negative and changes only by a paying rule: down only by the price shown on
+//   the buy button the bot pressed, with the purchase cue; up only by hits (2 each, 50 more for a
+//   head kill), a level's score with its completion event, or a granted reward;
+// - a rewarded ad's reward is paid once (no more grants than rewarded ads shown);
+// - one ending per mission: at most one of the completion event, the failure event and the time
+//   over panel between two scene starts;
+// - the store files stay under a bound;
+// - the resident memory is sampled each simulated minute; its slope after warm-up is reported.
+//
+// Between checks it takes the device's network up and down at random moments.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ws::engine {
+class Runtime;
+}
+
+namespace ws::bot {
+
+class AutoPlayer;
+
+class SoakWatch {
+public:
+    SoakWatch(engine::Runtime& rt, AutoPlayer& bot, uint64_t seed);
+
+    // After each frame (the bot's presses of that frame included).
+    void AfterFrame();
+
+    const std::vector<std::string>& violations() const { return violations_; }
+    // The session's figures, one "soak: ..." line each.
+    std::string Report(double realSeconds) const;
+
+    // Bytes allowed to the preferences store's files.
+    static constexpr uint64_t kPrefsBound = 8u << 20;
+
+private:
+    void OnLine(std::string_view kind, std::string_view detail);
+    void Violation(const std::string& what);
+    void Sample();
+
+    engine::Runtime& rt_;
+    AutoPlayer& bot_;
+    std::mt19937_64 rng_;
+    std::vector<std::string> violations_;
+    size_t violationCount_ = 0;
+
+    long cash_ = 0, cashMin_ = 0, cashMax_ = 0;
+    // What happened since the last check.
+    int hits_ = 0, completions_ = 0, purchaseCues_ = 0, grants_ = 0;
+    // This mission's endings.
+    int endings_ = 0;
+    long long totalGrants_ = 0, totalShows_ = 0;
+    long long purchases_ = 0, spent_ = 0;
+    double nextNet_ = 0, nextSample_ = 0;
+    int netChanges_ = 0;
+
+    struct SampleAt {
+        double t;
+        double rssKb;
+    };
+    std::vector<SampleAt> rss_;
+    uint64_t prefsMax_ = 0, analyticsMax_ = 0, logMax_ = 0;
+    uint64_t analyticsAtWarm_ = 0, logAtWarm_ = 0;
+    double warmAt_ = -1;
+};
+
+}  // namespace ws::bot

@@ -265,35 +265,23 @@ void ScenarioDriver::RegisterBuiltins() {
                            // start it, so the scene's opening state can be checked at once.
                            d.runtime().world().RunStarts();
                        }};
-    c["call"] = {1, -1, [](ScenarioDriver& d, Args a) {
-                     auto [clsName, method] = SplitMember(a[0]);
-                     const ClassInfo& cls = d.ClassNamed(clsName);
-                     std::vector<std::string> texts(a.begin() + 1, a.end());
-                     auto convert = [&](const std::vector<ArgKind>& params) {
-                         if (params.size() != texts.size())
-                             Bad(a[0] + " takes " + std::to_string(params.size()) + " argument(s), got " +
-                                 std::to_string(texts.size()));
-                         OpArgs args;
-                         for (size_t i = 0; i < params.size(); ++i)
-                             args.push_back(d.ToArg(params[i], texts[i]));
-                         return args;
-                     };
-                     if (const StaticOpDesc* s = cls.FindStaticOp(method)) {
-                         s->call(convert(s->params));
-                         return;
-                     }
-                     const int argc = int(texts.size());
-                     const OpDesc* op = cls.FindOp(method, nullptr, argc);
-                     if (!op) Bad("unknown operation \"" + a[0] + "\"");
-                     OpArgs args = convert(op->params);
-                     Component* comp = d.LiveComponent(cls);
-                     const ClassInfo* owner = nullptr;
-                     op = Registry::Get().Of(*comp)->FindOp(method, &owner, argc);
-                     if (op->call)
-                         op->call(owner->self(comp), args);
-                     else
-                         comp->StartCoroutine(op->routine(owner->self(comp), args));
-                 }};
+    c["call"] = {
+        1, -1, [](ScenarioDriver& d, Args a) {
+            auto [clsName, method] = SplitMember(a[0]);
+            const ClassInfo& cls = d.ClassNamed(clsName);
+            std::vector<std::string> texts(a.begin() + 1, a.end());
+            CallResult why;
+            const OpDesc* op = Registry::Get().FindCall(cls, method, int(texts.size()), &why);
+            if (!op && why.error == CallError::NoSuchOperation) Bad("unknown operation \"" + a[0] + "\"");
+            if (!op)
+                Bad(a[0] + " takes " + why.expected + " argument(s), got " + std::to_string(texts.size()));
+            OpArgs args;
+            for (size_t i = 0; i < texts.size(); ++i) args.push_back(d.ToArg(op->params[i], texts[i]));
+            // On the live component's own class, which may bind the name itself.
+            CallResult r = op->isStatic ? Registry::Get().Call(*op, nullptr, args)
+                                        : Registry::Get().Call(d.LiveComponent(cls), method, args);
+            if (!r) Bad(r.message);
+        }};
     c["click"] = {1, 1, [](ScenarioDriver&, Args a) {
                       bool path = a[0].find('/') != std::string::npos;
                       for (Component* comp : detail::AllComponents()) {

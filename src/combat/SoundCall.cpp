@@ -1,7 +1,6 @@
 #include "combat/SoundCall.h"
 
-#include <array>
-#include <utility>
+#include <algorithm>
 
 #include "platform/Debug.h"
 #include "platform/Random.h"
@@ -11,33 +10,46 @@
 namespace ws {
 
 namespace {
-constexpr std::array<std::pair<const char*, SoundCall::Clip>, 10> kClips{{
-    {"SlideSound", &SoundCall::SlideSound},
-    {"BackSound", &SoundCall::BackSound},
-    {"StartSound", &SoundCall::StartSound},
-    {"WinSound", &SoundCall::WinSound},
-    {"LoseSound", &SoundCall::LoseSound},
-    {"ErrorSound", &SoundCall::ErrorSound},
-    {"UnlockSound", &SoundCall::UnlockSound},
-    {"PauseSound", &SoundCall::PauseSound},
-    {"HitSound", &SoundCall::HitSound},
-    {"GoodJobTeam", &SoundCall::GoodJobTeam},
-}};
-constexpr std::array<std::pair<const char*, SoundCall::ClipList>, 3> kLists{{
-    {"NextSound", &SoundCall::NextSound},
-    {"ClickSound", &SoundCall::ClickSound},
-    {"EnemyDown", &SoundCall::EnemyDown},
-}};
+// The cues are the registered fields of kind clip or list of clips: a new cue is one field and
+// its registration, nothing more.
+struct Cue {
+    std::string_view name;
+    const AudioClip* clip = nullptr;               // a clip field
+    const std::vector<AudioClip>* list = nullptr;  // a list-of-clips field
+};
 
-const char* ListName(SoundCall::ClipList list) {
-    for (auto& [name, member] : kLists)
-        if (member == list) return name;
-    return "?";
+template <class F>
+bool ForEachCue(const SoundCall& s, F&& visit) {
+    const ClassInfo* cls = Registry::Get().Of(s);
+    for (const ClassInfo* c = cls; c; c = c->Base())
+        for (const FieldDesc& f : c->fields) {
+            const void* at = f.addr(c->self(const_cast<SoundCall*>(&s)));
+            Cue cue{f.name};
+            if (f.type->kind == Kind::Clip)
+                cue.clip = static_cast<const AudioClip*>(at);
+            else if (f.type->kind == Kind::List && f.type->elem->kind == Kind::Clip)
+                cue.list = static_cast<const std::vector<AudioClip>*>(at);
+            else
+                continue;
+            if (visit(cue)) return true;
+        }
+    return false;
 }
 
-SoundCall* Registered(const char* what) {
+// The field name of a list of this player, for log lines.
+std::string ListName(const SoundCall& s, SoundCall::ClipList list) {
+    std::string name = "a list of cues";
+    ForEachCue(s, [&](const Cue& c) {
+        if (c.list != &(s.*list)) return false;
+        name = c.name;
+        return true;
+    });
+    return name;
+}
+
+SoundCall* Registered() {
     SoundCall* s = SoundCall::instance.get();
-    if (!s) Debug::Log(std::string("SoundCall: no cue player for ") + what);
+    if (!s) Debug::Log("SoundCall: no cue player, the cue is not played");
     return s;
 }
 
@@ -68,18 +80,18 @@ void SoundCall::Start() {
 }
 
 std::string_view SoundCall::CueName(const AudioClip& clip) const {
-    for (auto& [name, member] : kClips)
-        if (&(this->*member) == &clip) return name;
-    for (auto& [name, member] : kLists)
-        for (const AudioClip& c : this->*member)
-            if (&c == &clip) return name;
-    // A copy of one of the clips: the first field that holds it.
-    for (auto& [name, member] : kClips)
-        if (this->*member == clip) return name;
-    for (auto& [name, member] : kLists)
-        for (const AudioClip& c : this->*member)
-            if (c == clip) return name;
-    return {};
+    std::string_view found;
+    auto holds = [&](auto same) {
+        return ForEachCue(*this, [&](const Cue& c) {
+            bool hit = c.clip ? same(*c.clip) : std::any_of(c.list->begin(), c.list->end(), same);
+            if (hit) found = c.name;
+            return hit;
+        });
+    };
+    // The clip itself first; then a copy of one of the clips: the first field that holds it.
+    if (!holds([&](const AudioClip& c) { return &c == &clip; }))
+        holds([&](const AudioClip& c) { return c == clip; });
+    return found;
 }
 
 void SoundCall::PlaySound(const AudioClip& clip) {
@@ -89,42 +101,48 @@ void SoundCall::PlaySound(const AudioClip& clip) {
 }
 
 // The clips of a list field of cue player s, or null (with a log line) when there is nothing to play.
-static const std::vector<AudioClip>* CuesToPlay(SoundCall* s, SoundCall::ClipList cues, const char* name) {
+static const std::vector<AudioClip>* CuesToPlay(SoundCall* s, SoundCall::ClipList cues) {
     if (!s) return nullptr;
     auto& list = s->*cues;
     if (list.empty()) {
-        Debug::Log(std::string("SoundCall: ") + name + " has no clips");
+        Debug::Log("SoundCall: " + ListName(*s, cues) + " has no clips");
         return nullptr;
     }
     return &list;
 }
 
 void SoundCall::PlayCue(std::string cueName) {
-    for (auto& [name, member] : kClips)
-        if (cueName == name) return PlaySound(this->*member);
-    for (auto& [name, member] : kLists) {
-        if (cueName != name) continue;
-        const auto* list = CuesToPlay(this, member, name);
-        if (!list) return;
-        size_t i = member == &SoundCall::EnemyDown ? size_t(Random::Range(0, int(list->size()))) : 0;
-        return PlaySound((*list)[i]);
+    Cue cue;
+    ForEachCue(*this, [&](const Cue& c) {
+        if (c.name != cueName) return false;
+        cue = c;
+        return true;
+    });
+    if (cue.clip) return PlaySound(*cue.clip);
+    if (!cue.list) {
+        Debug::Log("SoundCall: no cue named " + cueName);
+        return;
     }
-    Debug::Log("SoundCall: no cue named " + cueName);
+    if (cue.list->empty()) {
+        Debug::Log("SoundCall: " + cueName + " has no clips");
+        return;
+    }
+    size_t i = cue.list == &EnemyDown ? size_t(Random::Range(0, int(cue.list->size()))) : 0;
+    PlaySound((*cue.list)[i]);
 }
 
 void SoundCall::Play(Clip cue) {
-    if (SoundCall* s = Registered("a cue")) s->PlaySound(s->*cue);
+    if (SoundCall* s = Registered()) s->PlaySound(s->*cue);
 }
 
 void SoundCall::PlayFirst(ClipList cues) {
-    SoundCall* s = Registered(ListName(cues));
-    if (auto* list = CuesToPlay(s, cues, ListName(cues))) s->PlaySound(list->front());
+    SoundCall* s = Registered();
+    if (auto* list = CuesToPlay(s, cues)) s->PlaySound(list->front());
 }
 
 void SoundCall::PlayRandom(ClipList cues) {
-    SoundCall* s = Registered(ListName(cues));
-    if (auto* list = CuesToPlay(s, cues, ListName(cues)))
-        s->PlaySound((*list)[size_t(Random::Range(0, int(list->size())))]);
+    SoundCall* s = Registered();
+    if (auto* list = CuesToPlay(s, cues)) s->PlaySound((*list)[size_t(Random::Range(0, int(list->size())))]);
 }
 
 WS_REGISTER(SoundCall, Component) {

@@ -47,11 +47,10 @@ std::vector<Component*> GameObject::components() const {
 }
 
 void GameObject::SendMessage(std::string_view method) {
+    const Registry& reg = Registry::Get();
     for (Component* c : components()) {
-        const ClassInfo* cls = Registry::Get().Of(*c);
-        const ClassInfo* owner = nullptr;
-        const OpDesc* op = cls ? cls->FindOp(method, &owner, 0) : nullptr;
-        if (op && op->call && op->params.empty()) op->call(owner->self(c), {});
+        const ClassInfo* cls = reg.Of(*c);
+        if (const OpDesc* op = cls ? reg.FindCall(*cls, method, 0) : nullptr) reg.Call(*op, c, {});
     }
 }
 
@@ -145,14 +144,16 @@ bool Component::isActiveAndEnabled() const { return live_; }
 void Component::Invoke(std::string_view method, float seconds) { InvokeRepeating(method, seconds, 0); }
 
 void Component::InvokeRepeating(std::string_view method, float seconds, float rate) {
+    // Resolved now, called by the scheduler when due.
     const ClassInfo* cls = Registry::Get().Of(*this);
-    const OpDesc* op = cls ? cls->FindOp(method, nullptr, 0) : nullptr;
-    if (!op || !op->params.empty()) {
-        RT().Log("Invoke: " + (cls ? cls->name : std::string("?")) + " has no operation " +
-                 std::string(method) + " without arguments");
+    CallResult why;
+    const OpDesc* op = cls ? Registry::Get().FindCall(*cls, method, 0, &why) : nullptr;
+    if (!op) {
+        RT().Log("Invoke: " +
+                 (cls ? why.message : "an unregistered class has no operation " + std::string(method)));
         return;
     }
-    W().AddInvoke(*this, std::string(method), seconds, rate);
+    W().AddInvoke(*this, *op, seconds, rate);
 }
 
 void Component::CancelInvoke() { W().CancelInvokes(*this, {}); }
@@ -161,18 +162,20 @@ bool Component::IsInvoking(std::string_view m) const { return W().IsInvoking(*th
 
 RoutineId Component::StartCoroutine(Routine r) { return W().StartRoutine(*this, std::move(r)); }
 
-static RoutineId StartByName(Component& c, std::string_view method, OpArgs args) {
+static RoutineId StartByName(Component& c, std::string_view method, const OpArgs& args) {
     const ClassInfo* cls = Registry::Get().Of(c);
-    const ClassInfo* owner = nullptr;
-    const OpDesc* op = cls ? cls->FindOp(method, &owner, int(args.size())) : nullptr;
-    bool fits = op && op->routine && op->params.size() == args.size();
-    for (size_t i = 0; fits && i < args.size(); ++i) fits = op->params[i] == args[i].kind;
-    if (!fits) {
-        RT().Log("StartCoroutine: " + (cls ? cls->name : std::string("?")) + " has no routine " +
-                 std::string(method) + " taking these arguments");
-        return 0;
+    CallResult r;
+    const OpDesc* op = cls ? Registry::Get().FindCall(*cls, method, int(args.size()), &r) : nullptr;
+    if (op && !op->routine) {
+        r.error = CallError::NoSuchOperation;
+        r.message = op->FullName() + " is not a timed routine";
+    } else if (op) {
+        r = Registry::Get().Call(*op, &c, args);
+    } else if (!cls) {
+        r.message = "an unregistered class has no routine " + std::string(method);
     }
-    return W().StartRoutine(c, op->routine(owner->self(&c), args));
+    if (!r) RT().Log("StartCoroutine: " + r.message);
+    return r.routine;
 }
 
 RoutineId Component::StartCoroutine(std::string_view m) { return StartByName(*this, m, {}); }

@@ -259,7 +259,7 @@ public:
 
     void SetEvents(EventList& list, const json& v, const std::string& path) {
         if (!v.is_array()) Fail(path, "a list of calls [{\"target\": PATH, \"call\": \"Class.Method\"}]", &v);
-        list.calls.clear();
+        std::vector<BoundCall> calls;
         for (size_t i = 0; i < v.size(); ++i) {
             std::string p = path + "/" + std::to_string(i);
             const json& e = v[i];
@@ -272,13 +272,11 @@ public:
                     Fail(p + "/" + it.key(), "one of target, call, args, dynamic");
             BoundCall bc;
             GameObject* target = FindPath(e["target"], p + "/target");
-            bc.target = target;
             std::string call = e["call"].get<std::string>();
             auto dot = call.find('.');
             if (dot == std::string::npos) Fail(p + "/call", "\"Class.Method\"", &e["call"]);
-            bc.className = call.substr(0, dot);
-            bc.method = call.substr(dot + 1);
-            const ClassInfo* cls = Registry::Get().Find(bc.className);
+            std::string className = call.substr(0, dot);
+            const ClassInfo* cls = Registry::Get().Find(className);
             if (!cls) Fail(p + "/call", "a registered component class", &e["call"]);
             Component* onTarget = nullptr;
             for (Component* c : target->components())
@@ -286,8 +284,8 @@ public:
                     onTarget = c;
                     break;
                 }
-            if (!onTarget)
-                Fail(p + "/target", "an object with a " + bc.className + " component", &e["target"]);
+            if (!onTarget) Fail(p + "/target", "an object with a " + className + " component", &e["target"]);
+            bc.target = onTarget;
             if (e.contains("dynamic")) {
                 if (!e["dynamic"].is_boolean()) Fail(p + "/dynamic", "true or false", &e["dynamic"]);
                 bc.dynamic = e["dynamic"].get<bool>();
@@ -295,19 +293,21 @@ public:
             const json none = json::array();
             const json& args = e.contains("args") ? e["args"] : none;
             if (!bc.dynamic && !args.is_array()) Fail(p + "/args", "a list of arguments", &args);
-            const int argc = bc.dynamic ? 1 : int(args.size());
-            const OpDesc* op = Registry::Get().Of(*onTarget)->FindOp(bc.method, nullptr, argc);
-            if (!op) Fail(p + "/call", "a bound operation of " + bc.className, &e["call"]);
-            if (bc.dynamic && (op->params.size() != 1 || op->params[0] != ArgKind::Float))
+            // Resolved once, here, on the target's own class; a fire only calls.
+            CallResult why;
+            bc.op = Registry::Get().FindCall(*Registry::Get().Of(*onTarget), call.substr(dot + 1),
+                                             bc.dynamic ? 1 : int(args.size()), &why);
+            if (!bc.op && why.error == CallError::NoSuchOperation)
+                Fail(p + "/call", "a bound operation of " + className, &e["call"]);
+            if (bc.dynamic && (!bc.op || bc.op->params[0] != ArgKind::Float))
                 Fail(p + "/dynamic", "an operation taking one float for a dynamic call");
-            if (!bc.dynamic) {
-                if (args.size() != op->params.size())
-                    Fail(p + "/args", std::to_string(op->params.size()) + " argument(s) for " + call, &args);
+            if (!bc.op) Fail(p + "/args", why.expected + " argument(s) for " + call, &args);
+            if (!bc.dynamic)
                 for (size_t k = 0; k < args.size(); ++k)
-                    bc.args.push_back(ArgFrom(op->params[k], args[k], p + "/args/" + std::to_string(k)));
-            }
-            list.calls.push_back(std::move(bc));
+                    bc.args.push_back(ArgFrom(bc.op->params[k], args[k], p + "/args/" + std::to_string(k)));
+            calls.push_back(std::move(bc));
         }
+        list.Bind(std::move(calls));
     }
 
     void Finish() {

@@ -26,7 +26,7 @@ struct World::RoutineEntry {
 
 struct World::InvokeEntry {
     ObjectId owner;
-    std::string method;
+    const OpDesc* op;
     double due;
     double repeat;  // <= 0: once
     bool cancelled = false;
@@ -308,18 +308,18 @@ size_t World::RoutineCount() const {
     return n;
 }
 
-void World::AddInvoke(Component& owner, std::string method, double delay, double repeat) {
-    invokes_.push_back({owner.id(), std::move(method), rt_.time.scaled + std::max(0.0, delay), repeat});
+void World::AddInvoke(Component& owner, const OpDesc& op, double delay, double repeat) {
+    invokes_.push_back({owner.id(), &op, rt_.time.scaled + std::max(0.0, delay), repeat});
 }
 
 void World::CancelInvokes(const Component& owner, std::string_view method) {
     for (auto& i : invokes_)
-        if (i.owner == owner.id() && (method.empty() || i.method == method)) i.cancelled = true;
+        if (i.owner == owner.id() && (method.empty() || i.op->name == method)) i.cancelled = true;
 }
 
 bool World::IsInvoking(const Component& owner, std::string_view method) const {
     for (auto& i : invokes_)
-        if (!i.cancelled && i.owner == owner.id() && (method.empty() || i.method == method)) return true;
+        if (!i.cancelled && i.owner == owner.id() && (method.empty() || i.op->name == method)) return true;
     return false;
 }
 
@@ -368,13 +368,7 @@ void World::RunTimers() {
             invokes_[i].cancelled = true;
         auto* c = dynamic_cast<Component*>(Resolve(e.owner));
         if (!c || c->destroyed_) continue;
-        const ClassInfo* owner = nullptr;
-        const ClassInfo* cls = Registry::Get().Of(*c);
-        const OpDesc* op = cls ? cls->FindOp(e.method, &owner, 0) : nullptr;
-        if (op && op->call && op->params.empty())
-            op->call(owner->self(c), {});
-        else if (op && op->routine && op->params.empty())
-            StartRoutine(*c, op->routine(owner->self(c), {}));
+        if (CallResult r = Registry::Get().Call(*e.op, c, {}); !r) rt_.Log("Invoke: " + r.message);
     }
     std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
 

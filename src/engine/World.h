@@ -11,6 +11,10 @@
 #include "platform/Object.h"
 #include "platform/Routine.h"
 
+namespace ws {
+struct OpDesc;
+}
+
 namespace ws::engine {
 
 class Runtime;
@@ -53,7 +57,8 @@ public:
     RoutineId StartRoutine(Component& owner, Routine routine);
     void StopRoutine(RoutineId id);
     void StopRoutines(const Component& owner);
-    void AddInvoke(Component& owner, std::string method, double delay, double repeat);
+    // A delayed call of `op` (found by name in the registry when it was asked for).
+    void AddInvoke(Component& owner, const OpDesc& op, double delay, double repeat);
     void CancelInvokes(const Component& owner, std::string_view method);  // empty: all
     bool IsInvoking(const Component& owner, std::string_view method) const;
 

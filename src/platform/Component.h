@@ -27,6 +27,8 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
+    // Destroyed this frame (it goes at the end of the frame) or earlier.
+    bool destroyed() const { return destroyed_; }
 
     virtual void Awake() {}
     virtual void OnEnable() {}

@@ -4,36 +4,24 @@
 
 namespace ws {
 
+const std::vector<BoundCall>& EventList::bound() const {
+    static const std::vector<BoundCall> none;
+    return calls_ ? *calls_ : none;
+}
+
 void EventList::Fire(const float* value) const {
-    // Copy first: a listener may rebind this list (or destroy its owner) while it runs.
-    auto calls_ = calls;
+    // Held copies: a listener may rebind this list (or destroy its owner) while it runs.
+    auto calls = calls_;
     auto listeners = listeners_;
-    for (const BoundCall& bc : calls_) {
-        GameObject* target = bc.target.get();
-        if (!target) continue;
-        const ClassInfo* cls = Registry::Get().Find(bc.className);
-        if (!cls) continue;
-        for (Component* c : target->components()) {
-            if (!cls->isInstance(c)) continue;
-            const ClassInfo* owner = nullptr;
-            const OpDesc* op =
-                Registry::Get().Of(*c)->FindOp(bc.method, &owner, bc.dynamic ? 1 : int(bc.args.size()));
-            if (!op) break;
-            OpArgs args = bc.args;
-            if (bc.dynamic && value && op->params.size() == 1 && op->params[0] == ArgKind::Float)
-                args = {OpArg::Float(*value)};
-            if (args.size() != op->params.size()) {
-                Debug::Log("EventList: " + bc.className + "." + bc.method + " takes " +
-                           std::to_string(op->params.size()) + " argument(s)");
-                break;
-            }
-            if (op->call)
-                op->call(owner->self(c), args);
-            else if (op->routine)
-                c->StartCoroutine(op->routine(owner->self(c), args));
-            break;
+    if (calls)
+        for (const BoundCall& bc : *calls) {
+            Component* target = bc.target.get();
+            if (!target || target->destroyed()) continue;
+            CallResult r = bc.dynamic ? Registry::Get().Call(*bc.op, target,
+                                                             value ? OpArgs{OpArg::Float(*value)} : OpArgs{})
+                                      : Registry::Get().Call(*bc.op, target, bc.args);
+            if (!r) Debug::Log("EventList: " + r.message);
         }
-    }
     for (const Listener& l : listeners) {
         if (l.plain) l.plain();
         if (l.withValue) l.withValue(value ? *value : 0.0f);

@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 
+#include <algorithm>
+
 namespace ws {
 
 const char* ArgKindName(ArgKind k) {
@@ -89,23 +91,6 @@ const FieldDesc* ClassInfo::FindField(std::string_view n, const ClassInfo** owne
     return nullptr;
 }
 
-const OpDesc* ClassInfo::FindOp(std::string_view n, const ClassInfo** owner, int argc) const {
-    if (argc >= 0)
-        for (const ClassInfo* c = this; c; c = c->Base())
-            for (auto& o : c->ops)
-                if (o.name == n && o.params.size() == size_t(argc)) {
-                    if (owner) *owner = c;
-                    return &o;
-                }
-    for (const ClassInfo* c = this; c; c = c->Base())
-        for (auto& o : c->ops)
-            if (o.name == n) {
-                if (owner) *owner = c;
-                return &o;
-            }
-    return nullptr;
-}
-
 const StaticFieldDesc* ClassInfo::FindStatic(std::string_view n) const {
     for (const ClassInfo* c = this; c; c = c->Base())
         for (auto& f : c->statics)
@@ -113,11 +98,84 @@ const StaticFieldDesc* ClassInfo::FindStatic(std::string_view n) const {
     return nullptr;
 }
 
-const StaticOpDesc* ClassInfo::FindStaticOp(std::string_view n) const {
-    for (const ClassInfo* c = this; c; c = c->Base())
-        for (auto& o : c->staticOps)
-            if (o.name == n) return &o;
+std::string OpDesc::FullName() const { return (cls ? cls->name : std::string("?")) + "." + name; }
+
+const OpDesc* Registry::FindCall(const ClassInfo& cls, std::string_view method, int argc,
+                                 CallResult* why) const {
+    // Every count the name is registered with, for the message when none fits.
+    std::vector<size_t> counts;
+    for (const ClassInfo* c = &cls; c; c = c->Base())
+        for (const OpDesc& o : c->ops) {
+            if (o.name != method) continue;
+            if (o.params.size() == size_t(argc)) return &o;
+            if (std::find(counts.begin(), counts.end(), o.params.size()) == counts.end())
+                counts.push_back(o.params.size());
+        }
+    if (why) {
+        if (counts.empty()) {
+            why->error = CallError::NoSuchOperation;
+            why->message = cls.name + " has no operation " + std::string(method);
+        } else {
+            std::sort(counts.begin(), counts.end());
+            why->error = CallError::ArgumentCount;
+            why->expected.clear();
+            for (size_t i = 0; i < counts.size(); ++i)
+                why->expected +=
+                    (i ? (i + 1 == counts.size() ? " or " : ", ") : "") + std::to_string(counts[i]);
+            why->message = cls.name + "." + std::string(method) + " takes " + why->expected +
+                           " argument(s), got " + std::to_string(argc);
+        }
+    }
     return nullptr;
+}
+
+CallResult Registry::Call(const OpDesc& op, Component* target, const OpArgs& args) const {
+    CallResult r;
+    auto fail = [&](CallError e, std::string message) {
+        r.error = e;
+        r.message = std::move(message);
+        return r;
+    };
+    if (args.size() != op.params.size()) {
+        r.expected = std::to_string(op.params.size());
+        return fail(CallError::ArgumentCount, op.FullName() + " takes " + r.expected + " argument(s), got " +
+                                                  std::to_string(args.size()));
+    }
+    for (size_t i = 0; i < args.size(); ++i)
+        if (args[i].kind != op.params[i])
+            return fail(CallError::ArgumentKind, "argument " + std::to_string(i + 1) + " of " +
+                                                     op.FullName() + " is " + ArgKindName(op.params[i]) +
+                                                     ", got " + ArgKindName(args[i].kind));
+    if (op.isStatic) {
+        op.call(nullptr, args);
+        return r;
+    }
+    if (!target || target->destroyed())
+        return fail(CallError::DeadObject, op.FullName() + ": its object is gone");
+    void* self = op.cls->self(target);
+    if (!self) {
+        const ClassInfo* actual = Of(*target);
+        return fail(CallError::WrongTarget,
+                    op.FullName() + " cannot be called on a " +
+                        (actual ? actual->name : std::string("component of another class")));
+    }
+    if (op.call)
+        op.call(self, args);
+    else
+        r.routine = target->StartCoroutine(op.routine(self, args));
+    return r;
+}
+
+CallResult Registry::Call(Component* target, std::string_view method, const OpArgs& args) const {
+    CallResult r;
+    const ClassInfo* cls = target && !target->destroyed() ? Of(*target) : nullptr;
+    if (!cls) {
+        r.error = CallError::DeadObject;
+        r.message = std::string(method) + ": its object is gone";
+        return r;
+    }
+    const OpDesc* op = FindCall(*cls, method, int(args.size()), &r);
+    return op ? Call(*op, target, args) : r;
 }
 
 WS_REGISTER(Component, Component) {}

@@ -142,11 +142,16 @@ struct OpArg {
 using OpArgs = std::vector<OpArg>;
 const char* ArgKindName(ArgKind k);
 
+struct ClassInfo;
+
 struct OpDesc {
     std::string name;
     std::vector<ArgKind> params;
-    std::function<void(void* self, const OpArgs&)> call;        // plain operations
+    std::function<void(void* self, const OpArgs&)> call;  // plain operations; self is null for static ones
     std::function<Routine(void* self, const OpArgs&)> routine;  // timed routines
+    bool isStatic = false;
+    const ClassInfo* cls = nullptr;  // the class that registers it
+    std::string FullName() const;    // "Class.Method"
 };
 
 struct StaticFieldDesc {
@@ -155,10 +160,15 @@ struct StaticFieldDesc {
     void* address;
 };
 
-struct StaticOpDesc {
-    std::string name;
-    std::vector<ArgKind> params;
-    std::function<void(const OpArgs&)> call;
+// Why a call by name could not be made.
+enum class CallError { None, NoSuchOperation, ArgumentCount, ArgumentKind, DeadObject, WrongTarget };
+
+struct CallResult {
+    CallError error = CallError::None;
+    std::string message;    // for a log line or an error: "GamePlay has no operation Nope"
+    std::string expected;   // ArgumentCount: the counts the name takes ("1", "0 or 1")
+    RoutineId routine = 0;  // the routine a timed-routine operation started
+    explicit operator bool() const { return error == CallError::None; }
 };
 
 struct ClassInfo {
@@ -170,20 +180,14 @@ struct ClassInfo {
     void* (*self)(Component*) = nullptr;  // the component as this exact class
     bool (*isInstance)(const Component*) = nullptr;
     std::vector<FieldDesc> fields;
-    std::vector<OpDesc> ops;
+    std::vector<OpDesc> ops;  // instance and static operations
     std::vector<StaticFieldDesc> statics;
-    std::vector<StaticOpDesc> staticOps;
 
     const ClassInfo* Base() const;
     bool DerivesFrom(const ClassInfo& other) const;
     // Lookups walk up the base classes; `owner` receives the class that declares the member.
     const FieldDesc* FindField(std::string_view n, const ClassInfo** owner = nullptr) const;
-    // An operation name may be registered once per argument count (overloads). With `argc`, the
-    // one taking that many arguments, else the first of that name (whose count the caller then
-    // reports as the one expected).
-    const OpDesc* FindOp(std::string_view n, const ClassInfo** owner = nullptr, int argc = -1) const;
     const StaticFieldDesc* FindStatic(std::string_view n) const;
-    const StaticOpDesc* FindStaticOp(std::string_view n) const;
 };
 
 namespace detail {
@@ -221,8 +225,8 @@ decltype(auto) ApplyArgs(F&& f, const OpArgs& a, std::index_sequence<I...>) {
 }
 }  // namespace detail
 
-// Operations take up to a few arguments of type bool, int, float, std::string or GameObject*;
-// callers (bindings, the scenario driver) check the count and kinds against `params` first.
+// Operations take up to a few arguments of type bool, int, float, std::string or GameObject*.
+// They are called only through Registry::Call, which checks the count and kinds first.
 template <class C>
 class ClassBuilder {
 public:
@@ -258,10 +262,12 @@ public:
     }
     template <class R, class... A>
     ClassBuilder& StaticOp(const char* name, R (*fn)(A...)) {
-        i_.staticOps.push_back({name, {detail::ArgKindFor<std::decay_t<A>>()...}, [fn](const OpArgs& a) {
-                                    detail::ApplyArgs<A...>([&](auto&&... v) { fn(v...); }, a,
-                                                            std::index_sequence_for<A...>{});
-                                }});
+        OpDesc d{name, {detail::ArgKindFor<std::decay_t<A>>()...}, {}, {}};
+        d.isStatic = true;
+        d.call = [fn](void*, const OpArgs& a) {
+            detail::ApplyArgs<A...>([&](auto&&... v) { fn(v...); }, a, std::index_sequence_for<A...>{});
+        };
+        i_.ops.push_back(std::move(d));
         return *this;
     }
 
@@ -288,6 +294,7 @@ public:
         info->isInstance = [](const Component* c) { return dynamic_cast<const C*>(c) != nullptr; };
         ClassBuilder<C> b(*info);
         if (bind) bind(b);
+        for (OpDesc& op : info->ops) op.cls = info.get();
         AddInfo(std::move(info));
     }
 
@@ -295,6 +302,19 @@ public:
     const ClassInfo* Find(std::type_index type) const;
     const ClassInfo* Of(const Component& c) const { return Find(typeid(c)); }
     std::vector<const ClassInfo*> All() const;
+
+    // ---- calls by name: the one place where a method name becomes a call.
+    // The operation `method` of `cls` (or of a base) taking `argc` arguments: a name may be
+    // registered once per argument count. Null when there is none, with the reason in `why`
+    // (NoSuchOperation, or ArgumentCount with the counts the name does take).
+    const OpDesc* FindCall(const ClassInfo& cls, std::string_view method, int argc,
+                           CallResult* why = nullptr) const;
+    // Calls a found operation on `target` (ignored for a static operation) after checking that
+    // the arguments match and that the target is alive and of the operation's class. A timed
+    // routine starts on the target. Bindings resolve once with FindCall and call this each time.
+    CallResult Call(const OpDesc& op, Component* target, const OpArgs& args) const;
+    // Both steps, resolving on the target's own class.
+    CallResult Call(Component* target, std::string_view method, const OpArgs& args) const;
 
 private:
     void AddInfo(std::unique_ptr<ClassInfo> info);

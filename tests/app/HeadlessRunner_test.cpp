@@ -78,6 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    ":1: expected time scale 2, got 1"},
                       ScenarioCase{"unknown_class", "call Nope.Go\n", 2, ":1: unknown class \"Nope\""},
                       ScenarioCase{"unknown_operation", "call Text.Nope\n", 2, "unknown operation"},
+                      ScenarioCase{"overload_count", "call DeactiveObject.DeactiveObj 1 2\n", 2,
+                                   ":1: DeactiveObject.DeactiveObj takes 0 or 1 argument(s), got 2"},
+                      ScenarioCase{"argument_kind", "call Admob_LogHelper.LogSender x\n", 2,
+                                   ":1: expected a whole number, got \"x\""},
                       ScenarioCase{"until_scene_times_out", "until-scene Nowhere 0.5\n", 1,
                                    ":1: expected scene Nowhere within 0.5 s, got Splash"},
                       ScenarioCase{

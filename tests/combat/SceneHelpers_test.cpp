@@ -162,11 +162,7 @@ TEST_F(SceneHelpersTest, DeactiveObjectSwapsNowOrLaterAndShownWins) {
     swap->Object = {a, both};
     swap->ActivateObject = {b, both};
     Frames(1);
-    const ClassInfo* cls = Registry::Get().Find("DeactiveObject");
-    const OpDesc* later = cls->FindOp("DeactiveObj", nullptr, 1);
-    ASSERT_NE(later, nullptr);
-    ASSERT_EQ(later->params, std::vector<ArgKind>{ArgKind::Float});
-    later->call(swap, {OpArg::Float(1.5f)});
+    ASSERT_TRUE(Registry::Get().Call(swap, "DeactiveObj", {OpArg::Float(1.5f)}));
     Frames(85);
     EXPECT_TRUE(a->activeSelf());
     Frames(10);
@@ -174,7 +170,7 @@ TEST_F(SceneHelpersTest, DeactiveObjectSwapsNowOrLaterAndShownWins) {
     EXPECT_TRUE(b->activeSelf());
     EXPECT_TRUE(both->activeSelf());
     a->SetActive(true);
-    cls->FindOp("DeactiveObj", nullptr, 0)->call(swap, {});
+    ASSERT_TRUE(Registry::Get().Call(swap, "DeactiveObj", {}));
     EXPECT_FALSE(a->activeSelf());
 }
 

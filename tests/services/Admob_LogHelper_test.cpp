@@ -90,10 +90,13 @@ TEST_F(AnalyticsTest, EventsAreKeptInTheStoreInSendingOrder) {
 TEST_F(AnalyticsTest, OperationsAreReachableByName) {
     const ClassInfo* cls = Registry::Get().Find("Admob_LogHelper");
     ASSERT_NE(cls, nullptr);
-    const StaticOpDesc* op = cls->FindStaticOp("LogSender");
+    const OpDesc* op = Registry::Get().FindCall(*cls, "LogSender", 1);
     ASSERT_NE(op, nullptr);
-    op->call({OpArg::Int(0)});
-    cls->FindStaticOp("MissionOrLevelFailEventLog")->call({OpArg::String("0"), OpArg::Int(2)});
+    EXPECT_TRUE(op->isStatic);
+    ASSERT_TRUE(Registry::Get().Call(*op, nullptr, {OpArg::Int(0)}));
+    const OpDesc* fail = Registry::Get().FindCall(*cls, "MissionOrLevelFailEventLog", 2);
+    ASSERT_NE(fail, nullptr);
+    ASSERT_TRUE(Registry::Get().Call(*fail, nullptr, {OpArg::String("0"), OpArg::Int(2)}));
     EXPECT_EQ(Lines(), (std::vector<std::string>{"log GR >> AdmobInitializing", "event AdmobInitializing",
                                                  "log GR >> LevelFail_0_Level_Number_2",
                                                  "event LevelFail_0_Level_2"}));

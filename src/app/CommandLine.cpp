@@ -13,7 +13,8 @@ std::string Usage() {
            "                  [--autoplay [--skill best|good|poor] [--reaction SECONDS] [--aim-error "
            "DEGREES]\n"
            "                              [--table FILE.csv] [--hours H] [--levels N] [--missions N] "
-           "[--soak]]\n";
+           "[--soak]]\n"
+           "                  [--ads simulated|none] [--ads-config FILE] [--ads-retry on|off]\n";
 }
 
 std::string DefaultDataDir() {
@@ -55,6 +56,22 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
                 error = "--seed needs a whole number, got \"" + v + "\"";
                 return {};
             }
+        } else if (a == "--ads") {
+            if (!value(v)) return {};
+            if (v != "simulated" && v != "none") {
+                error = "--ads needs simulated or none, got \"" + v + "\"";
+                return {};
+            }
+            o.ads = v == "simulated";
+        } else if (a == "--ads-config") {
+            if (!value(o.adsConfig)) return {};
+        } else if (a == "--ads-retry") {
+            if (!value(v)) return {};
+            if (v != "on" && v != "off") {
+                error = "--ads-retry needs on or off, got \"" + v + "\"";
+                return {};
+            }
+            o.adsRetry = v == "on";
         } else if (a == "--frame-step") {
             if (!value(v)) return {};
             char* end = nullptr;

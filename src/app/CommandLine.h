@@ -3,6 +3,7 @@
 //            [--content DIR] [--seed N] [--frame-step SECONDS]
 //            [--autoplay [--skill best|good|poor] [--reaction S] [--aim-error DEG] [--table FILE]
 //             [--hours H] [--levels N] [--missions N] [--soak]]
+//            [--ads simulated|none] [--ads-config FILE] [--ads-retry on|off]
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ struct Options {
     std::string contentDir;
     uint64_t seed = 1;
     double frameStep = 1.0 / 60.0;
+    bool ads = true;        // false: the inert provider, no ad network
+    std::string adsConfig;  // settings of the simulated ad networks, over content/config/ads.json
+    bool adsRetry = true;   // stuck ad formats load again
     bool help = false;
     // The autoplay bot (docs/autoplay.md).
     bool autoplay = false;

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/AdsSetup.h"
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/ScenarioDriver.h"
@@ -37,11 +38,16 @@ int main(int argc, char** argv) {
     cfg.frameStep = opts->frameStep;
     cfg.lockstepWeb = opts->headless;
 
+    app::PrepareAds(*opts);
     std::unique_ptr<engine::Runtime> rt;
     try {
         rt = std::make_unique<engine::Runtime>(cfg);
     } catch (const std::exception& e) {
         std::cerr << "wavestrike: " << e.what() << "\n";
+        return 2;
+    }
+    if (std::string err = app::StartAds(*rt, *opts); !err.empty()) {
+        std::cerr << "wavestrike: " << err << "\n";
         return 2;
     }
 

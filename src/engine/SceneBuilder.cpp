@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 
 #include "engine/Content.h"
 #include "engine/World.h"
@@ -14,6 +15,11 @@ namespace ws::engine {
 using nlohmann::json;
 
 namespace {
+
+std::map<std::string, std::string>& StandIns() {
+    static std::map<std::string, std::string> m;
+    return m;
+}
 
 std::string Describe(const json& v) {
     std::string s = v.dump();
@@ -83,6 +89,10 @@ public:
         if (!cls->create)
             Fail(path + "/type", "a class that can be placed in a scene (this one is abstract)",
                  &node["type"]);
+        const ClassInfo* declared = cls;
+        if (auto it = StandIns().find(type); it != StandIns().end())
+            if (const ClassInfo* standIn = Registry::Get().Find(it->second); standIn && standIn->create)
+                cls = standIn;
         std::unique_ptr<Component> c = cls->create();
         Component* comp = c.get();
         world_.AttachComponent(go, std::move(c), cls->hasUpdate);
@@ -96,6 +106,7 @@ public:
             }
             const ClassInfo* owner = nullptr;
             const FieldDesc* f = cls->FindField(it.key(), &owner);
+            if (!f && declared != cls && declared->FindField(it.key())) continue;
             if (!f) Fail(fpath, "a field of " + type);
             void* addr = f->addr(owner->self(comp));
             // References wait for the second pass, when every object of the file exists.
@@ -357,6 +368,13 @@ GameObject* SceneBuilder::BuildAsset(World& world, const json& doc, const std::s
     }
     world.building--;
     return b.roots_.front();
+}
+
+void SceneBuilder::StandIn(const std::string& original, const std::string& standIn) {
+    if (standIn.empty())
+        StandIns().erase(original);
+    else
+        StandIns()[original] = standIn;
 }
 
 }  // namespace ws::engine

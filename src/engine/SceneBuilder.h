@@ -22,6 +22,10 @@ public:
                                                const std::string& file);
     // Builds one asset template (a single object node).
     static GameObject* BuildAsset(World& world, const nlohmann::json& doc, const std::string& file);
+    // From now on scene data naming class `original` builds `standIn` instead (a run without an
+    // ad network keeps the inert provider). Fields of `original` that `standIn` lacks are
+    // checked and left out. An empty `standIn` removes the rule.
+    static void StandIn(const std::string& original, const std::string& standIn);
 };
 
 }  // namespace ws::engine

@@ -1,0 +1,192 @@
+// Rewarded videos: High, Medium and Low tiers of the primary network, then the fallback network.
+// The reward is paid from the network's reward report of the shown tier.
+#include "ads/AdmobAdsManager.h"
+#include "ads/AdmobSupport.h"
+
+namespace ws {
+
+namespace fb = ws::FallbackAds;
+using admob::Log;
+using admob::Send;
+
+namespace {
+bool RewardedFlag(int t) {
+    return t == 0   ? AdmobAdsManager::RewardVideo_High_Ecpm
+           : t == 1 ? AdmobAdsManager::RewardVideo_Medium_Ecpm
+                    : AdmobAdsManager::RewardVideo_Low_Ecpm;
+}
+const char* kTier[] = {"H", "M", "L"};
+}  // namespace
+
+void AdmobAdsManager::SetRewardedFlags(bool h, bool m, bool l, bool f) {
+    RewardVideo_High_Ecpm = h;
+    RewardVideo_Medium_Ecpm = m;
+    RewardVideo_Low_Ecpm = l;
+    FallbackRewarded = f;
+}
+
+std::shared_ptr<MobileAds::RewardedAd>& AdmobAdsManager::RewardedTier(int t) {
+    return t == 0 ? rewardBasedVideoHighEcpm : t == 1 ? rewardBasedVideoMediumEcpm : rewardBasedVideoLowEcpm;
+}
+
+bool AdmobAdsManager::IsRewardedAdReady() {
+    const auto& ad = RewardVideo_High_Ecpm     ? rewardBasedVideoHighEcpm
+                     : RewardVideo_Medium_Ecpm ? rewardBasedVideoMediumEcpm
+                                               : rewardBasedVideoLowEcpm;
+    return ad && ad->IsLoaded();
+}
+
+void AdmobAdsManager::LoadRewardedVideo() {
+    if (!isAdmobInitialized) {
+        Refused(kRewardedVideo);
+        return;
+    }
+    if (IsRewardedAdReady() || rAdStatus == AdsLoadingStatus::Loading) return;
+    if (!NetworkReachable()) {
+        Refused(kRewardedVideo);
+        return;
+    }
+    const AdHook::Entry load = Entry(&Handler::LoadRewardedVideo);
+    int t;
+    if (RewardVideo_High_Ecpm) {
+        t = 0;
+        RewardVideoMediumECPM.Subscribe(load);
+        RewardVideoLowECPM.Unsubscribe(load);
+    } else if (RewardVideo_Medium_Ecpm) {
+        t = 1;
+        RewardVideoMediumECPM.Unsubscribe(load);
+        RewardVideoLowECPM.Subscribe(load);
+    } else if (RewardVideo_Low_Ecpm) {
+        t = 2;
+        RewardVideoMediumECPM.Unsubscribe(load);
+        RewardVideoLowECPM.Unsubscribe(load);
+        RewardVideo_Fallback.Subscribe(load);
+    } else if (FallbackRewarded) {
+        fb::Load(ADMOB_ID.Fallback_RewardedVideo);
+        return;
+    } else {
+        return;
+    }
+    Send(53 + t);
+    BindRewarded(t);
+    const auto& ad = RewardedTier(t);
+    if (!ad) return;
+    ad->LoadAd(MobileAds::AdRequest{});
+    rAdStatus = AdsLoadingStatus::Loading;
+}
+
+void AdmobAdsManager::BindRewarded(int t) {
+    const std::shared_ptr<MobileAds::RewardedAd>& ad = RewardedTier(t);
+    // Once per object: a second set of handlers would handle every report (the reward
+    // included) twice.
+    if (!ad || rewardedBound_[t] == ad.get()) return;
+    rewardedBound_[t] = ad.get();
+    Ref<AdmobAdsManager> me = self();
+    ad->AddOnAdLoaded([me, t] { admob::Later(me, [t](AdmobAdsManager& p) { p.RewardedLoaded(t); }); });
+    ad->AddOnAdFailedToLoad([me, t](MobileAds::AdError e) {
+        admob::Later(me, [t, e](AdmobAdsManager& p) { p.RewardedFailed(t, e); });
+    });
+    ad->AddOnAdOpening([me, t] { admob::Later(me, [t](AdmobAdsManager& p) { p.RewardedOpening(t); }); });
+    ad->AddOnAdFailedToShow([me, t](MobileAds::AdError) {
+        admob::Later(me, [t](AdmobAdsManager& p) { p.RewardedFailedToShow(t); });
+    });
+    ad->AddOnUserEarnedReward(
+        [me, t](MobileAds::Reward) { admob::Later(me, [t](AdmobAdsManager& p) { p.RewardedEarned(t); }); });
+    ad->AddOnAdClosed([me, t] { admob::Later(me, [t](AdmobAdsManager& p) { p.RewardedClosed(t); }); });
+}
+
+void AdmobAdsManager::RewardedLoaded(int t) {
+    if (!RewardedFlag(t)) return;
+    if (t == 0) {
+        RewardVideoMediumECPM.Unsubscribe(Entry(&Handler::LoadRewardedVideo));
+        rAdStatus = AdsLoadingStatus::Loaded;
+        FallbackRewarded = false;
+        Send(71);
+    } else if (t == 1) {
+        RewardVideoLowECPM.Unsubscribe(Entry(&Handler::LoadRewardedVideo));
+        rAdStatus = AdsLoadingStatus::Loaded;
+        Send(72);
+        SetRewardedFlags(false, true, false, false);
+    } else {
+        rAdStatus = AdsLoadingStatus::Loaded;
+        Send(73);
+        SetRewardedFlags(false, false, true, false);
+    }
+    Filled(kRewardedVideo);
+}
+
+void AdmobAdsManager::RewardedFailed(int t, MobileAds::AdError e) {
+    if (!RewardedFlag(t)) return;
+    rAdStatus = AdsLoadingStatus::NoInventory;
+    Log(std::string("GR >> Admob:rad:NoInventory_") + kTier[t] + "_Ecpm :: " + e.ToString());
+    Send(65 + t);
+    if (t == 0) {
+        SetRewardedFlags(false, true, false, false);
+        RewardVideoMediumECPM.Fire();
+    } else if (t == 1) {
+        RewardVideo_Medium_Ecpm = false;
+        RewardVideo_Low_Ecpm = true;
+        FallbackRewarded = false;
+        RewardVideoLowECPM.Fire();
+    } else {
+        SetRewardedFlags(false, false, false, true);
+        RewardVideo_Fallback.Fire();
+    }
+}
+
+void AdmobAdsManager::RewardedFailedToShow(int t) {
+    if (!RewardedFlag(t)) return;
+    rAdStatus = AdsLoadingStatus::NotLoaded;
+    if (t == 1) Log("GR >> Admob:rad:FailedToShow");
+    Failed(kRewardedVideo);
+}
+
+void AdmobAdsManager::RewardedOpening(int t) {
+    if (!RewardedFlag(t)) return;
+    if (t == 0) RewardVideoMediumECPM.Unsubscribe(Entry(&Handler::LoadRewardedVideo));
+    if (t == 1) RewardVideoLowECPM.Unsubscribe(Entry(&Handler::LoadRewardedVideo));
+    rAdStatus = AdsLoadingStatus::NotLoaded;
+    Send(62 + t);
+}
+
+void AdmobAdsManager::RewardedEarned(int t) {
+    if (!RewardedFlag(t)) return;
+    if (t == 1) RewardVideoLowECPM.Unsubscribe(Entry(&Handler::LoadRewardedVideo));
+    Log(std::string("GR >> give reward to user after watching rAd_") + kTier[t] + "_Ecpm");
+    if (NotifyReward) NotifyReward.Invoke();
+    Send(74 + t);
+    if (t == 0) RewardVideoMediumECPM.Unsubscribe(Entry(&Handler::LoadRewardedVideo));
+}
+
+void AdmobAdsManager::RewardedClosed(int t) {
+    if (!RewardedFlag(t)) return;
+    if (t == 0) RewardVideoMediumECPM.Unsubscribe(Entry(&Handler::LoadRewardedVideo));
+    if (t == 1) RewardVideoLowECPM.Unsubscribe(Entry(&Handler::LoadRewardedVideo));
+    rAdStatus = AdsLoadingStatus::NotLoaded;
+    if (t == 0) Log("GR >> Admob:rad:Closed_H_Ecpm");
+    if (t == 1) Log("GR >> Admob:rad:Closed");
+    Send(68 + t);
+    const std::string& unit = t == 0   ? ADMOB_ID.RewardedVideo_High_Ecpm
+                              : t == 1 ? ADMOB_ID.RewardedVideo_Medium_Ecpm
+                                       : ADMOB_ID.RewardedVideo_Low_Ecpm;
+    RewardedTier(t) = std::make_shared<MobileAds::RewardedAd>(unit);
+    LoadRewardedVideo();
+}
+
+void AdmobAdsManager::ShowRewardedVideo(RewardUserDelegate _delegate) {
+    int t = RewardVideo_High_Ecpm ? 0 : RewardVideo_Medium_Ecpm ? 1 : RewardVideo_Low_Ecpm ? 2 : -1;
+    if (t >= 0) {
+        NotifyReward = std::move(_delegate);
+        Send(56 + t);
+        const auto& ad = RewardedTier(t);
+        if (ad && ad->IsLoaded()) {
+            Send(59 + t);
+            ad->Show();
+        }
+    } else if (FallbackRewarded) {
+        NotifyReward = std::move(_delegate);
+        fb::Show(ADMOB_ID.Fallback_RewardedVideo, showListener_);
+    }
+}
+
+}  // namespace ws

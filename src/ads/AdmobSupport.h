@@ -1,0 +1,26 @@
+#pragma once
+// Small helpers shared by the provider's format files.
+#include <string_view>
+#include <utility>
+
+#include "ads/AdmobAdsManager.h"
+#include "ads/AdmobEvents.h"
+#include "ads/Logging.h"
+#include "platform/MobileAds.h"
+#include "services/Admob_LogHelper.h"
+
+namespace ws::admob {
+
+inline void Send(int code) { Admob_LogHelper::LogSender(AdmobEvents(code)); }
+inline void Log(std::string_view line) { Logging::Log(line); }
+
+// From an SDK thread: `work(provider)` runs on the main loop in a later frame, if the provider
+// still exists then. `self` was taken on the main loop when the handler was bound.
+template <class F>
+void Later(Ref<AdmobAdsManager> self, F work) {
+    MobileAds::RunOnMainLoop([self, work = std::move(work)]() mutable {
+        if (AdmobAdsManager* p = self.get()) work(*p);
+    });
+}
+
+}  // namespace ws::admob

@@ -10,9 +10,9 @@
 //
 // The list itself is immutable; a change builds a new list and swaps it in with an atomic
 // compare-and-swap, retrying while another writer got there first. No lock is taken, and a
-// fire in progress keeps running over the list it started with.
+// fire in progress keeps running over the list it started with (entries may subscribe and
+// unsubscribe meanwhile).
 #include <atomic>
-#include <memory>
 #include <vector>
 
 #include "platform/Object.h"
@@ -32,7 +32,8 @@ public:
         }
     };
 
-    AdHook() : list_(std::make_shared<const List>()) {}
+    AdHook() : head_(new Node) {}
+    ~AdHook();
     AdHook(const AdHook&) = delete;
     AdHook& operator=(const AdHook&) = delete;
 
@@ -55,8 +56,8 @@ public:
     // Main loop: the entries call into the game. An entry whose provider is gone does nothing.
     void Fire() const;
 
-    std::vector<Entry> entries() const { return *list_.load(); }
-    size_t size() const { return list_.load()->size(); }
+    std::vector<Entry> entries() const;
+    size_t size() const;
     void Clear() {
         Update([](List& l) {
             l.clear();
@@ -66,16 +67,50 @@ public:
 
 private:
     using List = std::vector<Entry>;
+    struct Node {
+        List list;
+        Node* nextRetired = nullptr;
+    };
+
+    // A reader holds `readers_` while it uses the list it loaded; a replaced list is freed once
+    // no reader is active, so a list is never freed under a reader.
+    template <class F>
+    auto Read(F use) const {
+        readers_.fetch_add(1);
+        struct Done {
+            const AdHook& h;
+            ~Done() {
+                h.readers_.fetch_sub(1);
+                h.Reclaim();
+            }
+        } done{*this};
+        return use(head_.load()->list);
+    }
     template <class F>
     void Update(F change) {
-        std::shared_ptr<const List> old = list_.load();
+        readers_.fetch_add(1);  // `old` is read while another writer may retire it
+        Node* old = head_.load();
         for (;;) {
-            auto next = std::make_shared<List>(*old);
-            if (!change(*next)) return;
-            if (list_.compare_exchange_weak(old, std::shared_ptr<const List>(std::move(next)))) return;
+            Node* next = new Node{old->list};
+            if (!change(next->list)) {
+                delete next;
+                break;
+            }
+            if (head_.compare_exchange_weak(old, next)) {
+                Retire(old);
+                break;
+            }
+            delete next;
         }
+        readers_.fetch_sub(1);
+        Reclaim();
     }
-    std::atomic<std::shared_ptr<const List>> list_;
+    void Retire(Node* n) const;
+    void Reclaim() const;
+
+    std::atomic<Node*> head_;
+    mutable std::atomic<int> readers_{0};
+    mutable std::atomic<Node*> retired_{nullptr};
 };
 
 }  // namespace ws

@@ -1,0 +1,125 @@
+#include "sdk/AdNetworks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "engine/Runtime.h"
+#include "platform/MobileAds.h"
+#include "support/TestFiles.h"
+
+namespace ws {
+namespace {
+
+struct Outcome {
+    std::vector<std::string> handled;  // in the order the main loop ran them
+    std::vector<std::string> lines;    // `ad` transcript lines
+    std::set<std::thread::id> threads;
+    bool onMainThread = false;
+};
+
+// 500 interstitials load with a 50% fill and jittered latency; those that fill are shown and
+// the viewer closes them: about 1,000 reports from the network threads.
+Outcome Play(uint64_t seed) {
+    auto dir = test::MakeTempDir("adnet");
+    Outcome run;
+    {
+        engine::RuntimeConfig cfg = test::BareConfig(dir);
+        cfg.seed = seed;
+        engine::Runtime rt(cfg);
+        sdk::AdNetworks& net = sdk::AdNetworks::Current();
+        auto& s = net.settings();
+        s.jitter = 0.5;
+        s.viewer = {sdk::ViewerRule::Action::Close, 2};
+        const auto main = std::this_thread::get_id();
+        std::mutex m;
+        std::vector<std::shared_ptr<MobileAds::InterstitialAd>> ads;
+        for (int i = 0; i < 500; ++i) {
+            std::string unit = "u" + std::to_string(i);
+            EXPECT_TRUE(sdk::ApplyAdsSetting(s, {"fill", unit, "0.5"}, nullptr).empty()) << unit;
+            auto ad = std::make_shared<MobileAds::InterstitialAd>(unit);
+            auto note = [&run, &m, main, unit](const char* what) {
+                return [&run, &m, main, unit, what] {
+                    {
+                        std::lock_guard l(m);
+                        run.threads.insert(std::this_thread::get_id());
+                        if (std::this_thread::get_id() == main) run.onMainThread = true;
+                    }
+                    MobileAds::RunOnMainLoop(
+                        [&run, unit, what] { run.handled.push_back(std::string(what) + " " + unit); });
+                };
+            };
+            ad->AddOnAdLoaded(note("loaded"));
+            ad->AddOnAdFailedToLoad([f = note("failed")](MobileAds::AdError) { f(); });
+            ad->AddOnAdOpening(note("open"));
+            ad->AddOnAdClosed(note("closed"));
+            ad->LoadAd({});
+            ads.push_back(ad);
+        }
+        for (int f = 0; f < 120; ++f) rt.Frame();  // 2 s: every load has reported
+        for (auto& ad : ads)
+            if (ad->IsLoaded()) ad->Show();
+        for (int f = 0; f < 240; ++f) rt.Frame();
+        EXPECT_EQ(net.pending(), 0u);
+        for (const auto& l : rt.transcript().lines())
+            if (l.kind == "ad") run.lines.push_back(l.detail);
+    }
+    std::filesystem::remove_all(dir);
+    return run;
+}
+
+TEST(AdNetworks, ReportsFromTheNetworkThreadsAreHandledInTheSameOrderForTheSameSeed) {
+    Outcome a = Play(7);
+    Outcome b = Play(7);
+    Outcome c = Play(8);
+    ASSERT_GT(a.handled.size(), 900u);
+    EXPECT_EQ(a.handled, b.handled);
+    EXPECT_EQ(a.lines, b.lines);
+    EXPECT_NE(a.handled, c.handled);  // the seed decides fills and timing
+    EXPECT_FALSE(a.onMainThread);
+    EXPECT_GE(a.threads.size(), 2u);
+    // Every load reported once; every shown ad opened and closed once, in that order.
+    std::map<std::string, std::vector<std::string>> per;
+    for (const auto& h : a.handled) {
+        auto sp = h.find(' ');
+        per[h.substr(sp + 1)].push_back(h.substr(0, sp));
+    }
+    ASSERT_EQ(per.size(), 500u);
+    for (const auto& [unit, seq] : per) {
+        if (seq[0] == "failed")
+            EXPECT_EQ(seq, std::vector<std::string>{"failed"}) << unit;
+        else
+            EXPECT_EQ(seq, (std::vector<std::string>{"loaded", "open", "closed"})) << unit;
+    }
+}
+
+TEST(AdNetworks, SettingsAreCheckedAndSequencesRepeatTheirLast) {
+    sdk::AdsSettings s;
+    auto id = [](const std::string& n) { return n == "Name" ? std::string("the-id") : n; };
+    EXPECT_EQ(sdk::ApplyAdsSetting(s, {"fill", "Name", "nofill", "error", "fill"}, id), "");
+    ASSERT_EQ(s.fill.count("the-id"), 1u);
+    EXPECT_EQ(s.fill["the-id"].sequence.size(), 3u);
+    EXPECT_EQ(sdk::ApplyAdsSetting(s, {"adapter", "A.MobileAds", "1", "ok"}, id), "");
+    EXPECT_EQ(sdk::ApplyAdsSetting(s, {"adapter", "B", "0", "later"}, id), "");
+    ASSERT_EQ(s.adapters.size(), 2u);  // the first line replaced the default map
+    EXPECT_EQ(s.adapters[0].first, "A.MobileAds");
+    EXPECT_EQ(sdk::ApplyAdsSetting(s, {"viewer", "skip", "3"}, id), "");
+    EXPECT_EQ(s.viewer.action, sdk::ViewerRule::Action::Skip);
+    for (std::vector<std::string> bad :
+         std::vector<std::vector<std::string>>{{"fill", "x", "maybe"},
+                                               {"fill", "x", "1.5"},
+                                               {"latency", "-1"},
+                                               {"viewer", "stare", "2"},
+                                               {"fallback-init", "failed", "NO_FILL", "m"},
+                                               {"report-order", "random"},
+                                               {"adapter", "A", "2", "d"},
+                                               {"colour", "red"}})
+        EXPECT_NE(sdk::ApplyAdsSetting(s, bad, id), "") << bad[0];
+}
+
+}  // namespace
+}  // namespace ws

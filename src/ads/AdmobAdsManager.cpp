@@ -6,8 +6,8 @@
 #include "platform/Device.h"
 #include "platform/MainLoop.h"
 #include "platform/Registry.h"
+#include "platform/SceneObjects.h"
 #include "platform/Time.h"
-#include "platform/World.h"
 
 namespace ws {
 

@@ -17,7 +17,7 @@
 #include "app/ValueText.h"
 #include "engine/SceneBuilder.h"
 #include "platform/AdsOnScreen.h"
-#include "platform/World.h"
+#include "platform/SceneObjects.h"
 #include "sdk/AdNetworks.h"
 
 namespace ws::app {

@@ -68,6 +68,12 @@ ENVIRONMENT = {
                "sunDirection": [0.5, -0.7, 0.4], "sunColor": "#6a7aa8", "ambientColor": "#2a3040"},
 }
 
+SOUNDS = {
+    "sandstorm": {"footsteps": ["step_sand_1", "step_sand_2"], "enemyAlert": "soldier_alert", "enemyAttack": "soldier_fire"},
+    "scifi": {"footsteps": ["step_metal_1", "step_metal_2"], "enemyAlert": "trooper_alert", "enemyAttack": "trooper_fire"},
+    "zombie": {"footsteps": ["step_street_1", "step_street_2"], "enemyAlert": "zombie_groan", "enemyAttack": "zombie_attack"},
+}
+
 GROUND = {"sandstorm": "ground_sand", "scifi": "ground_deck", "zombie": "ground_street"}
 
 # Per mode: the themes of the areas, each a list of (model, how many); area i uses theme
@@ -252,7 +258,10 @@ def dress(mode, level_centres, keep_clear, lanes):
 
 
 def environment(mode):
-    return {"name": "Environment", "components": [dict({"type": "Environment"}, **ENVIRONMENT[mode])]}
+    """The mode's light, sky and fog, its sounds, and its ambience playing from the start."""
+    return {"name": "Environment", "components": [
+        dict({"type": "Environment"}, **ENVIRONMENT[mode], **SOUNDS[mode]),
+        {"type": "AudioSource", "clip": "ambient_" + mode, "loop": True, "playOnAwake": True, "volume": 0.6}]}
 
 
 # Which model each enemy wears: per mode, cycled through the level's enemies.
@@ -263,4 +272,7 @@ ENEMY_MODELS = {"sandstorm": ["soldier"], "scifi": ["trooper"],
 def enemy_look(enemy, mode, k):
     models = ENEMY_MODELS[mode]
     enemy["components"].append({"type": "Renderer", "model": models[k % len(models)]})
+    for c in enemy["components"]:
+        if c["type"] == "AudioSource":  # a zombie's groan, heard from where it walks
+            c.update(playOnAwake=True, spatialBlend=1.0)
     return enemy

@@ -16,6 +16,7 @@ WS_REGISTER(AudioSource, Component) {
         .Field("volume", &AudioSource::volume)
         .Field("loop", &AudioSource::loop)
         .Field("playOnAwake", &AudioSource::playOnAwake)
+        .Field("spatialBlend", &AudioSource::spatialBlend)
         .Op("Play", &AudioSource::Play)
         .Op("Stop", &AudioSource::Stop);
 }

@@ -104,8 +104,8 @@ Reachability InternetReachability() { return RT().reachability; }
 }  // namespace Device
 
 namespace Audio {
-void PlayOneShot(const AudioClip& clip, float, std::string_view label) {
-    RT().PlayOneShot(label.empty() ? std::string_view(clip.name) : label);
+void PlayOneShot(const AudioClip& clip, float volume, std::string_view label) {
+    RT().PlayOneShot(label.empty() ? std::string_view(clip.name) : label, clip.name, volume);
 }
 bool paused() { return RT().audioPaused; }
 void SetPaused(bool p) { RT().audioPaused = p; }

@@ -241,10 +241,11 @@ void Runtime::Quit() {
     Write("quit", "");
 }
 
-void Runtime::PlayOneShot(std::string_view label) {
+void Runtime::PlayOneShot(std::string_view label, std::string_view clip, float volume) {
     std::string d(label);
     if (audioPaused || audioVolume <= 0) d += " muted";
     Write("cue", d);
+    if (oneShotPlayed && !clip.empty()) oneShotPlayed(clip, volume);
 }
 
 }  // namespace ws::engine

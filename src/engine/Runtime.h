@@ -128,7 +128,9 @@ public:
     // --- audio
     bool audioPaused = false;
     float audioVolume = 1.0f;
-    void PlayOneShot(std::string_view label);
+    // Writes the `cue` line; a front-end that plays sound listens through `oneShotPlayed`.
+    void PlayOneShot(std::string_view label, std::string_view clip = {}, float volume = 1.0f);
+    std::function<void(std::string_view clip, float volume)> oneShotPlayed;
 
     // --- random
     std::mt19937_64& rng() { return rng_; }

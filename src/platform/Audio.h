@@ -23,6 +23,8 @@ public:
     float volume = 1.0f;
     bool loop = false;
     bool playOnAwake = false;
+    // 0: heard the same everywhere (music, ambience); 1: from where its object stands.
+    float spatialBlend = 0.0f;
     void Play();
     void Stop();
     bool isPlaying() const { return playing_; }

@@ -11,7 +11,10 @@ WS_REGISTER(Environment, Component) {
         .Field("fogEnd", &Environment::fogEnd)
         .Field("sunDirection", &Environment::sunDirection)
         .Field("sunColor", &Environment::sunColor)
-        .Field("ambientColor", &Environment::ambientColor);
+        .Field("ambientColor", &Environment::ambientColor)
+        .Field("footsteps", &Environment::footsteps)
+        .Field("enemyAlert", &Environment::enemyAlert)
+        .Field("enemyAttack", &Environment::enemyAttack);
 }
 
 }  // namespace ws

@@ -3,7 +3,9 @@
 // light. One per scene (the first one found); the headless runtime only keeps the values.
 // Colours are "#RRGGBB".
 #include <string>
+#include <vector>
 
+#include "platform/Assets.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 
@@ -18,6 +20,12 @@ public:
     Vec3 sunDirection{-0.4f, -1.0f, -0.3f};  // the way the light travels
     std::string sunColor = "#f2ecd8";
     std::string ambientColor = "#595966";
+    // What the ground sounds like under the player's feet, one clip per step in turn.
+    std::vector<AudioClip> footsteps;
+    // The enemies' voices: when one first sees the player, and each attack (a soldier's shot, a
+    // zombie's strike).
+    AudioClip enemyAlert;
+    AudioClip enemyAttack;
 };
 
 }  // namespace ws

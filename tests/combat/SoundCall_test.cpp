@@ -82,6 +82,21 @@ TEST_F(SoundCallTest, PausedOrSilentAudioMarksTheCueMuted) {
     EXPECT_EQ(Cues(), (std::vector<std::string>{"PauseSound muted", "WinSound muted", "LoseSound"}));
 }
 
+// A front-end that plays sound hears each cue's clip with its volume, muted or not (it obeys the
+// global pause and volume itself); the transcript line is the same with or without it.
+TEST_F(SoundCallTest, AListeningFrontEndGetsEachCuesClip) {
+    auto& rt = Start(true);
+    rt.Frame();
+    std::vector<std::pair<std::string, float>> heard;
+    rt.oneShotPlayed = [&](std::string_view clip, float volume) { heard.emplace_back(clip, volume); };
+    SoundCall::Play(&SoundCall::WinSound);
+    Audio::SetPaused(true);
+    SoundCall::Play(&SoundCall::LoseSound);
+    Audio::SetPaused(false);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, float>>{{"win", 1.0f}, {"lose", 1.0f}}));
+    EXPECT_EQ(Cues(), (std::vector<std::string>{"WinSound", "LoseSound muted"}));
+}
+
 TEST_F(SoundCallTest, TheCuePlayerThatStartedLastServes) {
     auto& rt = Start(true);
     rt.Frame();

@@ -71,11 +71,13 @@ void BM_Mission(benchmark::State& state, int mode, const char* scene) {
         double start = Time::time();
         g->StartGame();
         Ref<GamePlay> game = g;
+        // The scene stays for the whole mission: its live spawner is looked up once it is there.
+        Ref<WaveSpawner> spawner;
         std::map<uint64_t, double> cameIn;  // enemy -> when it was first seen in the active list
         while (game && !(game->LevelCompleteDG && game->LevelCompleteDG->activeInHierarchy())) {
             rt->Frame();
             if (Time::time() - start > 3600) break;  // never hangs the bench
-            WaveSpawner* spawner = FindObjectOfType<WaveSpawner>();
+            if (!spawner) spawner = FindObjectOfType<WaveSpawner>();
             if (!spawner) continue;
             // Copied: a kill changes the active list.
             for (Ref<GameObject> e : std::vector<Ref<GameObject>>(spawner->TargetsList)) {

@@ -26,6 +26,13 @@ static engine::World& W() { return RT().world(); }
 
 const std::vector<Component*>& detail::AllComponents() { return W().AllComponents(); }
 
+const std::vector<const std::vector<Component*>*>& detail::ComponentsOfType(std::type_index type,
+                                                                            TypeTest isA) {
+    return W().ComponentsOfType(type, isA);
+}
+
+uint64_t detail::CreationOrder(const Component& c) { return engine::World::CreationOrder(c); }
+
 GameObject* FindWithTag(std::string_view tag) {
     for (auto& o : W().Objects())
         if (o->tag() == tag && o->activeInHierarchy()) return o.get();

@@ -91,10 +91,17 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c, bool h
     p->owner_ = &go;
     p->hasUpdate_ = hasUpdate;
     Register(p);
+    p->serial_ = nextSerial_++;
     go.components_.push_back(std::move(c));
     components_.push_back(p);
     if (hasUpdate) updaters_.push_back(p);
-    pendingStart_.push_back(p);
+    const std::type_index type = typeid(*p);
+    auto [slot, added] = classOf_.try_emplace(type, nullptr);
+    if (added) {
+        classes_.push_back(std::make_unique<ClassList>(ClassList{type, {}}));
+        slot->second = classes_.back().get();
+    }
+    slot->second->members.push_back(p);
     // A component added to a live object at run time starts its life at once; one added while a
     // scene or asset is being built waits for Activate.
     if (building == 0 && go.activeInHierarchy()) ReconcileComponent(*p, true);
@@ -122,11 +129,35 @@ void World::Discard(GameObject* root) {
     std::unordered_set<Component*> goneComps;
     for (GameObject* g : subtree)
         for (auto& c : g->components_) goneComps.insert(c.get());
-    auto dead = [&](Component* c) { return goneComps.count(c) > 0; };
-    std::erase_if(components_, dead);
-    std::erase_if(updaters_, dead);
-    std::erase_if(pendingStart_, dead);
+    ForgetComponents([&](Component* c) { return goneComps.count(c) > 0; });
     std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) { return gone.count(o.get()) > 0; });
+}
+
+void World::ForgetComponents(const std::function<bool(Component*)>& gone) {
+    std::erase_if(components_, gone);
+    std::erase_if(updaters_, gone);
+    std::erase_if(startQueue_, gone);
+    for (auto& cl : classes_) std::erase_if(cl->members, gone);
+}
+
+const std::vector<const std::vector<Component*>*>& World::ComponentsOfType(std::type_index type,
+                                                                           bool (*isA)(const Component&)) {
+    TypeQuery& q = queries_[type];
+    for (; q.classesSeen < classes_.size(); ++q.classesSeen)
+        q.unknown.push_back(classes_[q.classesSeen].get());
+    // A class is tested on one of its members; one with none left waits until it has one again.
+    std::erase_if(q.unknown, [&](ClassList* cl) {
+        if (cl->members.empty()) return false;
+        if (isA(*cl->members.front())) q.lists.push_back(&cl->members);
+        return true;
+    });
+    return q.lists;
+}
+
+void World::QueueStart(Component& c) {
+    if (c.started_ || c.startQueued_) return;
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
 }
 
 void World::ReconcileComponent(Component& c, bool objectLive) {
@@ -139,6 +170,7 @@ void World::ReconcileComponent(Component& c, bool objectLive) {
     bool shouldLive = !c.destroyed_ && c.enabled_ && c.owner_->activeInHierarchy();
     if (shouldLive && !c.live_) {
         c.live_ = true;
+        QueueStart(c);
         c.OnEnable();
     } else if (!shouldLive && c.live_) {
         c.live_ = false;
@@ -226,14 +258,13 @@ std::vector<GameObject*> World::Roots() const {
 // ---- frame steps ------------------------------------------------------------------------------
 
 void World::RunStarts() {
-    // Start runs for components that are live now; the others wait for their first live frame.
+    // Only components that became live since enter the queue. One that went out of life again
+    // before its turn leaves it, and comes back when it is live once more. What comes live
+    // during these Start steps waits for the next call.
+    if (startQueue_.empty()) return;
     std::vector<Component*> due;
-    std::vector<Component*> keep;
-    for (Component* c : pendingStart_) {
-        if (c->destroyed_) continue;
-        (c->live_ ? due : keep).push_back(c);
-    }
-    pendingStart_ = std::move(keep);
+    due.swap(startQueue_);
+    for (Component* c : due) c->startQueued_ = false;
     for (Component* c : due) {
         if (c->destroyed_ || !c->live_ || c->started_) continue;
         c->started_ = true;
@@ -400,9 +431,7 @@ void World::FlushDestroyed() {
             c->awoken_ = false;
         }
         std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) { return !e->handle; });
-        std::erase_if(components_, [](Component* c) { return c->destroyed_; });
-        std::erase_if(updaters_, [](Component* c) { return c->destroyed_; });
-        std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+        ForgetComponents([](Component* c) { return c->destroyed_; });
         for (auto& o : objects_) {
             auto& comps = o->components_;
             std::erase_if(comps, [&](std::unique_ptr<Component>& c) {

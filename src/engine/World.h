@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Component.h"
@@ -50,6 +52,10 @@ public:
     void KeepAcrossScenes(GameObject& go);
 
     const std::vector<Component*>& AllComponents() const { return components_; }
+    // The per-class lists holding components that pass `isA`; see platform/World.h.
+    const std::vector<const std::vector<Component*>*>& ComponentsOfType(std::type_index type,
+                                                                        bool (*isA)(const Component&));
+    static uint64_t CreationOrder(const Component& c) { return c.serial_; }
     std::vector<GameObject*> Roots() const;
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
 
@@ -83,6 +89,9 @@ private:
     void Schedule(RoutineEntry& e);
     ObjectId Register(Object* o);
     void Unregister(Object* o);
+    void QueueStart(Component& c);
+    // Drops destroyed (or discarded) components from every list that names them.
+    void ForgetComponents(const std::function<bool(Component*)>& gone);
 
     Runtime& rt_;
     struct Slot {
@@ -94,7 +103,22 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
     std::vector<Component*> components_;                // creation order
     std::vector<Component*> updaters_;
-    std::vector<Component*> pendingStart_;
+    // Components that became live and have not run Start: only what changed, never a scan.
+    std::vector<Component*> startQueue_;
+    uint64_t nextSerial_ = 1;
+    // Components by exact class, each list in creation order; lookups by type read these.
+    struct ClassList {
+        std::type_index type;
+        std::vector<Component*> members;
+    };
+    std::vector<std::unique_ptr<ClassList>> classes_;
+    std::unordered_map<std::type_index, ClassList*> classOf_;
+    struct TypeQuery {
+        std::vector<const std::vector<Component*>*> lists;  // classes that derive from the type
+        std::vector<ClassList*> unknown;  // classes not tested yet (empty when they were seen)
+        size_t classesSeen = 0;
+    };
+    std::unordered_map<std::type_index, TypeQuery> queries_;
     bool pendingDestroy_ = false;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<InvokeEntry> invokes_;

@@ -9,6 +9,7 @@
 //   OnDisable  every time it stops being live or enabled
 //   OnDestroy  once, when it goes away (end of the frame it was destroyed in, or scene change)
 // Only classes that override Update are visited every frame.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -71,6 +72,8 @@ private:
     bool started_ = false;
     bool live_ = false;  // OnEnable ran and OnDisable has not since
     bool destroyed_ = false;
+    bool startQueued_ = false;  // waiting in the world's queue of Start steps
+    uint64_t serial_ = 0;       // creation order within the world
 };
 
 namespace detail {

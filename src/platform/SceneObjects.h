@@ -1,6 +1,10 @@
 #pragma once
 // Finding, creating and destroying scene objects.
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include "platform/Component.h"
@@ -12,23 +16,48 @@ namespace ws {
 namespace detail {
 // Every component of every live (not destroyed) object, in creation order.
 const std::vector<Component*>& AllComponents();
+using TypeTest = bool (*)(const Component&);
+// The components whose class passes `isA` (the classes deriving from `type`), one list per exact
+// class, each in creation order. Kept up to date by the world, so a lookup visits only those.
+const std::vector<const std::vector<Component*>*>& ComponentsOfType(std::type_index type, TypeTest isA);
+uint64_t CreationOrder(const Component& c);
+template <class T>
+bool IsA(const Component& c) {
+    if constexpr (std::is_base_of_v<T, Component>)
+        return true;
+    else
+        return dynamic_cast<const T*>(&c) != nullptr;
+}
 }  // namespace detail
 
 // The first live component (its object live in the hierarchy) whose type is T or derives from
 // T, in creation order; null when there is none.
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
-    for (Component* c : detail::AllComponents())
-        if (auto* t = dynamic_cast<T*>(c))
-            if (includeInactive || c->gameObject().activeInHierarchy()) return t;
-    return nullptr;
+    Component* best = nullptr;
+    for (const std::vector<Component*>* list : detail::ComponentsOfType(typeid(T), &detail::IsA<T>)) {
+        for (Component* c : *list) {
+            if (best && detail::CreationOrder(*c) > detail::CreationOrder(*best)) break;
+            if (includeInactive || c->gameObject().activeInHierarchy()) {
+                best = c;
+                break;
+            }
+        }
+    }
+    return best ? dynamic_cast<T*>(best) : nullptr;
 }
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<Component*> found;
+    for (const std::vector<Component*>* list : detail::ComponentsOfType(typeid(T), &detail::IsA<T>))
+        for (Component* c : *list)
+            if (includeInactive || c->gameObject().activeInHierarchy()) found.push_back(c);
+    std::sort(found.begin(), found.end(), [](const Component* a, const Component* b) {
+        return detail::CreationOrder(*a) < detail::CreationOrder(*b);
+    });
     std::vector<T*> out;
-    for (Component* c : detail::AllComponents())
-        if (auto* t = dynamic_cast<T*>(c))
-            if (includeInactive || c->gameObject().activeInHierarchy()) out.push_back(t);
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
     return out;
 }
 

@@ -15,7 +15,7 @@ void BM_EventStoreAppend(benchmark::State& state) {
     {
         ws::EventStore store(tmpl + "/analytics.db", {});
         double t = 0;
-        for (auto _ : state) benchmark::DoNotOptimize(store.Append("Admob_iAd_LoadRequest_H_Ecpm", t += 1));
+        for (auto _ : state) store.Append("Admob_iAd_LoadRequest_H_Ecpm", t += 1);
     }
     std::filesystem::remove_all(tmpl);
 }

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     cfg.seed = opts->seed;
     cfg.frameStep = opts->frameStep;
     cfg.lockstepWeb = opts->headless;
+    cfg.lockstepEvents = opts->headless;
 
     app::PrepareAds(*opts);
     std::unique_ptr<engine::Runtime> rt;

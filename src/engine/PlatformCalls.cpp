@@ -95,7 +95,12 @@ double time() { return RT().time.scaled; }
 double unscaledTime() { return RT().time.unscaled; }
 long frameCount() { return RT().time.frame; }
 float timeScale() { return RT().time.scale; }
-void SetTimeScale(float s) { RT().time.scale = s > 0 ? s : 0; }
+void SetTimeScale(float s) {
+    const float before = RT().time.scale;
+    RT().time.scale = s > 0 ? s : 0;
+    // The game pauses with a time scale of 0: a moment the player may leave the game.
+    if (before > 0 && RT().time.scale == 0) RT().FlushStores();
+}
 }  // namespace Time
 
 bool Input::GetKeyDown(Key k) { return RT().KeyDown(k); }

@@ -1,7 +1,9 @@
 #include "engine/Runtime.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "engine/PhysicsWorld.h"
@@ -48,11 +50,14 @@ Runtime::Runtime(RuntimeConfig cfg) : cfg_(std::move(cfg)), rng_(cfg_.seed), reg
                            " cannot be created: " + (ec ? ec.message() : "not a directory"));
     fs::path logPath = cfg_.dataDir / "wavestrike.log";
     logFile_.reset(fopen(logPath.c_str(), "a"));
-    if (!logFile_)
-        throw StartupError("data directory " + cfg_.dataDir.string() + " is not writable (cannot open " +
-                           logPath.string() + ")");
+    // A data folder that cannot be written still holds the player's progress: the game plays on
+    // with it (the store says what it cannot save), and debug lines reach the transcript only.
+    const std::string logProblem =
+        logFile_ ? ""
+                 : "Debug log: " + logPath.string() + " cannot be written (" + std::strerror(errno) + ")";
     if (!transcript_.Open(cfg_.transcript, cfg_.keepTranscript))
         throw StartupError("transcript file " + cfg_.transcript + " cannot be written");
+    if (!logProblem.empty()) Log(logProblem);
     physics_ = std::make_unique<PhysicsWorld>();
     world_ = std::make_unique<World>(*this);
     prefs_ = std::make_unique<SqlitePrefsStore>((cfg_.dataDir / "prefs.db").string(),
@@ -70,6 +75,17 @@ void Runtime::TearDown() {
     RunShutdownHooks();
     prefs_.reset();
     logFile_.reset();
+}
+
+PrefsStore& Runtime::prefs() { return *prefs_; }
+
+void Runtime::FlushStores() {
+    if (prefs_) prefs_->RequestFlush();
+    for (size_t i = 0; i < atFlush_.size(); ++i) atFlush_[i]();
+}
+
+void Runtime::FocusChanged(bool focused) {
+    if (!focused) FlushStores();
 }
 
 void Runtime::AtShutdown(std::function<void()> stop) { atShutdown_.push_back(std::move(stop)); }
@@ -208,6 +224,7 @@ void Runtime::ScenesStep() {
 }
 
 void Runtime::SwapTo(int index) {
+    FlushStores();
     world_->ClearScene();
     std::vector<GameObject*> roots =
         SceneBuilder::BuildScene(*world_, content_->Scene(index), content_->SceneFile(index));
@@ -239,6 +256,7 @@ void Runtime::Quit() {
     if (quit_) return;
     quit_ = true;
     Write("quit", "");
+    FlushStores();
 }
 
 void Runtime::PlayOneShot(std::string_view label, std::string_view clip, float volume) {

@@ -54,12 +54,20 @@ struct RuntimeConfig {
     // Each frame waits for the answers of web requests in flight, so every answer lands in the
     // frame after its request (headless runs: repeatable whatever the network's timing).
     bool lockstepWeb = false;
+    // Each analytics event waits for its commit, so its transcript line follows the call that sent
+    // it (headless runs: repeatable); in play the line comes in the frame after the commit.
+    bool lockstepEvents = false;
     // Tests may run without a content folder.
     bool requireContent = true;
     WebSettings web;
 };
 
 class WebClient;
+}  // namespace ws::engine
+namespace ws {
+class SqlitePrefsStore;
+}
+namespace ws::engine {
 
 class Runtime {
 public:
@@ -81,7 +89,7 @@ public:
     World& world() { return *world_; }
     Transcript& transcript() { return transcript_; }
     const Content* content() const { return content_.get(); }
-    PrefsStore& prefs() { return *prefs_; }
+    PrefsStore& prefs();
     PhysicsWorld& physics() { return *physics_; }
 
     // Per-run state of a kit, made on first use as T(Runtime&) and kept until the runtime ends.
@@ -146,6 +154,14 @@ public:
     // A service stops (joins) its threads there, while the main-loop queue still exists.
     void AtShutdown(std::function<void()> stop);
 
+    // --- the stores' flush to the disk, which makes their writes survive a power cut: it runs on
+    // their writer threads; these only ask for it, never wait. Scene changes, the game's pause
+    // (time scale 0), focus loss and quit ask for it; a service adds its store with AtFlush.
+    void AtFlush(std::function<void()> flush) { atFlush_.push_back(std::move(flush)); }
+    void FlushStores();
+    // The front-end's window gained or lost the input focus (the app went to the background).
+    void FocusChanged(bool focused);
+
 private:
     void SwapTo(int index);
     void DrainQueue();
@@ -178,7 +194,8 @@ private:
     std::unique_ptr<PhysicsWorld> physics_;  // outlives world_: colliders leave it as they go
     std::unique_ptr<World> world_;
     std::unique_ptr<Content> content_;
-    std::unique_ptr<PrefsStore> prefs_;
+    std::unique_ptr<SqlitePrefsStore> prefs_;
+    std::vector<std::function<void()>> atFlush_;
     std::mt19937_64 rng_;
     std::string activeName_;
     int activeIndex_ = -1;

@@ -1,5 +1,6 @@
 #include "engine/SqliteFile.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,9 +61,11 @@ std::string SqliteFile::MoveAside(const std::string& path, std::string_view owne
         if (used) continue;
 
         if (std::rename(path.c_str(), target.c_str()) != 0) {
+            const std::string cause = std::strerror(errno);
+            std::string why = WhyNotWritable(target);
             throw std::runtime_error(who + ": cannot create a database at " + path +
-                                     ": the unreadable file there cannot be moved aside to " + target + " (" +
-                                     std::strerror(errno) + ")");
+                                     ": the damaged file there cannot be moved aside to " + target + ": " +
+                                     (why.empty() ? cause : why));
         }
         for (const char* side : kSideFiles) {
             const std::string from = path + side;
@@ -78,26 +81,24 @@ std::string SqliteFile::MoveAside(const std::string& path, std::string_view owne
                              ": no free name to move the unreadable file aside to");
 }
 
-sqlite3* SqliteFile::OpenChecked(const std::string& path, int& rc, std::string& error) {
-    sqlite3* db = nullptr;
+namespace {
+
+// Checks an open connection before anything writes to it. On failure closes it and returns null.
+sqlite3* Check(sqlite3* db, int& rc, std::string& error) {
     auto fail = [&](int code, std::string why) -> sqlite3* {
         rc = code;
         error = std::move(why);
         sqlite3_close(db);
         return nullptr;
     };
-    // The handle is kept even when opening fails: it holds the error and must still be closed.
-    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                         nullptr);
-    if (!db) return fail(rc, sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db, 1);
-    if (rc != SQLITE_OK) return fail(rc, Describe(db, sqlite3_extended_errcode(db)));
+    if (rc != SQLITE_OK) return fail(rc, SqliteFile::Describe(db, sqlite3_extended_errcode(db)));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Closing a rejected file must not checkpoint its WAL into it: it moves aside as found.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-    // Checks come before anything that writes. The first read of the header is where a file that is
-    // not a database shows; a damaged page would otherwise show only when some later read touches it.
+    // The first read of the header is where a file that is not a database shows; a damaged page
+    // would otherwise show only when some later read touches it.
     sqlite3_stmt* st = nullptr;
     std::string check;
     rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
@@ -107,12 +108,84 @@ sqlite3* SqliteFile::OpenChecked(const std::string& path, int& rc, std::string& 
         rc = SQLITE_OK;
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return fail(rc, Describe(db, rc));
-    if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + OneLine(check));
-    // Writes would fail one by one later; better to know now and start on a usable file.
-    if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "file is read-only");
+    if (rc != SQLITE_DONE) return fail(rc, SqliteFile::Describe(db, rc));
+    if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + SqliteFile::OneLine(check));
     rc = SQLITE_OK;
     return db;
+}
+
+// A path as an SQLite URI file name: only what URIs give a meaning to is escaped.
+std::string UriOf(const std::string& path) {
+    std::string out = "file:";
+    for (unsigned char ch : path) {
+        if (ch == '%' || ch == '?' || ch == '#' || ch < 0x20 || ch >= 0x7f) {
+            char b[4];
+            std::snprintf(b, sizeof b, "%%%02X", ch);
+            out += b;
+        } else {
+            out += char(ch);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+sqlite3* SqliteFile::OpenChecked(const std::string& path, int& rc, std::string& error) {
+    sqlite3* db = nullptr;
+    // The handle is kept even when opening fails: it holds the error and must still be closed.
+    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                         nullptr);
+    if (!db) {
+        error = sqlite3_errstr(rc);
+        return nullptr;
+    }
+    db = Check(db, rc, error);
+    if (!db) return nullptr;
+    // Writes would fail one by one later; better to know now (the caller then tries read-only).
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close(db);
+        rc = SQLITE_READONLY;
+        error = "file is read-only";
+        return nullptr;
+    }
+    return db;
+}
+
+sqlite3* SqliteFile::OpenReadOnly(const std::string& path, int& rc, std::string& error) {
+    // A WAL file needs its shared-memory file; where it cannot be made (a read-only folder) the
+    // file is read as immutable, which is what it is for this run.
+    for (const char* options : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        sqlite3* db = nullptr;
+        rc = sqlite3_open_v2((UriOf(path) + options).c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (!db) {
+            error = sqlite3_errstr(rc);
+            return nullptr;
+        }
+        db = Check(db, rc, error);
+        if (db || ((rc & 0xff) != SQLITE_CANTOPEN && (rc & 0xff) != SQLITE_READONLY)) return db;
+    }
+    return nullptr;
+}
+
+std::string SqliteFile::WhyNotWritable(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    auto because = [](const std::string& what) { return what + " (" + std::strerror(errno) + ")"; };
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        if (errno == ENOENT) return because("the folder " + dir + " does not exist");
+        return because("the folder " + dir + " is not writable");
+    }
+    if (Exists(path) && ::access(path.c_str(), W_OK) != 0)
+        return because("the file " + path + " is not writable");
+    // access() passes root and misses immutable files; opening for writing tells.
+    if (Exists(path)) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return because("the file " + path + " cannot be opened for writing");
+        ::close(fd);
+    }
+    return "";
 }
 
 int SqliteFile::MakeDurable(sqlite3* db, std::string& journalMode, std::string& error) {
@@ -128,15 +201,34 @@ int SqliteFile::MakeDurable(sqlite3* db, std::string& journalMode, std::string& 
         error = Describe(db, rc);
         return rc;
     }
-    // FULL also syncs the WAL on every commit, so a write that returned survives power loss.
-    rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    // In WAL mode a NORMAL commit writes the WAL without syncing it: the commit survives a crash or
+    // kill of the process. Syncs come with checkpoints, which only the writer thread runs.
+    rc = sqlite3_exec(db, journalMode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL",
+                      nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         error = Describe(db, rc);
         return rc;
     }
+    sqlite3_wal_autocheckpoint(db, 0);
     // Accepted: a clean close may fold the WAL back into the file again.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return SQLITE_OK;
+}
+
+sqlite3* SqliteFile::OpenForWriter(const std::string& path, std::string& error) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        // NORMAL: its checkpoints sync the WAL before copying it and the file after.
+        rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3_wal_autocheckpoint(db, 0);
+    }
+    if (rc == SQLITE_OK) return db;
+    error = db ? Describe(db, rc) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    return nullptr;
 }
 
 SqliteStatementReset::~SqliteStatementReset() {

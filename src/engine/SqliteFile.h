@@ -1,7 +1,9 @@
 #pragma once
 // What every SQLite file of the game shares: opening a file and checking it before anything
-// writes to it, turning it durable (WAL, synchronous=FULL), and moving an unusable file aside
-// to "<path>.corrupt-<N>" (with its -wal/-shm/-journal side files) so that a fresh one can start.
+// writes to it, turning it durable (WAL, synchronous=NORMAL: a commit survives any kill of the
+// process; the flush that makes it survive power loss is SqliteWriter's), opening a healthy file
+// that cannot be written read-only, and moving a damaged file aside to "<path>.corrupt-<N>"
+// (with its -wal/-shm/-journal side files) so that a fresh one can start.
 //
 // `owner` names the store in messages ("PrefsStore", "Analytics").
 #include <string>
@@ -18,9 +20,21 @@ public:
     // pages pass a quick check, and it is writable. Nothing is written to a file that fails, so
     // it can be moved aside exactly as found. On failure returns null and sets `rc` / `error`.
     static sqlite3* OpenChecked(const std::string& path, int& rc, std::string& error);
-    // Every commit is synced, to the WAL when the file runs in WAL mode. `journalMode` receives the
-    // mode SQLite settled on ("wal" unless the file system cannot do it). Returns an SQLite code.
+    // Opens an existing `path` read-only (also where its side files cannot be made) and checks it
+    // the same way. On failure returns null and sets `rc` / `error`.
+    static sqlite3* OpenReadOnly(const std::string& path, int& rc, std::string& error);
+    // WAL with synchronous=NORMAL: a commit is in the WAL, in the system's hands, when it returns,
+    // and the WAL is synced at checkpoints. Checkpoints never run inside a commit: the caller's
+    // SqliteWriter runs them off the main loop. `journalMode` receives the mode SQLite settled on
+    // ("wal" unless the file system cannot do it; every commit is then synced). Returns an SQLite code.
     static int MakeDurable(sqlite3* db, std::string& journalMode, std::string& error);
+    // A second connection to a file MakeDurable set up, for a SqliteWriter's thread: its own
+    // checkpoints sync the WAL and the file. Null (and `error`) when it cannot be opened.
+    static sqlite3* OpenForWriter(const std::string& path, std::string& error);
+
+    // Why a file there cannot be written, in words for a log line ("the folder /x is not
+    // writable (Permission denied)"), or "" when nothing in the way is known.
+    static std::string WhyNotWritable(const std::string& path);
 
     // Renames the file and its side files out of the way; returns the new name of the main file.
     // Throws std::runtime_error when it cannot.

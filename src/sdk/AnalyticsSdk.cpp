@@ -59,7 +59,13 @@ AnalyticsSdk::AnalyticsSdk(Settings settings, Post post, Log log, Sent sent, Clo
       clock_(clock ? std::move(clock) : Clock(WallClock)),
       storePath_(settings_.dataDir / "analytics.db") {}
 
-AnalyticsSdk::~AnalyticsSdk() { SettleChecks(); }
+AnalyticsSdk::~AnalyticsSdk() {
+    SettleChecks();
+    if (store_) {
+        store_->Drain();
+        ReportStored();
+    }
+}
 
 AnalyticsSdk& AnalyticsSdk::Current() {
     if (g_current) return *g_current;
@@ -67,6 +73,7 @@ AnalyticsSdk& AnalyticsSdk::Current() {
     Settings s;
     s.dataDir = rt.config().dataDir;
     s.packageId = rt.config().packageId;
+    s.lockstep = rt.config().lockstepEvents;
     std::string badSetting;
     if (const char* forced = std::getenv(kStatusVariable); forced && *forced) {
         s.forcedStatus = ParseStatus(forced);
@@ -79,6 +86,13 @@ AnalyticsSdk& AnalyticsSdk::Current() {
         [owner](const std::string& line) { owner->Log(line); },
         [owner](std::string_view name) { owner->Write("event", name); });
     rt.AtShutdown([] { delete std::exchange(g_current, nullptr); });
+    // Events stored during a frame reach the transcript at the start of the next one.
+    rt.AddInputPoll([] {
+        if (g_current) g_current->ReportStored();
+    });
+    rt.AtFlush([] {
+        if (g_current) g_current->RequestFlush();
+    });
     if (!badSetting.empty()) {
         std::string names;
         for (const auto& e : kStatusNames) names += std::string(names.empty() ? "" : ", ") + e.name;
@@ -140,8 +154,24 @@ EventStore* AnalyticsSdk::store() {
 }
 
 void AnalyticsSdk::LogEvent(std::string_view name) {
-    if (sent_) sent_(name);
-    if (EventStore* s = store()) s->Append(name, clock_());
+    EventStore* s = store();
+    if (!s) {
+        if (sent_) sent_(name);
+        return;
+    }
+    s->Append(name, clock_());
+    if (settings_.lockstep) s->Drain();
+    ReportStored();
+}
+
+void AnalyticsSdk::ReportStored() {
+    if (!store_) return;
+    for (const std::string& name : store_->TakeStored())
+        if (sent_) sent_(name);
+}
+
+void AnalyticsSdk::RequestFlush() {
+    if (store_) store_->RequestFlush();
 }
 
 // ---- platform/Analytics.h ------------------------------------------------------------------

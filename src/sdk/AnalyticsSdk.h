@@ -1,10 +1,13 @@
 #pragma once
 // The analytics service behind platform/Analytics.h, one per runtime.
 //
-// Events: each one is written to the transcript as `event NAME` and appended to the event store
-// `analytics.db` in the data directory (see EventStore.h), which opens with the first event. A
-// store that cannot be opened at all is reported once in the debug log; events still reach the
-// transcript.
+// Events: each one is queued for the event store `analytics.db` in the data directory (see
+// EventStore.h), which opens with the first event, and written to the transcript as `event NAME`
+// once its group commit is done, so a line always has its row, even when the game is killed
+// right after it. In play the lines come at the start of the frame after the commit (the main
+// loop never waits); with `lockstep` (headless runs) each event waits for its commit, so the line
+// follows the call that sent it and a run repeats exactly. A store that cannot be opened at all
+// is reported once in the debug log; events then still reach the transcript, at once.
 //
 // The dependency check runs on a worker thread: it makes sure the data directory exists and is
 // writable. The worker touches nothing of the game: it takes a copy of the directory's path and
@@ -36,6 +39,8 @@ public:
         std::string packageId;
         // The status every check reports; unset for the real check.
         std::optional<Analytics::DependencyStatus> forcedStatus;
+        // Each event waits for its commit before LogEvent returns.
+        bool lockstep = false;
     };
     using Post = std::function<void(std::function<void()>)>;  // thread-safe, to the main loop
     using Log = std::function<void(const std::string&)>;
@@ -63,6 +68,10 @@ public:
 
     // The event store, opened on first use; null when it cannot be used.
     EventStore* store();
+    // Writes the transcript lines of the events stored since the last call.
+    void ReportStored();
+    // Asks the store for its flush to the disk, without waiting.
+    void RequestFlush();
 
 private:
     static Analytics::DependencyStatus RunCheck(const std::filesystem::path& dir);

@@ -2,10 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 
 #include "engine/SqliteFile.h"
+#include "engine/SqliteWriter.h"
 
 namespace ws {
 namespace {
@@ -13,6 +15,9 @@ namespace {
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS events ("
     "seq INTEGER PRIMARY KEY AUTOINCREMENT, time REAL NOT NULL, name TEXT NOT NULL)";
+
+// Stored events are flushed to survive a power cut this long after their commit at the latest.
+constexpr std::chrono::milliseconds kFlushDelay{1000};
 
 }  // namespace
 
@@ -31,10 +36,28 @@ EventStore::EventStore(std::string path, Log log) : path_(std::move(path)), log_
                "; starting fresh");
         ok = Open(rc, error);
     }
-    if (!ok) throw std::runtime_error("Analytics: cannot create an event store at " + path_ + ": " + error);
+    if (!ok) {
+        const std::string why = SqliteFile::WhyNotWritable(path_);
+        throw std::runtime_error("Analytics: cannot create an event store at " + path_ + ": " +
+                                 (why.empty() ? error : why));
+    }
+    // From here on the connection is the writer thread's.
+    writer_ = std::make_unique<SqliteWriter>(db_, "Analytics", path_, kFlushDelay);
 }
 
-EventStore::~EventStore() { Close(); }
+EventStore::~EventStore() {
+    if (writer_) {
+        writer_->Post([this](sqlite3* db) { CommitQueued(db); });
+        writer_->Settle();
+        ReportFailures();
+        // The writer closes the connection; the statements go first.
+        writer_->Post([this](sqlite3*) {
+            sqlite3_finalize(insert_);
+            sqlite3_finalize(all_);
+        });
+        writer_.reset();
+    }
+}
 
 void EventStore::Close() {
     sqlite3_finalize(insert_);
@@ -76,33 +99,91 @@ void EventStore::Report(const std::string& line) const {
     if (log_) log_(line);
 }
 
-bool EventStore::Append(std::string_view name, double time) {
-    SqliteStatementReset reset{insert_};
-    // An empty string_view may carry a null pointer, which SQLite would bind as NULL, not "".
-    const char* text = name.data() ? name.data() : "";
-    int rc = sqlite3_bind_double(insert_, 1, time);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_text64(insert_, 2, text, name.size(), SQLITE_STATIC, SQLITE_UTF8);
-    // Autocommit: the step is a whole transaction, durable once it reports DONE.
-    if (rc == SQLITE_OK) rc = sqlite3_step(insert_);
-    if (rc == SQLITE_DONE) return true;
-    Report("Analytics: event '" + SqliteFile::OneLine(name) + "' not kept in " + path_ + ": " +
-           SqliteFile::Describe(db_, rc));
-    return false;
+void EventStore::Append(std::string_view name, double time) {
+    bool first;
+    {
+        std::lock_guard lock(m_);
+        first = queued_.empty();
+        queued_.push_back({std::string(name), time});
+    }
+    // One commit job per group: events queued while it waits or runs join it or the next one.
+    if (first) writer_->Post([this](sqlite3* db) { CommitQueued(db); });
 }
 
-std::vector<EventStore::Event> EventStore::All() {
-    SqliteStatementReset reset{all_};
-    std::vector<Event> out;
-    int rc;
-    while ((rc = sqlite3_step(all_)) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(all_, 2);
-        const int bytes = sqlite3_column_bytes(all_, 2);
-        out.push_back(
-            {sqlite3_column_int64(all_, 0), sqlite3_column_double(all_, 1),
-             text ? std::string(reinterpret_cast<const char*>(text), size_t(bytes)) : std::string()});
+void EventStore::CommitQueued(sqlite3* db) {
+    std::vector<Pending> batch;
+    {
+        std::lock_guard lock(m_);
+        batch.swap(queued_);
     }
-    if (rc != SQLITE_DONE)
-        Report("Analytics: reading " + path_ + " failed: " + SqliteFile::Describe(db_, rc));
+    if (batch.empty()) return;
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (size_t i = 0; i < batch.size() && rc == SQLITE_OK; ++i) {
+        SqliteStatementReset reset{insert_};
+        rc = sqlite3_bind_double(insert_, 1, batch[i].time);
+        // Bound as a parameter, never spliced into SQL.
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text64(insert_, 2, batch[i].name.data(), batch[i].name.size(), SQLITE_STATIC,
+                                     SQLITE_UTF8);
+        if (rc == SQLITE_OK) rc = sqlite3_step(insert_);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    std::lock_guard lock(m_);
+    if (rc == SQLITE_OK) {
+        for (Pending& p : batch) stored_.push_back(std::move(p.name));
+        writer_->Committed();
+        return;
+    }
+    const std::string why = SqliteFile::Describe(db, rc);
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    const std::string first = SqliteFile::OneLine(batch.front().name);
+    failures_.push_back("Analytics: " +
+                        (batch.size() == 1
+                             ? "event '" + first + "'"
+                             : std::to_string(batch.size()) + " events from '" + first + "' on") +
+                        " not kept in " + path_ + ": " + why);
+}
+
+void EventStore::ReportFailures() {
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(m_);
+        lines.swap(failures_);
+    }
+    for (std::string& l : writer_->TakeErrors()) lines.push_back(std::move(l));
+    for (const std::string& l : lines) Report(l);
+}
+
+std::vector<std::string> EventStore::TakeStored() {
+    ReportFailures();
+    std::lock_guard lock(m_);
+    return std::exchange(stored_, {});
+}
+
+void EventStore::Drain() { writer_->Drain(); }
+
+void EventStore::RequestFlush() { writer_->RequestFlush(); }
+
+std::vector<EventStore::Event> EventStore::All() {
+    std::vector<Event> out;
+    std::string error;
+    // Read on the writer thread, after what is queued: the connection is its own.
+    writer_->Post([this](sqlite3* db) { CommitQueued(db); });
+    writer_->Post([&](sqlite3* db) {
+        SqliteStatementReset reset{all_};
+        int rc;
+        while ((rc = sqlite3_step(all_)) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(all_, 2);
+            const int bytes = sqlite3_column_bytes(all_, 2);
+            out.push_back(
+                {sqlite3_column_int64(all_, 0), sqlite3_column_double(all_, 1),
+                 text ? std::string(reinterpret_cast<const char*>(text), size_t(bytes)) : std::string()});
+        }
+        if (rc != SQLITE_DONE) error = SqliteFile::Describe(db, rc);
+    });
+    writer_->Drain();
+    if (!error.empty()) Report("Analytics: reading " + path_ + " failed: " + error);
     return out;
 }
 

@@ -4,14 +4,21 @@
 //   events(seq INTEGER PRIMARY KEY AUTOINCREMENT, time REAL NOT NULL, name TEXT NOT NULL)
 //
 // `seq` counts up from 1 in the order the events were sent and is never reused; `time` is the
-// wall-clock time of sending in seconds since 1970-01-01 UTC. Every Append is its own committed
-// transaction (WAL, synchronous=FULL): an event whose Append returned survives the process being
-// killed. A file that cannot be used is moved aside to "<path>.corrupt-<N>" with one log line,
-// and a fresh store starts.
+// wall-clock time of sending in seconds since 1970-01-01 UTC.
 //
-// Not thread-safe by design: one instance, used from the main loop only.
+// Append only queues the event: the store's writer thread commits everything queued since its
+// last commit as one transaction (a group commit; WAL, synchronous=NORMAL), so the main loop
+// never waits for the disk. An event is stored, and survives the game being killed, once its
+// group commit is done: TakeStored hands out the names of those, in sending order, and that is
+// the moment the game may call an event done. The flush that makes stored events survive a power
+// cut follows on the same thread (see SqliteWriter). A file that cannot be used is moved aside to
+// "<path>.corrupt-<N>" with one log line, and a fresh store starts.
+//
+// Main loop only; the writer thread touches only the connection and the queues.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +27,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace ws {
+
+class SqliteWriter;
 
 class EventStore {
 public:
@@ -34,27 +43,45 @@ public:
     // when another process keeps the file locked past the busy timeout (a healthy file is never
     // moved aside).
     EventStore(std::string path, Log log);
-    ~EventStore();
+    ~EventStore();  // commits and flushes what is queued
     EventStore(const EventStore&) = delete;
     EventStore& operator=(const EventStore&) = delete;
 
-    // False (and a log line) when the row could not be written.
-    bool Append(std::string_view name, double time);
-    // Every event, in sending order: the export.
+    // Queues the event for the next group commit.
+    void Append(std::string_view name, double time);
+    // Names of the events stored since the last call, in sending order. Events that could not be
+    // stored are never handed out; their failure is logged instead.
+    std::vector<std::string> TakeStored();
+    // Waits for the group commit of everything appended so far (headless runs, tests, export).
+    void Drain();
+    // Asks for the flush to the disk without waiting (scene changes, pause, focus loss).
+    void RequestFlush();
+    // Every stored event, in sending order: the export. Waits for what is queued first.
     std::vector<Event> All();
 
     const std::string& Path() const { return path_; }
 
 private:
+    struct Pending {
+        std::string name;
+        double time;
+    };
     bool Open(int& rc, std::string& error);
     void Close();
     void Report(const std::string& line) const;
+    void ReportFailures();
+    void CommitQueued(sqlite3* db);  // on the writer thread
 
     std::string path_;
     Log log_;
-    sqlite3* db_ = nullptr;
+    sqlite3* db_ = nullptr;  // the writer's once it runs
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* all_ = nullptr;
+    std::mutex m_;  // the three queues below
+    std::vector<Pending> queued_;
+    std::vector<std::string> stored_;
+    std::vector<std::string> failures_;
+    std::unique_ptr<SqliteWriter> writer_;
 };
 
 }  // namespace ws

@@ -36,6 +36,7 @@ protected:
         cfg.dataDir = dir_ / "data";
         cfg.contentDir = dir_ / "content";
         cfg.loadFirstScene = false;
+        cfg.lockstepEvents = true;
         SoundCall::instance = nullptr;
         GameManager::instance = nullptr;
         GameManager::Headshots = 0;

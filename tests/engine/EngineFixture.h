@@ -27,6 +27,7 @@ protected:
         cfg.contentDir = dir_ / "content";
         cfg.requireContent = withContent;
         cfg.loadFirstScene = withContent;
+        cfg.lockstepEvents = true;
         rt_ = std::make_unique<engine::Runtime>(cfg);
         return *rt_;
     }

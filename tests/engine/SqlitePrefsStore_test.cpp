@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/TestFiles.h"
@@ -244,16 +246,57 @@ TEST_F(SqlitePrefsStoreTest, KeysAreOpaqueText) {
     EXPECT_TRUE(log_.empty());
 }
 
-TEST_F(SqlitePrefsStoreTest, EachWriteIsCommittedAndSeenByASecondConnection) {
-    auto a = Open();
-    auto b = Open();
-    a->SetInt("x", 1);
-    EXPECT_EQ(b->GetInt("x"), 1);
-    b->SetFloat("x", 2.5f);
-    EXPECT_EQ(a->GetFloat("x"), 2.5f);
-    EXPECT_EQ(a->GetInt("x"), 0);
-    a->DeleteAll();
-    EXPECT_FALSE(b->HasKey("x"));
+// What another reader of the file sees: the committed state, whatever the store holds in memory.
+std::string RowsInFile(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_exec(
+            db, "SELECT key || '=' || quote(value) FROM prefs ORDER BY key",
+            [](void* o, int, char** row, char**) {
+                *static_cast<std::string*>(o) += std::string(row[0] ? row[0] : "?") + ";";
+                return 0;
+            },
+            &out, nullptr);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+TEST_F(SqlitePrefsStoreTest, EachWriteIsCommittedBeforeItReturns) {
+    auto s = Open();
+    s->SetInt("x", 1);
+    EXPECT_EQ(RowsInFile(path_), "x=1;");
+    s->SetFloat("x", 2.5f);
+    s->SetInt("y", 3);
+    EXPECT_EQ(RowsInFile(path_), "x=2.5;y=3;");
+    s->DeleteAll();
+    EXPECT_EQ(RowsInFile(path_), "");
+    EXPECT_TRUE(log_.empty());
+}
+
+// The database file without its WAL holds what a power cut would leave once a flush is done.
+std::string RowsInMainFileOnly(const std::string& path, const std::string& scratch) {
+    fs::create_directories(scratch);
+    fs::copy_file(path, scratch + "/copy.db", fs::copy_options::overwrite_existing);
+    return RowsInFile(scratch + "/copy.db");
+}
+
+TEST_F(SqlitePrefsStoreTest, FlushesPutEveryWriteInTheFileItselfOffTheCallersThread) {
+    auto s = Open();
+    s->SetInt("a", 1);
+    s->SetInt("b", 2);
+    s->Flush();
+    EXPECT_EQ(RowsInMainFileOnly(path_, dir_ + "/copy1"), "a=1;b=2;");
+
+    // Unasked, the writer thread flushes a little after the last write.
+    s->SetInt("c", 3);
+    std::string rows;
+    for (int i = 0; i < 100 && rows != "a=1;b=2;c=3;"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        rows = RowsInMainFileOnly(path_, dir_ + "/copy2");
+    }
+    EXPECT_EQ(rows, "a=1;b=2;c=3;");
     EXPECT_TRUE(log_.empty());
 }
 
@@ -517,6 +560,69 @@ INSTANTIATE_TEST_SUITE_P(Places, SqlitePrefsStoreNoStoreTest,
                                          NoStoreCase{"MissingDirectory", "missing", false, false},
                                          NoStoreCase{"CorruptFileInReadOnlyDirectory", "ro", true, true}),
                          [](const testing::TestParamInfo<NoStoreCase>& info) { return info.param.name; });
+
+// --- a healthy file that cannot be written is read, played with, and left as it is
+
+struct ReadOnlyCase {
+    const char* name;
+    bool fileReadOnly;
+    bool folderReadOnly;
+    const char* cause;
+    friend void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SqlitePrefsStoreReadOnlyTest : public SqlitePrefsStoreTest,
+                                     public testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(SqlitePrefsStoreReadOnlyTest, PlaysWithTheProgressAndSaysOnceWhyNothingIsSaved) {
+    const ReadOnlyCase& c = GetParam();
+    const std::string dir = dir_ + "/data";
+    const std::string path = dir + "/prefs.db";
+    ASSERT_TRUE(fs::create_directory(dir));
+    {
+        SqlitePrefsStore s(path, nullptr);
+        s.SetInt("Cash", 1234);
+        s.SetFloat("Sensitivity", 3.5f);
+    }
+    const std::string before = ReadBytes(path);
+    const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto enter = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    if (c.fileReadOnly) fs::permissions(path, readable);
+    if (c.folderReadOnly)
+        fs::permissions(dir, readable | enter);
+    else
+        fs::permissions(dir, fs::perms::all);  // the player's folder, another user's file
+    fs::permissions(dir_, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+    const std::string outcome = RunInChild([&]() -> std::string {
+        // Root writes anywhere, so the check runs as an unprivileged user.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "skip";
+        std::vector<std::string> lines;
+        SqlitePrefsStore s(path, [&](const std::string& l) { lines.push_back(l); });
+        if (!s.readOnly()) return "opened for writing";
+        if (s.GetInt("Cash") != 1234 || s.GetFloat("Sensitivity") != 3.5f) return "progress not read";
+        s.SetInt("Cash", 99);
+        if (s.GetInt("Cash") != 99) return "a write is not seen for the rest of the run";
+        s.DeleteAll();
+        s.SetInt("after", 1);
+        s.Flush();
+        if (lines.size() != 1) return "expected one log line, got " + std::to_string(lines.size());
+        return lines[0];
+    });
+    if (outcome == "skip") GTEST_SKIP() << "cannot drop root privileges here";
+    EXPECT_THAT(outcome, HasSubstr(path + " cannot be written ("));
+    EXPECT_THAT(outcome, HasSubstr(c.cause));
+    EXPECT_THAT(outcome, HasSubstr("nothing will be saved"));
+    EXPECT_TRUE(SameBytes(ReadBytes(path), before));
+    EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, SqlitePrefsStoreReadOnlyTest,
+    testing::Values(ReadOnlyCase{"ReadOnlyFile", true, false,
+                                 "/data/prefs.db is not writable (Permission denied)"},
+                    ReadOnlyCase{"ReadOnlyFolder", false, true, "/data is not writable (Permission denied)"},
+                    ReadOnlyCase{"Both", true, true, "/data is not writable (Permission denied)"}),
+    [](const testing::TestParamInfo<ReadOnlyCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace ws

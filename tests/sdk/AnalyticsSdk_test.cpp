@@ -1,8 +1,10 @@
 #include "sdk/AnalyticsSdk.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -125,6 +127,49 @@ TEST_F(AnalyticsSdkTest, EventsReachTheTranscriptEvenWithoutAStore) {
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].name, "kept");
     EXPECT_DOUBLE_EQ(all[0].time, 1234.5);
+}
+
+// How many rows of the event file hold `name`, read as another process would.
+int RowsNamed(const fs::path& file, const std::string& name) {
+    sqlite3* db = nullptr;
+    int n = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM events WHERE name = ?1", -1, &st, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+TEST_F(AnalyticsSdkTest, AnEventLineComesOnlyOnceItsRowIsStoredAndLinesKeepSendingOrder) {
+    const fs::path file = dir_ / "analytics.db";
+    std::vector<std::string> missing;
+    AnalyticsSdk sdk(
+        AnalyticsSdk::Settings{dir_, "com.test", {}, /*lockstep=*/false}, queue_.Poster(),
+        [this](const std::string& l) { logs_.push_back(l); },
+        [&](std::string_view n) {
+            sent_.emplace_back(n);
+            if (RowsNamed(file, std::string(n)) != 1) missing.emplace_back(n);
+        },
+        [] { return 1.0; });
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        names.push_back("e" + std::to_string(i));
+        sdk.LogEvent(names.back());  // queued: the main loop does not wait for the disk
+    }
+    for (int i = 0; i < 500 && sent_.size() < names.size(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        sdk.ReportStored();
+    }
+    EXPECT_EQ(sent_, names);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " lines before their rows, the first " << missing[0];
+    EXPECT_TRUE(logs_.empty());
+    EXPECT_EQ(sdk.store()->All().size(), names.size());
 }
 
 TEST_F(AnalyticsSdkTest, StatusSettingIsReadWhenTheRuntimeServiceStarts) {

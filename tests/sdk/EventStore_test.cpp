@@ -49,10 +49,10 @@ TEST_F(EventStoreTest, KeepsEveryNameVerbatimInOrderAcrossReopening) {
                                             "ünïcode \"quoted\"", std::string("nul\0inside", 10)};
     {
         EventStore s(path_, Collect());
-        for (size_t i = 0; i < names.size(); ++i) ASSERT_TRUE(s.Append(names[i], 1000.0 + double(i)));
+        for (size_t i = 0; i < names.size(); ++i) s.Append(names[i], 1000.0 + double(i));
     }
     EventStore s(path_, Collect());
-    ASSERT_TRUE(s.Append("after reopen", 2000.5));
+    s.Append("after reopen", 2000.5);
     auto all = s.All();
     ASSERT_EQ(all.size(), names.size() + 1);
     for (size_t i = 0; i < names.size(); ++i) {
@@ -88,7 +88,7 @@ TEST_F(EventStoreTest, UnusableFileIsMovedAsideAndAFreshStoreStarts) {
         c.make(path_);
         const auto before = fs::file_size(path_);
         EventStore s(path_, Collect());
-        ASSERT_TRUE(s.Append("fresh", 1));
+        s.Append("fresh", 1);
         EXPECT_EQ(s.All().size(), 1u);
         ASSERT_TRUE(fs::exists(path_ + ".corrupt-1"));
         EXPECT_EQ(fs::file_size(path_ + ".corrupt-1"), before) << "moved aside as found";

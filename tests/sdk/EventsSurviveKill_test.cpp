@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/AnalyticsSdk.h"
 #include "sdk/EventStore.h"
 #include "support/TestFiles.h"
 
@@ -75,6 +76,54 @@ TEST_F(GameProcessTest, EventsSentBeforeAKillAreInTheStore) {
     for (auto& e : store.All()) names.push_back(e.name);
     EXPECT_EQ(names,
               (std::vector<std::string>{"AdmobInitializing", "LevelStarted_2_Level_4", "Pause_pressed"}));
+}
+
+// In play (no lockstep) events are committed in groups off the main loop; a transcript line is
+// the promise that the event is stored. A kill at any moment leaves no line without its row.
+TEST_F(GameProcessTest, EveryEventLineOfAKilledGameHasItsRow) {
+    for (const int killAfter : {1, 50, 500}) {
+        SCOPED_TRACE(killAfter);
+        fs::remove_all(dir_ / "data");
+        fs::create_directories(dir_ / "data");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            AnalyticsSdk sdk(
+                AnalyticsSdk::Settings{dir_ / "data", "com.test", {}, false}, [](std::function<void()>) {},
+                {},
+                [&](std::string_view name) {
+                    const int i = std::stoi(std::string(name.substr(1)));
+                    if (write(fds[1], &i, sizeof i) != ssize_t(sizeof i)) _exit(1);
+                });
+            for (int i = 0; i < 10'000'000; ++i) {
+                sdk.LogEvent("e" + std::to_string(i));
+                if (i % 7 == 0) sdk.ReportStored();  // a frame boundary now and then
+            }
+            _exit(0);
+        }
+        close(fds[1]);
+        int reported = 0, last = -1, i = 0;
+        while (reported < killAfter && read(fds[0], &i, sizeof i) == ssize_t(sizeof i)) {
+            last = i;
+            ++reported;
+        }
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        while (read(fds[0], &i, sizeof i) == ssize_t(sizeof i)) last = i;
+        close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended on its own";
+        ASSERT_GE(last, killAfter - 1);
+
+        EventStore store((dir_ / "data/analytics.db").string(),
+                         [](const std::string& l) { ADD_FAILURE() << l; });
+        const auto all = store.All();
+        ASSERT_GE(all.size(), size_t(last + 1)) << "events reported stored are missing";
+        for (int k = 0; k <= last; ++k) EXPECT_EQ(all[size_t(k)].name, "e" + std::to_string(k));
+    }
 }
 
 TEST_F(GameProcessTest, FailureStatusSettingReachesTheStartUpObject) {

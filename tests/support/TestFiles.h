@@ -38,6 +38,7 @@ inline engine::RuntimeConfig BareConfig(const std::filesystem::path& dataDir) {
     cfg.contentDir = dataDir / "no-content";
     cfg.requireContent = false;
     cfg.loadFirstScene = false;
+    cfg.lockstepEvents = true;  // event lines at once, as in headless runs
     return cfg;
 }
 

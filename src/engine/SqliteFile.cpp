@@ -188,7 +188,7 @@ std::string SqliteFile::WhyNotWritable(const std::string& path) {
     return "";
 }
 
-int SqliteFile::MakeDurable(sqlite3* db, std::string& journalMode, std::string& error) {
+int SqliteFile::MakeDurable(sqlite3* db, std::string& journalMode, std::string& error, bool syncedByWriter) {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
     if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -203,8 +203,10 @@ int SqliteFile::MakeDurable(sqlite3* db, std::string& journalMode, std::string& 
     }
     // In WAL mode a NORMAL commit writes the WAL without syncing it: the commit survives a crash or
     // kill of the process. Syncs come with checkpoints, which only the writer thread runs.
-    rc = sqlite3_exec(db, journalMode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL",
-                      nullptr, nullptr, nullptr);
+    const char* sync = journalMode != "wal" ? "PRAGMA synchronous=FULL"
+                       : syncedByWriter     ? "PRAGMA synchronous=OFF"
+                                            : "PRAGMA synchronous=NORMAL";
+    rc = sqlite3_exec(db, sync, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         error = Describe(db, rc);
         return rc;

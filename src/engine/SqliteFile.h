@@ -25,9 +25,14 @@ public:
     static sqlite3* OpenReadOnly(const std::string& path, int& rc, std::string& error);
     // WAL with synchronous=NORMAL: a commit is in the WAL, in the system's hands, when it returns,
     // and the WAL is synced at checkpoints. Checkpoints never run inside a commit: the caller's
-    // SqliteWriter runs them off the main loop. `journalMode` receives the mode SQLite settled on
-    // ("wal" unless the file system cannot do it; every commit is then synced). Returns an SQLite code.
-    static int MakeDurable(sqlite3* db, std::string& journalMode, std::string& error);
+    // SqliteWriter runs them off the main loop. With `syncedByWriter` this connection never syncs
+    // at all (synchronous=OFF), not even the WAL header when the WAL starts over after a
+    // checkpoint: the writer's checkpoints (NORMAL) sync everything, and a header lost to a power
+    // cut only loses frames that were checkpointed already. `journalMode` receives the mode SQLite
+    // settled on ("wal" unless the file system cannot do it; every commit is then synced).
+    // Returns an SQLite code.
+    static int MakeDurable(sqlite3* db, std::string& journalMode, std::string& error,
+                           bool syncedByWriter = false);
     // A second connection to a file MakeDurable set up, for a SqliteWriter's thread: its own
     // checkpoints sync the WAL and the file. Null (and `error`) when it cannot be opened.
     static sqlite3* OpenForWriter(const std::string& path, std::string& error);

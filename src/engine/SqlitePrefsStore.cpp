@@ -52,6 +52,9 @@ struct SqlitePrefsStore::Connection {
         writer.reset();  // its last flush, before this connection closes
         sqlite3_finalize(put);
         sqlite3_finalize(clear);
+        // The close may checkpoint what is left (nothing, after the writer's flush); if it does,
+        // it syncs like the writer.
+        if (db) sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
 
@@ -119,7 +122,7 @@ struct SqlitePrefsStore::Connection {
             if (rc != SQLITE_OK) return fail(rc, SqliteFile::Describe(c->db, rc));
         }
 
-        rc = SqliteFile::MakeDurable(c->db, c->journalMode, error);
+        rc = SqliteFile::MakeDurable(c->db, c->journalMode, error, /*syncedByWriter=*/true);
         if (rc != SQLITE_OK) return nullptr;
         sqlite3* flusher = SqliteFile::OpenForWriter(path, error);
         if (!flusher) return fail(SQLITE_CANTOPEN, error);

@@ -7,7 +7,8 @@
 //
 // Main loop only. The check runs in the background; its completion runs on the main loop in a
 // later frame, never inside the call that started it. Events are accepted at any time, before
-// the check has finished too; each one is kept on the device before LogEvent returns.
+// the check has finished too; LogEvent queues the event to be kept on the device, off the main
+// loop, and the event is kept (survives the game being killed) once the service reports it sent.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -3,7 +3,8 @@
 //
 // Contract (every implementation):
 //  - a key that was never written reads 0 / 0.0;
-//  - every Set* is durable when it returns (no explicit save exists or is needed);
+//  - every Set* is saved when it returns (no explicit save exists or is needed): it survives
+//    the game being killed; surviving a power cut follows within about a second;
 //  - integers are 32-bit signed, floats are single precision;
 //  - an integer and a float under the same key are one entry: the last write wins,
 //    and reading it as the other type reads 0 / 0.0.

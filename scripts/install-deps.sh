@@ -3,7 +3,7 @@
 set -euo pipefail
 PKGS=(cmake ninja-build g++ clang clang-format pkg-config make git
       libsqlite3-dev nlohmann-json3-dev libbullet-dev libcurl4-openssl-dev libstb-dev
-      libgtest-dev libgmock-dev libbenchmark-dev python3 gnuplot-nox)
+      libpng-dev libturbojpeg0-dev libgtest-dev libgmock-dev libbenchmark-dev python3 gnuplot-nox)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

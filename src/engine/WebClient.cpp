@@ -45,6 +45,7 @@ struct WebClient::Job {
 WebClient::WebClient(WebSettings settings, std::string userAgent,
                      std::function<void(std::function<void()>)> post, std::function<bool()> online)
     : settings_(settings),
+      pictures_(settings.maxPictureMemory),
       userAgent_(std::move(userAgent)),
       post_(std::move(post)),
       online_(std::move(online)) {}
@@ -297,7 +298,8 @@ void WebClient::Finish(Job& job, int curlCode) {
     static_cast<Web::Answer&>(p) = std::move(a);
     if (!p.networkError()) {
         std::string why;
-        if (!WebPictureDecoder::Decode(job.body, settings_.maxPicturePixels, p.url, p.picture, why)) {
+        if (!WebPictureDecoder::Decode(job.body, settings_.maxPictureSide, pictures_, p.url, p.picture,
+                                       why)) {
             p.outcome = Web::Outcome::NotAPicture;
             p.error = p.status >= 400 ? "status " + std::to_string(p.status) + ", and " + why : why;
         }

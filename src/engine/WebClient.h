@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/PictureBudget.h"
 #include "engine/WebSettings.h"
 #include "platform/Web.h"
 
@@ -45,6 +46,8 @@ public:
     // after its request and a run does not depend on the network's timing.
     bool WaitForAllAnswers(std::chrono::milliseconds max);
     const WebSettings& settings() const { return settings_; }
+    // Pixel memory held by the pictures this client decoded that are still alive.
+    const PictureBudget& pictureMemory() const { return pictures_; }
 
 private:
     enum class Kind { Text, Picture };
@@ -65,6 +68,7 @@ private:
     void Finish(Job& job, int curlCode);    // worker
 
     WebSettings settings_;
+    PictureBudget pictures_;  // taken by the worker, given back wherever a picture dies
     std::string userAgent_;
     std::function<void(std::function<void()>)> post_;
     std::function<bool()> online_;

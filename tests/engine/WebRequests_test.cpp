@@ -186,7 +186,7 @@ TEST_F(WebRequestsTest, PictureDecodes) {
 TEST_F(WebRequestsTest, PicturesThatDoNotDecodeFail) {
     std::string truncated = TinyPng().substr(0, 40);
     engine::WebSettings web;
-    web.maxPicturePixels = 1;  // the 2x1 picture is one pixel too many
+    web.maxPictureSide = 1;  // the 2x1 picture is one pixel too wide
     Start(web);
     server_.Route("/garbage", HttpRoute(200, "<html>not a picture</html>", "image/png"));
     server_.Route("/truncated", HttpRoute(200, truncated, "image/png"));

@@ -367,6 +367,33 @@ TEST_F(CrossPromotion, APictureThatDoesNotDecodeLeavesTheTileHidden) {
     EXPECT_EQ(m->_links[0].Link, "https://a.example/");  // the link still arrived
 }
 
+TEST_F(CrossPromotion, HostilePicturesFailCleanly) {
+    // Inputs that once reached a faulty decoder: a Huffman table of too many codes, a JPEG with
+    // no quantization table, a PNG with an empty image-data chunk; and one over the size limit.
+    const char* files[] = {"regression-huffman-overflow.jpg", "regression-no-quant-table.jpg",
+                           "regression-empty-idat.png", "seed-wide.png"};
+    auto* m = Manager(int(std::size(files)));
+    std::vector<Tile> tiles;
+    for (size_t i = 0; i < std::size(files); ++i) {
+        Serve(int(i), "https://a.example/",
+              ReadAll(fs::path(WS_SOURCE_DIR) / "tests/fuzz/picture" / files[i]));
+        tiles.push_back(MakeTile(int(i)));
+    }
+    rt_->Frame();
+    Settle();
+    for (size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(files[i]);
+        EXPECT_TRUE(m->_links[i].CpTexture.empty());
+        EXPECT_FALSE(tiles[i].image->enabled());
+        EXPECT_FALSE(tiles[i].badge->activeSelf());
+        int lines = 0;
+        for (auto& l : rt_->transcript().lines())
+            lines += l.kind == "log" && l.detail.rfind("cp picture " + std::to_string(i) + " ", 0) == 0;
+        EXPECT_EQ(lines, 2) << "one line from the manager's pass, one from the tile's own fetch";
+    }
+    EXPECT_EQ(rt_->web().pictureMemory().inUse(), 0u);
+}
+
 TEST_F(CrossPromotion, AnErrorStatusIsAnAnswerButItsBodyIsNoLink) {
     auto* m = Manager(1);
     server_.Route("/0.txt", HttpRoute(404, "Not Found"));

@@ -1,5 +1,6 @@
 # make run  - install what is missing, build, run the game (headless demo without a display)
-# make test - install what is missing, build, run every test (g++ plain and ASan+UBSan, clang TSan)
+# make test - install what is missing, build, run every test (g++ plain and ASan+UBSan, clang TSan,
+#             and a short run of each clang libFuzzer target)
 # make campaign - the autoplay bot over all 45 missions: build/campaign/{best,good,levels}.csv, campaign.png
 # make soak HOURS=N - the bot for N simulated hours with the soak's checks: build/soak/
 JOBS ?= $(shell nproc)
@@ -7,7 +8,7 @@ CMAKE_FLAGS = -G Ninja -DWS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE
 # Sanitizer builds: light optimisation and line tables only, to keep the three builds quick.
 SAN_FLAGS = -G Ninja -DWS_WERROR=ON -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWS_BENCH=OFF
 
-.PHONY: all deps build run test test-plain test-asan test-tsan bench campaign soak clean
+.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz bench campaign soak clean
 
 all: build
 
@@ -38,7 +39,13 @@ test-tsan: deps
 	@cmake --build build-tsan -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
 
-test: test-plain test-asan test-tsan
+# The fuzz targets, each run briefly over its seeds and regressions (see docs/fuzzing.md).
+test-fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz $(SAN_FLAGS) -DWS_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	ctest --test-dir build-fuzz --output-on-failure -j $(JOBS)
+
+test: test-plain test-asan test-tsan test-fuzz
 
 bench: build
 	./build/bin/ws_bench
@@ -51,4 +58,4 @@ soak: build
 	scripts/soak.sh build/bin/wavestrike build/soak $(HOURS)
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz

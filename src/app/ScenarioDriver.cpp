@@ -59,6 +59,38 @@ std::vector<std::string> ScenarioDriver::Tokenize(const std::string& line, bool&
     return out;
 }
 
+bool ScenarioDriver::Parse(std::istream& in, const std::string& file, std::vector<Line>& lines,
+                           std::string& error) {
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        const std::string at = file + ":" + std::to_string(n) + ": ";
+        bool ok;
+        auto toks = Tokenize(line, ok);
+        if (!ok) {
+            error = at + "unclosed double quote";
+            return false;
+        }
+        if (toks.empty()) continue;
+        auto it = Commands().find(toks[0]);
+        int argc = int(toks.size()) - 1;
+        if (it == Commands().end()) {
+            error = at + "unknown command \"" + toks[0] + "\"";
+            return false;
+        }
+        const ScenarioCommand& c = it->second;
+        if (argc < c.minArgs || (c.maxArgs >= 0 && argc > c.maxArgs)) {
+            error = at + toks[0] + " takes " + std::to_string(c.minArgs) +
+                    (c.maxArgs == c.minArgs ? ""
+                     : c.maxArgs < 0        ? " or more"
+                                            : " to " + std::to_string(c.maxArgs)) +
+                    " argument(s), got " + std::to_string(argc);
+            return false;
+        }
+        lines.push_back({n, std::move(toks)});
+    }
+    return true;
+}
+
 int ScenarioDriver::Run() {
     std::ifstream in(file_);
     if (!in) {
@@ -66,31 +98,11 @@ int ScenarioDriver::Run() {
         return 2;
     }
     // Read and check the whole file first: a typo on the last line stops the run before it starts.
-    std::vector<std::pair<int, std::vector<std::string>>> lines;
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-        bool ok;
-        auto toks = Tokenize(line, ok);
-        if (!ok) {
-            std::cerr << file_ << ":" << n << ": unclosed double quote\n";
-            return 2;
-        }
-        if (toks.empty()) continue;
-        auto it = Commands().find(toks[0]);
-        int argc = int(toks.size()) - 1;
-        if (it == Commands().end()) {
-            std::cerr << file_ << ":" << n << ": unknown command \"" << toks[0] << "\"\n";
-            return 2;
-        }
-        if (argc < it->second.minArgs || (it->second.maxArgs >= 0 && argc > it->second.maxArgs)) {
-            std::cerr << file_ << ":" << n << ": " << toks[0] << " takes " << it->second.minArgs;
-            if (it->second.maxArgs != it->second.minArgs)
-                std::cerr << (it->second.maxArgs < 0 ? " or more"
-                                                     : " to " + std::to_string(it->second.maxArgs));
-            std::cerr << " argument(s), got " << argc << "\n";
-            return 2;
-        }
-        lines.push_back({n, std::move(toks)});
+    std::vector<Line> lines;
+    std::string error;
+    if (!Parse(in, file_, lines, error)) {
+        std::cerr << error << "\n";
+        return 2;
     }
     for (auto& [n, toks] : lines) {
         try {

@@ -2,6 +2,7 @@
 // Runs a scenario file against the headless runtime: one command per line, `#` comments,
 // arguments split on spaces, "double quotes" around an argument with spaces. See docs/scenarios.md.
 #include <functional>
+#include <istream>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,16 @@ public:
 
     // Runs every line; returns the process exit code and writes the failure (if any) to stderr.
     int Run();
+
+    // One command line of a scenario: its line number and its words, the command first.
+    struct Line {
+        int number;
+        std::vector<std::string> tokens;
+    };
+    // Reads and checks a whole scenario: every command known, every argument count right, no
+    // unclosed quote. False with `error` ("FILE:LINE: what") at the first fault.
+    static bool Parse(std::istream& in, const std::string& file, std::vector<Line>& lines,
+                      std::string& error);
 
     // Commands from other parts of the app (combat, input, network) register here at start-up.
     static void AddCommand(const std::string& name, ScenarioCommand cmd);

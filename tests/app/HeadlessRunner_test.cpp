@@ -133,7 +133,10 @@ TEST_F(RunnerTest, CorruptPreferencesAreMovedAsideAndTheGameStarts) {
 }
 
 TEST_F(RunnerTest, SameSeedSameTranscript) {
-    fs::path s = Scenario("advance 6\nset-int Cash 3\nframes 10\n");
+    // The ad networks answer from their own threads, with jittered delays and a chance fill.
+    fs::path s = Scenario(
+        "ads jitter 0.4\nads fill RewardedVideo_High_Ecpm 0.5\nadvance 6\nset-int Cash 3\nframes 10\n"
+        "click Canvas/MainPanel/FreeCashButton\nadvance 7\n");
     auto once = [&](const std::string& tag) {
         fs::path t = dir_ / ("t-" + tag);
         fs::remove_all(dir_ / "data");
@@ -146,6 +149,7 @@ TEST_F(RunnerTest, SameSeedSameTranscript) {
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, b);
     EXPECT_EQ(a.rfind("t=0.000 scene ", 0), 0u) << a;
+    EXPECT_NE(a.find(" ad loaded "), std::string::npos) << a;
 }
 
 TEST_F(RunnerTest, AbortEndsTheProcessLikeAKillAndCommittedWritesSurvive) {

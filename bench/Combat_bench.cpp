@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/GameWiring.h"
+#include "app/Game.h"
 #include "engine/Runtime.h"
 #include "platform/CharacterKit.h"
 #include "platform/Colliders.h"
@@ -74,7 +74,7 @@ void BM_CombatFrame(benchmark::State& state) {
     const std::filesystem::path dir = test::MakeTempDir("combat-bench");
     {
         engine::Runtime rt(test::BareConfig(dir / "data"));
-        app::InstallGameHooks();
+        app::Game::Install();
 
         GameObject* body = CreateObject("Player");
         body->SetTag("Player");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Game.h"
 #include "combat/WaveSpawner.h"
 #include "engine/Runtime.h"
 #include "flow/GameManager.h"
@@ -55,7 +56,8 @@ void BM_Mission(benchmark::State& state, int mode, const char* scene) {
         engine::RuntimeConfig cfg;
         cfg.dataDir = dir / "data";
         cfg.contentDir = std::filesystem::path(WS_SOURCE_DIR) / "content";
-        auto rt = std::make_unique<engine::Runtime>(cfg);
+        app::Game::Install();
+        auto rt = app::Game::Start(cfg);
         rt->Frame();  // the first scene's long-lived objects (ad provider, cue player) settle in
         GameManager::ModeNum = mode;
         Scenes::Load(scene);

@@ -9,6 +9,7 @@
 #include "app/AdsSetup.h"
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
+#include "app/Game.h"
 #include "app/ScenarioDriver.h"
 #include "engine/Runtime.h"
 
@@ -39,10 +40,11 @@ int main(int argc, char** argv) {
     cfg.lockstepWeb = opts->headless;
     cfg.lockstepEvents = opts->headless;
 
+    app::Game::Install();
     app::PrepareAds(*opts);
     std::unique_ptr<engine::Runtime> rt;
     try {
-        rt = std::make_unique<engine::Runtime>(cfg);
+        rt = app::Game::Start(cfg);
     } catch (const std::exception& e) {
         std::cerr << "wavestrike: " << e.what() << "\n";
         return 2;
@@ -52,21 +54,30 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (!opts->scenario.empty()) return app::ScenarioDriver(*rt, opts->scenario).Run();
+    if (!opts->scenario.empty()) {
+        int code = app::ScenarioDriver(*rt, opts->scenario).Run();
+        app::Game::Shutdown(rt);
+        return code;
+    }
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    if (opts->autoplay) return app::RunAutoplay(*rt, *opts, g_stop);
+    if (opts->autoplay) {
+        int code = app::RunAutoplay(*rt, *opts, g_stop);
+        app::Game::Shutdown(rt);
+        return code;
+    }
     if (!opts->headless)
         std::cerr << "wavestrike: the desktop window is not built yet; running without one at real time\n";
     auto next = std::chrono::steady_clock::now();
     while (!rt->quitRequested() && !g_stop) {
-        rt->Frame();
+        app::Game::Frame(*rt);
         if (!opts->headless) {
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(cfg.frameStep));
             std::this_thread::sleep_until(next);
         }
     }
+    app::Game::Shutdown(rt);
     return 0;
 }

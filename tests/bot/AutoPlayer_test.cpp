@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../engine/EngineFixture.h"
+#include "app/Game.h"
 #include "combat/InputControl.h"
 #include "kits/TouchControls.h"
 #include "platform/CharacterKit.h"
@@ -19,6 +20,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         rt_ = std::make_unique<engine::Runtime>(test::BareConfig(dir_ / "data"));
+        app::Game::Install();  // the player reads its input record through the game's hook
         body = CreateObject("Player");
         player = body->AddComponent<PlayerCharacter>();
         ic = body->AddComponent<InputControl>();
@@ -29,6 +31,10 @@ protected:
         cam->transform().SetLocalPosition({0, 1.6f, 0});
         cam->AddComponent<PlayerCamera>()->playerObj = body;
         rt_->Frame();
+    }
+    void TearDown() override {
+        app::Game::Uninstall();
+        EngineTest::TearDown();
     }
     GameObject* Box(const std::string& name, Vec3 at) {
         GameObject* g = CreateObject(name);

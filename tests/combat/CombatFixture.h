@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../engine/EngineFixture.h"
-#include "app/GameWiring.h"
+#include "app/Game.h"
 #include "combat/SoundCall.h"
 #include "flow/GameManager.h"
 #include "platform/Audio.h"
@@ -41,7 +41,7 @@ protected:
         GameManager::instance = nullptr;
         GameManager::Headshots = 0;
         rt_ = std::make_unique<engine::Runtime>(cfg);
-        app::InstallGameHooks();
+        app::Game::Install();
 
         GameObject* cues = CreateObject("Cues");
         cues->AddComponent<AudioSource>();
@@ -50,7 +50,7 @@ protected:
         rt_->Frame();
     }
     void TearDown() override {
-        app::InstallGameHooks();
+        app::Game::Uninstall();
         rt_.reset();
         std::filesystem::remove_all(dir_);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../engine/EngineFixture.h"
+#include "app/Game.h"
 #include "combat/SpawnerZombie.h"
 #include "flow/GamePlay.h"
 #include "platform/CharacterKit.h"
@@ -30,10 +31,12 @@ protected:
         dir_ = test::MakeTempDir("spawner");
         engine::RuntimeConfig cfg = test::BareConfig(dir_ / "data");
         rt_ = std::make_unique<engine::Runtime>(cfg);
+        app::Game::Install();  // deaths reach the spawners through the game's kit hooks
         game_ = CreateObject("GamePlay")->AddComponent<GamePlay>();
         game_->totalEnemy = 100;  // no level completes during these waves
     }
     void TearDown() override {
+        app::Game::Uninstall();
         rt_.reset();
         std::filesystem::remove_all(dir_);
     }

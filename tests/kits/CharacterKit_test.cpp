@@ -121,7 +121,7 @@ TEST_F(CharacterKitTest, ZombieWalksToThePlayerAndStrikesAtItsInterval) {
 }
 
 TEST_F(CharacterKitTest, WithoutTheGameHooksThePlayerStillDies) {
-    app::RemoveGameHooks();
+    app::Game::Uninstall();
     PlayerCharacter* p = MakePlayer();
     auto* gun = GiveWeapon(p, "Rifle", 10);
     Frames(1);

@@ -65,7 +65,7 @@ TEST_F(SquadKitTest, DeadSoldierStopsAndItsBodyGoes) {
 }
 
 TEST_F(SquadKitTest, WithoutTheGameHooksTheKitMarksTheDeathItself) {
-    app::RemoveGameHooks();
+    app::Game::Uninstall();
     SoldierHealth* s = MakeSoldier("Soldier", 10);
     Frames(1);
     Mark();

@@ -1,4 +1,4 @@
-#include "app/GameWiring.h"
+#include "app/Game.h"
 
 #include "combat/HealthPickupHook.h"
 #include "combat/InputControl.h"
@@ -41,11 +41,9 @@ void ReadInput(PlayerCharacter& player) {
         if (slots[i % 10]) in.selectWeapon = i % 10;
 }
 
-const bool installed = (InstallGameHooks(), true);
-
 }  // namespace
 
-void InstallGameHooks() {
+void Game::Install() {
     auto& ch = CharacterKitHooks::Get();
     ch.playerBeforeDamage = &PlayerDamageHook::BeforeDamage;
     ch.playerAfterDamage = &PlayerDamageHook::AfterDamage;
@@ -64,9 +62,20 @@ void InstallGameHooks() {
     sq.hitBoxDamaged = &SoldierHeadshotHook::AfterHit;
 }
 
-void RemoveGameHooks() {
+void Game::Uninstall() {
     CharacterKitHooks::Get() = {};
     SquadKitHooks::Get() = {};
+}
+
+std::unique_ptr<engine::Runtime> Game::Start(const engine::RuntimeConfig& config) {
+    return std::make_unique<engine::Runtime>(config);
+}
+
+void Game::Frame(engine::Runtime& rt) { rt.Frame(); }
+
+void Game::Shutdown(std::unique_ptr<engine::Runtime>& rt) {
+    rt.reset();
+    Uninstall();
 }
 
 }  // namespace ws::app

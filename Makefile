@@ -8,7 +8,7 @@ CMAKE_FLAGS = -G Ninja -DWS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE
 # Sanitizer builds: light optimisation and line tables only, to keep the three builds quick.
 SAN_FLAGS = -G Ninja -DWS_WERROR=ON -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWS_BENCH=OFF
 
-.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz bench campaign soak clean
+.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz transcript-hashes bench campaign soak clean
 
 all: build
 
@@ -46,6 +46,10 @@ test-fuzz: deps
 	ctest --test-dir build-fuzz --output-on-failure -j $(JOBS)
 
 test: test-plain test-asan test-tsan test-fuzz
+
+# After a change that explains a transcript drift: write the new values, commit them with it.
+transcript-hashes: build
+	tests/transcript_hashes.sh build/bin/wavestrike --update
 
 bench: build
 	./build/bin/ws_bench

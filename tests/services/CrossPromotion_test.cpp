@@ -126,6 +126,35 @@ settle
     EXPECT_EQ(server_.Hits("/b.txt"), 1);
 }
 
+TEST_F(CrossPromotionRun, HostilePicturesLeaveTheTilesHiddenAndTheGameRunning) {
+    const fs::path pictures = fs::path(WS_SOURCE_DIR) / "tests/fuzz/picture";
+    server_.Route("/a.png",
+                  HttpRoute(200, ReadAll(pictures / "regression-huffman-overflow.jpg"), "image/jpeg"));
+    server_.Route("/b.png", HttpRoute(200, ReadAll(pictures / "regression-empty-idat.png"), "image/png"));
+    server_.Route("/a.txt", HttpRoute(200, "https://store.example/apps/a"));
+    server_.Route("/b.txt", HttpRoute(200, "https://store.example/apps/b"));
+    Content(server_.Url(""));
+    int code = Run(R"(
+frames 1
+settle
+expect picture LoadCp.YourRawImage none
+load-scene Other
+frames 1
+settle
+expect picture LoadCp.YourRawImage none
+)");
+    ASSERT_EQ(code, 0) << err_ << transcript_;
+    std::vector<std::string> refused;
+    for (const std::string& l : LinesOfKind(transcript_, "log"))
+        if (l.find(" is not a picture: ") != std::string::npos) refused.push_back(l.substr(0, l.find(':')));
+    // Each entry: once from the manager's pass, once from the fetch of the tile that found it
+    // without a picture.
+    EXPECT_EQ(refused,
+              (std::vector<std::string>{"cp picture 0 is not a picture", "cp picture 0 is not a picture",
+                                        "cp picture 1 is not a picture", "cp picture 1 is not a picture"}))
+        << transcript_;
+}
+
 TEST_F(CrossPromotionRun, WithoutTheServerOrOfflinePicturesStayHiddenAndTapsOpenNothing) {
     struct Case {
         const char* name;

@@ -537,8 +537,7 @@ def scene(mode):
         + [
             controller(rows),
             player(),
-            # Solid ground under the whole map, so dropped pickups come to rest where they fell.
-            obj("Ground", [comp("BoxCollider", size=[600.0, 2.0, 600.0])], position=[0.0, -1.0, 0.0]),
+            maps.ground(look(mode)),
             obj("StartPoints", children=points),
             obj("Levels", children=[level_root(mode, r) for r in rows]),
             canvas(mode),

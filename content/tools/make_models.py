@@ -354,14 +354,15 @@ def player_arms():
     left.box("sleeve", (0, 0, -0.2), (0.09, 0.09, 0.34), taper=(0.9, 0.9))
     left.box("glove", (0, 0.01, 0.0), (0.07, 0.06, 0.1))
     left.box("skin", (0, 0, -0.04), (0.075, 0.075, 0.02))
+    # glTF's +x is the left of a model that faces +z: the right arm is at -x.
     root = Node("player_arms", children=[
-        Node("arm_r", t=(0.13, -0.2, 0.3), r=quat_euler(x=-12, y=-8), mesh=right),
-        Node("arm_l", t=(0.03, -0.19, 0.55), r=quat_euler(x=-6, y=28), mesh=left),
-        Node("grip", t=(0.13, -0.18, 0.32)),
+        Node("arm_r", t=(-0.17, -0.23, 0.44), r=quat_euler(x=-10, y=10), mesh=right),
+        Node("arm_l", t=(-0.08, -0.21, 0.72), r=quat_euler(x=-6, y=-22), mesh=left),
+        Node("grip", t=(-0.17, -0.2, 0.46)),
     ])
     reload_clip = Animation("reload").channel("arm_l", "translation", [
-        (0, (0.03, -0.19, 0.55)), (0.3, (0.1, -0.32, 0.42)), (0.9, (0.1, -0.32, 0.42)), (1.2, (0.03, -0.19, 0.55)),
-        (1.5, (0.03, -0.19, 0.55))])
+        (0, (-0.08, -0.21, 0.72)), (0.3, (-0.14, -0.34, 0.55)), (0.9, (-0.14, -0.34, 0.55)),
+        (1.2, (-0.08, -0.21, 0.72)), (1.5, (-0.08, -0.21, 0.72))])
     return Model("player_arms", root, mats, [reload_clip])
 
 

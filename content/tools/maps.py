@@ -244,7 +244,6 @@ def dress(mode, level_centres, keep_clear, lanes):
     `keep_clear`: (x, z, radius) spots that must stay open ground; `lanes`: ((x, z), (x, z))
     stretches that must stay open."""
     layout = Layout(keep_clear, lanes)
-    layout.put("Ground", GROUND[mode], 0, 0, 0, force=True)
     if mode == "scifi":
         layout.put("Ceiling", "ceiling_station", 0, 0, 0, force=True)
     if mode == "zombie":
@@ -255,6 +254,14 @@ def dress(mode, level_centres, keep_clear, lanes):
         area(layout, mode, i, c, 0)
     edge(layout, mode)
     return {"name": "Map", "children": layout.objects}
+
+
+def ground(mode):
+    """Solid ground under the whole map (dropped pickups come to rest where they fell), drawn
+    with the mode's ground; its top is at height 0."""
+    return {"name": "Ground", "position": [0.0, 0.0, 0.0], "components": [
+        {"type": "Renderer", "model": GROUND[mode]},
+        {"type": "BoxCollider", "size": [600.0, 2.0, 600.0], "center": [0.0, -1.0, 0.0]}]}
 
 
 def environment(mode):

@@ -728,25 +728,24 @@ std::vector<AdsOnScreen::Item> AdNetworks::OnScreen() const {
 }
 
 void AdNetworks::ViewerClose(int id) {
+    // The close comes now: the viewer rule of this one show is "skip 0" (or "close 0" once the
+    // reward was earned), exact whatever the jitter.
+    const ViewerRule keepViewer = settings_.viewer;
+    const double keepJitter = settings_.jitter;
+    settings_.jitter = 0;
     if (fallbackShowing_ && fallbackShowing_->id == id) {
-        auto show = fallbackShowing_;
-        ViewerRule keep = settings_.viewer;
         settings_.viewer = {ViewerRule::Action::Skip, 0};
-        ScheduleFallbackViewer(show);
-        settings_.viewer = keep;
-        return;
+        ScheduleFallbackViewer(fallbackShowing_);
+    } else {
+        for (const auto& a : objects_)
+            if (a->id == id && a->onScreen && a->format != md::kBanner) {
+                settings_.viewer = {a->earned ? ViewerRule::Action::Close : ViewerRule::Action::Skip, 0};
+                ScheduleViewer(a, a->earnedCallback);
+                break;
+            }
     }
-    for (const auto& a : objects_)
-        if (a->id == id && a->onScreen && a->format != md::kBanner) {
-            ViewerRule keep = settings_.viewer;
-            double jitter = settings_.jitter;
-            settings_.viewer = {a->earned ? ViewerRule::Action::Close : ViewerRule::Action::Skip, 0};
-            settings_.jitter = 0;
-            ScheduleViewer(a, a->earnedCallback);
-            settings_.viewer = keep;
-            settings_.jitter = jitter;
-            return;
-        }
+    settings_.viewer = keepViewer;
+    settings_.jitter = keepJitter;
 }
 
 void AdNetworks::ViewerClick(int id) {

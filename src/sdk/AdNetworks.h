@@ -47,7 +47,7 @@ struct ViewerRule {
 };
 
 struct AdsSettings {
-    MobileAds::AdapterStatusMap adapters = {{"GoogleMobileAds.Mediation.MobileAdsAdapter", {1, "Ready"}}};
+    MobileAds::AdapterStatusMap adapters = {{"Sim.Mediation.MobileAdsAdapter", {1, "Ready"}}};
     bool adaptersGiven = false;            // the first adapter line replaces the default map
     std::map<std::string, FillRule> fill;  // by unit or placement id; others always fill
     double latency = 1;

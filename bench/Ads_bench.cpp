@@ -1,6 +1,7 @@
 // Per-frame cost of the ad provider: every format loaded, with and without a report of the
 // primary network arriving each frame (a small banner refresh: released, delivered on a network
-// thread, handled on the main loop). Compare with BM_AdsBareFrame, a frame without a provider.
+// thread, handled on the main loop), or with a report's handling alone (posted straight to the
+// main-loop queue). Compare with BM_AdsBareFrame, a frame without a provider.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -30,7 +31,9 @@ AdmobAdsManager* MakeProvider() {
     return p;
 }
 
-void Run(benchmark::State& state, bool provider, bool report) {
+enum class Report { None, FromNetwork, Handled };
+
+void Run(benchmark::State& state, bool provider, Report report) {
     auto dir = test::MakeTempDir("bench-ads");
     {
         engine::Runtime rt(test::BareConfig(dir));
@@ -45,20 +48,26 @@ void Run(benchmark::State& state, bool provider, bool report) {
             if (!p->IsInterstitialAdReady() || !p->IsRewardedAdReady() || !p->IsMediumBannerReady())
                 state.SkipWithError("formats did not load");
         }
+        const std::string placement = provider ? p->ADMOB_ID.Fallback_Interstitial_ID : "";
         for (auto _ : state) {
-            if (report) p->SmallBanner_First_Medium_Ecpm->LoadAd({});
+            if (report == Report::FromNetwork) p->SmallBanner_First_Medium_Ecpm->LoadAd({});
+            // The provider's own work for a report, without the network's delivery.
+            if (report == Report::Handled)
+                MobileAds::RunOnMainLoop([p, placement] { p->OnFallbackAdsAdLoaded(placement); });
             rt.Frame();
         }
     }
     std::filesystem::remove_all(dir);
 }
 
-void BM_AdsBareFrame(benchmark::State& state) { Run(state, false, false); }
-void BM_AdsProviderFrame(benchmark::State& state) { Run(state, true, false); }
-void BM_AdsProviderFrameWithReport(benchmark::State& state) { Run(state, true, true); }
+void BM_AdsBareFrame(benchmark::State& state) { Run(state, false, Report::None); }
+void BM_AdsProviderFrame(benchmark::State& state) { Run(state, true, Report::None); }
+void BM_AdsProviderFrameHandlingAReport(benchmark::State& state) { Run(state, true, Report::Handled); }
+void BM_AdsProviderFrameWithReport(benchmark::State& state) { Run(state, true, Report::FromNetwork); }
 
 BENCHMARK(BM_AdsBareFrame);
 BENCHMARK(BM_AdsProviderFrame);
+BENCHMARK(BM_AdsProviderFrameHandlingAReport);
 BENCHMARK(BM_AdsProviderFrameWithReport);
 
 }  // namespace

@@ -1,4 +1,4 @@
-# make run  - install what is missing, build, run the game (headless demo without a display)
+# make run  - install what is missing, build, run the game (its window with a display, else the headless demo)
 # make test - install what is missing, build, run every test (g++ plain and ASan+UBSan, clang TSan,
 #             and a short run of each clang libFuzzer target)
 # make campaign - the autoplay bot over all 45 missions: build/campaign/{best,good,levels}.csv, campaign.png
@@ -21,9 +21,12 @@ build: deps
 
 run: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-	  echo "No desktop window yet: running the headless demo."; fi
-	@rm -rf build/demo-data
-	./build/bin/wavestrike --headless --scenario content/demo.scn --transcript - --data-dir build/demo-data
+	  ./build/bin/wavestrike; \
+	else \
+	  echo "No display: running the headless demo."; \
+	  rm -rf build/demo-data; \
+	  ./build/bin/wavestrike --headless --scenario content/demo.scn --transcript - --data-dir build/demo-data; \
+	fi
 
 test-plain: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)

@@ -3,7 +3,9 @@
 set -euo pipefail
 PKGS=(cmake ninja-build g++ clang clang-format pkg-config make git
       libsqlite3-dev nlohmann-json3-dev libbullet-dev libcurl4-openssl-dev libstb-dev
-      libpng-dev libturbojpeg0-dev libgtest-dev libgmock-dev libbenchmark-dev python3 gnuplot-nox)
+      libpng-dev libturbojpeg0-dev libgtest-dev libgmock-dev libbenchmark-dev python3 gnuplot-nox
+      libsdl2-dev libepoxy-dev libglm-dev libfreetype-dev fonts-dejavu-core
+      xvfb xauth libgl1-mesa-dri)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

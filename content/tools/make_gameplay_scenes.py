@@ -17,6 +17,7 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing beside the tools but the tools
 import maps  # noqa: E402  (the dressed maps, in their own file)
+import interface_layout  # noqa: E402  (where the interface sits on screen)
 
 LEVELS = 15
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -527,6 +528,10 @@ def open_ground(objects):
 
 
 def scene(mode):
+    return interface_layout.apply_to_doc(mode["scene"], scene_objects(mode))
+
+
+def scene_objects(mode):
     rows = level_table(mode)
     points = []
     for r in rows:

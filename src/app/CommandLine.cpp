@@ -14,7 +14,9 @@ std::string Usage() {
            "DEGREES]\n"
            "                              [--table FILE.csv] [--hours H] [--levels N] [--missions N] "
            "[--soak]]\n"
-           "                  [--ads simulated|none] [--ads-config FILE] [--ads-retry on|off]\n";
+           "                  [--ads simulated|none] [--ads-config FILE] [--ads-retry on|off]\n"
+           "                  [--screenshot FILE.png] [--bench-frames N] [--touch]\n"
+           "Without --headless the game opens its window (it needs a display and OpenGL 3.3).\n";
 }
 
 std::string DefaultDataDir() {
@@ -72,6 +74,17 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
                 return {};
             }
             o.adsRetry = v == "on";
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return {};
+        } else if (a == "--touch") {
+            o.touch = true;
+        } else if (a == "--bench-frames") {
+            if (!value(v)) return {};
+            auto r = std::from_chars(v.data(), v.data() + v.size(), o.benchFrames);
+            if (r.ec != std::errc{} || r.ptr != v.data() + v.size() || o.benchFrames < 1) {
+                error = "--bench-frames needs a frame count above 0, got \"" + v + "\"";
+                return {};
+            }
         } else if (a == "--frame-step") {
             if (!value(v)) return {};
             char* end = nullptr;
@@ -125,6 +138,13 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
     }
     if (o.autoplay && !o.scenario.empty()) {
         error = "--autoplay and --scenario cannot be used together";
+        return {};
+    }
+    if (o.headless && (!o.screenshot.empty() || o.benchFrames > 0 || o.touch)) {
+        error = std::string(!o.screenshot.empty() ? "--screenshot"
+                            : o.benchFrames > 0   ? "--bench-frames"
+                                                  : "--touch") +
+                " needs the game window; leave out --headless";
         return {};
     }
     if (o.dataDir.empty()) o.dataDir = DefaultDataDir();

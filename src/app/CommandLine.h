@@ -4,6 +4,7 @@
 //            [--autoplay [--skill best|good|poor] [--reaction S] [--aim-error DEG] [--table FILE]
 //             [--hours H] [--levels N] [--missions N] [--soak]]
 //            [--ads simulated|none] [--ads-config FILE] [--ads-retry on|off]
+//            [--screenshot FILE.png] [--bench-frames N] [--touch]
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,10 @@ struct Options {
     bool soak = false;
     int levels = 15;    // a mode counts as complete when its first `levels` levels are won
     int missions = -1;  // missions to stop after; < 0: no such limit
+    // The window: a picture after the scenario, a timed run of frames, the phone's controls.
+    std::string screenshot;
+    int benchFrames = 0;
+    bool touch = false;
 };
 
 // Parses argv; on a usage error returns nothing and sets `error`.

@@ -71,7 +71,7 @@ std::unique_ptr<engine::Runtime> Game::Start(const engine::RuntimeConfig& config
     return std::make_unique<engine::Runtime>(config);
 }
 
-void Game::Frame(engine::Runtime& rt) { rt.Frame(); }
+void Game::Frame(engine::Runtime& rt, double realDelta) { rt.Frame(realDelta); }
 
 void Game::Shutdown(std::unique_ptr<engine::Runtime>& rt) {
     rt.reset();

@@ -25,8 +25,9 @@ public:
     static void Uninstall();
     // A runtime on these settings; throws what the runtime throws for unusable data or content.
     static std::unique_ptr<engine::Runtime> Start(const engine::RuntimeConfig& config);
-    // One frame: input, queue, lifecycle steps, physics, timers, destruction, scene swap.
-    static void Frame(engine::Runtime& rt);
+    // One frame: input, queue, lifecycle steps, physics, timers, destruction, scene swap; of
+    // `realDelta` seconds (the window's clock), or of the fixed frame step when it is below 0.
+    static void Frame(engine::Runtime& rt, double realDelta = -1);
     // Ends the runtime (its objects go without their steps) and takes the hooks out.
     static void Shutdown(std::unique_ptr<engine::Runtime>& rt);
 };

@@ -1,21 +1,58 @@
-// wavestrike: the game. Headless (--headless) it runs at a fixed frame step with no window and
-// no audio device, driven by a scenario file when one is given.
+// wavestrike: the game. With a display it opens the game window and plays at the real clock;
+// headless (--headless) it runs at a fixed frame step with no window and no audio device. Either
+// way a scenario file can drive it.
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <iostream>
-#include <thread>
 
 #include "app/AdsSetup.h"
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/Game.h"
 #include "app/ScenarioDriver.h"
+#include "desktop/DesktopApp.h"
 #include "engine/Runtime.h"
 
 namespace {
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
+}  // namespace
+
+namespace {
+
+// The game in its window; a scenario, when given, plays first at the fixed frame step.
+int RunWindow(ws::engine::Runtime& rt, const ws::app::Options& opts) {
+    using namespace ws;
+    desktop::DesktopOptions dopt;
+    dopt.pauseCall = "GamePlay.Pause";
+    dopt.vsync = opts.benchFrames == 0;
+    dopt.frame = [](engine::Runtime& r, double dt) { app::Game::Frame(r, dt); };
+    desktop::DesktopApp window(rt, dopt);
+    std::string error;
+    if (!window.Open(error)) {
+        std::cerr << "wavestrike: cannot open the game window: " << error
+                  << "\nwavestrike: run with --headless to play without a window\n";
+        return 2;
+    }
+    int code = 0;
+    if (!opts.scenario.empty()) code = app::ScenarioDriver(rt, opts.scenario).Run();
+    if (code != 0) return code;
+    if (opts.benchFrames > 0) {
+        std::string report;
+        window.Bench(opts.benchFrames, report);
+        std::cout << report;
+    } else if (opts.scenario.empty() && opts.screenshot.empty()) {
+        window.Run();
+    } else if (opts.scenario.empty()) {
+        app::Game::Frame(rt);  // a picture of the first frame
+    }
+    if (!opts.screenshot.empty() && !window.Screenshot(opts.screenshot, error)) {
+        std::cerr << "wavestrike: " << error << "\n";
+        return 2;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +91,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The game in its window; the autoplay bot plays without one, as fast as it can.
+    if (!opts->headless && !opts->autoplay) {
+        int code = RunWindow(*rt, *opts);
+        app::Game::Shutdown(rt);
+        return code;
+    }
     if (!opts->scenario.empty()) {
         int code = app::ScenarioDriver(*rt, opts->scenario).Run();
         app::Game::Shutdown(rt);
@@ -67,17 +110,7 @@ int main(int argc, char** argv) {
         app::Game::Shutdown(rt);
         return code;
     }
-    if (!opts->headless)
-        std::cerr << "wavestrike: the desktop window is not built yet; running without one at real time\n";
-    auto next = std::chrono::steady_clock::now();
-    while (!rt->quitRequested() && !g_stop) {
-        app::Game::Frame(*rt);
-        if (!opts->headless) {
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(cfg.frameStep));
-            std::this_thread::sleep_until(next);
-        }
-    }
+    while (!rt->quitRequested() && !g_stop) app::Game::Frame(*rt);
     app::Game::Shutdown(rt);
     return 0;
 }

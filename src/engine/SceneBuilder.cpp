@@ -113,6 +113,14 @@ public:
             pending_.push_back(
                 [this, f, addr, value = &*it, fpath] { SetValue(*f->type, addr, *value, fpath); });
         }
+        // After the values are in: the checks of the class and of every class it derives from.
+        pending_.push_back([this, cls, comp, path] {
+            for (const ClassInfo* k = cls; k; k = k->Base()) {
+                if (!k->check) continue;
+                FieldProblem p = k->check(*comp);
+                if (!p.field.empty()) Fail(path + "/" + p.field, p.expected);
+            }
+        });
     }
 
     Vec3 Vec3At(const json& v, const std::string& path) {

@@ -171,6 +171,13 @@ struct CallResult {
     explicit operator bool() const { return error == CallError::None; }
 };
 
+// What a class's check found wrong with a component's scene values: the field and what it
+// should hold. An empty field means all is well.
+struct FieldProblem {
+    std::string field;
+    std::string expected;
+};
+
 struct ClassInfo {
     std::string name;
     std::type_index type = typeid(void);
@@ -182,6 +189,8 @@ struct ClassInfo {
     std::vector<FieldDesc> fields;
     std::vector<OpDesc> ops;  // instance and static operations
     std::vector<StaticFieldDesc> statics;
+    // Checks the values a scene gave a component, beyond their types; the loader runs it.
+    std::function<FieldProblem(const Component&)> check;
 
     const ClassInfo* Base() const;
     bool DerivesFrom(const ClassInfo& other) const;
@@ -258,6 +267,11 @@ public:
                                         std::index_sequence_for<A...>{});
             };
         i_.ops.push_back(std::move(d));
+        return *this;
+    }
+    // Values of several fields that only make sense together (ranges, names from a set).
+    ClassBuilder& Check(FieldProblem (*fn)(const C&)) {
+        i_.check = [fn](const Component& c) { return fn(dynamic_cast<const C&>(c)); };
         return *this;
     }
     template <class R, class... A>

@@ -17,6 +17,9 @@ public:
     // A model of the content's models ("m4"), and which of its variants (a skin) to show.
     std::string model;
     std::string variant;
+    // The tint of the plain shapes drawn in place of a missing model, "#RRGGBB[AA]"; empty: the
+    // front-end's colour for the kind of object.
+    std::string color;
 };
 
 }  // namespace ws

@@ -12,12 +12,25 @@ namespace ws {
 class Text : public Component {
 public:
     std::string text;
+    // Look: size in reference pixels of the canvas, the corner or edge the lines keep to
+    // ("UpperLeft" ... "MiddleCenter" ... "LowerRight"), "#RRGGBB[AA]". Long lines wrap at the
+    // object's width.
+    float fontSize = 28;
+    std::string alignment = "MiddleCenter";
+    std::string color = "#FFFFFF";
+    bool bold = false;
+
+    // Columns and rows of an alignment name: 0 left/upper, 1 centre/middle, 2 right/lower;
+    // false for a name that is not one of the nine.
+    static bool AlignmentOf(std::string_view name, int& column, int& row);
 };
 
 class Image : public Component {
 public:
     Sprite sprite;
     float fillAmount = 1.0f;  // 0..1, for radial or bar fills
+    // The tint, "#RRGGBB[AA]"; empty: the interface's own colour for the kind of widget.
+    std::string color;
 };
 
 class Slider : public Component {

@@ -193,6 +193,27 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"objects": [{"name": "A", "components": [{"type": "Loadable", "waves": [{"cnt": 1}]}]}]})",
             "/waves/0/cnt: a field of the record"},
         BadCase{"unknown key", R"({"objects": [{"name": "A", "colour": 1}]})", "/objects/0/colour"},
+        BadCase{
+            "anchor outside the parent",
+            R"({"objects": [{"name": "A", "components": [{"type": "RectTransform", "anchorMin": [0, 1.5]}]}]})",
+            "/objects/0/components/0/anchorMin: fractions of the parent between 0 and 1"},
+        BadCase{
+            "anchors crossed",
+            R"({"objects": [{"name": "A", "components": [{"type": "RectTransform", "anchorMin": [0.6, 0], "anchorMax": [0.4, 1]}]}]})",
+            "/objects/0/components/0/anchorMax: anchors at or beyond anchorMin"},
+        BadCase{
+            "pinned size below zero",
+            R"({"objects": [{"name": "A", "components": [{"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "size": [-10, 20]}]}]})",
+            "/objects/0/components/0/size: a size of 0 or more"},
+        BadCase{"unknown alignment",
+                R"({"objects": [{"name": "A", "components": [{"type": "Text", "alignment": "Middle"}]}]})",
+                "/objects/0/components/0/alignment: one of UpperLeft"},
+        BadCase{"bad colour",
+                R"({"objects": [{"name": "A", "components": [{"type": "Image", "color": "#12345"}]}]})",
+                "/objects/0/components/0/color: a colour"},
+        BadCase{"fill above one",
+                R"({"objects": [{"name": "A", "components": [{"type": "Image", "fillAmount": 1.5}]}]})",
+                "/objects/0/components/0/fillAmount: a fraction between 0 and 1"},
         BadCase{"no objects", R"({"things": []})", "/objects: a list of objects"}),
     [](const auto& info) {
         std::string n = info.param.what;

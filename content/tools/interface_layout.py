@@ -1,0 +1,496 @@
+#!/usr/bin/env python3
+"""Interface layout of the six scenes: where every panel, button and text sits on the 1280x720
+reference canvas (see docs/desktop.md), and the look of texts and panels.
+
+The gameplay scene generator applies `apply_to_doc` to the scenes it builds. The menu and splash
+scenes are kept by hand, so this tool edits them in place, touching only the layout
+(RectTransform components, text sizes and alignment, panel backdrops) and keeping every other
+byte as it was:
+
+    python3 content/tools/interface_layout.py           # update Splash, MainMenu, LevelSelection
+    python3 content/tools/interface_layout.py --check   # exit 1 when one of them is stale
+
+Rules are matched against object paths ("Canvas/MainPanel/PlayButton"); each path part is a
+shell pattern (`*`, `Gun*`), later rules override earlier ones, and a layout may be a function of
+the object's index among its siblings.
+"""
+import fnmatch
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCENES = os.path.join(os.path.dirname(HERE), "scenes")
+
+
+# ---- layout helpers (reference pixels, y down) ------------------------------------------------
+
+def at(anchor, pos=(0, 0), size=(0, 0), pivot=None, modal=False):
+    """Pinned to one point of the parent; the pivot defaults to the same point of the object."""
+    pivot = anchor if pivot is None else pivot
+    r = {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
+         "pivot": list(pivot), "position": list(pos), "size": list(size)}
+    if modal:
+        r["modal"] = True
+    return r
+
+
+def fill(left=0, top=0, right=0, bottom=0, modal=False):
+    """Stretched over the parent with margins."""
+    r = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+         "position": [(left - right) / 2, (top - bottom) / 2], "size": [-(left + right), -(top + bottom)]}
+    if modal:
+        r["modal"] = True
+    return r
+
+
+def centre(pos=(0, 0), size=(0, 0), modal=False):
+    return at((0.5, 0.5), pos, size, modal=modal)
+
+
+def column(x, y0, step, size, anchor=(0.5, 0.5)):
+    """The i-th of a column of equal objects."""
+    return lambda i: at(anchor, (x, y0 + i * step), size, pivot=(0.5, 0.5))
+
+
+def grid(cols, x0, y0, dx, dy, size, anchor=(0.5, 0.5)):
+    return lambda i: at(anchor, (x0 + (i % cols) * dx, y0 + (i // cols) * dy), size, pivot=(0.5, 0.5))
+
+
+def text(size, align="MiddleCenter", bold=False, color=None):
+    t = {"fontSize": size, "alignment": align}
+    if bold:
+        t["bold"] = True
+    if color:
+        t["color"] = color
+    return t
+
+
+BACKDROP = {"type": "Image", "color": "#000000B0"}  # darkens the world behind a mission's panels
+PANEL = {"type": "Image", "sprite": "dialog_background"}
+
+# Each scene: a list of (path pattern, layout or function of the index, text style or None,
+# component to add when the object has no picture of its own or None).
+
+SPLASH = [
+    ("Canvas", fill(), None, None),
+    ("Canvas/SplashImage", fill(), None, None),
+    ("Canvas/Title", centre((0, -20), (900, 140)), text(88, bold=True, color="#F0B429"), None),
+    ("AdsManager", fill(), None, None),
+    ("AdsManager/LoadingPanel", fill(modal=True), None, {"type": "Image", "color": "#000000C0"}),
+    ("AdsManager/LoadingPanel/Label", centre((0, 0), (600, 80)), text(40, bold=True), None),
+]
+
+MAIN_MENU = [
+    ("Canvas", fill(), None, None),
+    ("Canvas/MainPanel", fill(), None, None),
+    ("Canvas/MainPanel/CashBar", at((1, 0), (-24, 20), (260, 60)), None, None),
+    ("Canvas/MainPanel/CashBar/FreeCoins", at((0, 0.5), (0, 0), (56, 56)), None, None),
+    ("Canvas/MainPanel/CashBar/CashText", fill(left=66), text(34, "MiddleLeft", bold=True, color="#FFE08A"), None),
+    ("Canvas/MainPanel/PlayButton", centre((0, -40), (360, 110)), None, None),
+    ("Canvas/MainPanel/ArmoryButton", centre((-200, 100), (300, 84)), None, None),
+    ("Canvas/MainPanel/FreeCashButton", centre((200, 100), (300, 84)), None, None),
+    ("Canvas/MainPanel/SensitivitySlider", centre((0, 210), (460, 40)), None, None),
+    ("Canvas/MainPanel/SensitivitySlider/Label", at((0.5, 0), (0, -8), (460, 36), pivot=(0.5, 1)), text(24), None),
+    ("Canvas/MainPanel/SoundButton", at((0, 1), (24, -24), (180, 64)), None, None),
+    ("Canvas/MainPanel/RateButton", at((0, 1), (220, -24), (180, 64)), None, None),
+    ("Canvas/MainPanel/MoreGamesButton", at((0, 1), (416, -24), (220, 64)), None, None),
+    ("Canvas/MainPanel/CrossPromoButton", at((1, 1), (-220, -24), (200, 64)), None, None),
+    ("Canvas/MainPanel/ExitButton", at((1, 1), (-24, -24), (180, 64)), None, None),
+    ("Canvas/CrossPromoPanel", centre((0, 0), (760, 460)), None, None),
+    ("Canvas/CrossPromoPanel/Title", at((0.5, 0), (0, 20), (700, 60), pivot=(0.5, 0)), text(40, bold=True), None),
+    ("Canvas/CrossPromoPanel/Tile*", grid(2, -170, -20, 340, 0, (300, 200)), None, None),
+    ("Canvas/CrossPromoPanel/Tile*/Badge", at((1, 0), (-8, 8), (60, 32)), text(20, bold=True, color="#F0B429"), None),
+    ("Canvas/CrossPromoPanel/StoreButton", at((0.5, 1), (0, -24), (280, 70)), None, None),
+    ("Canvas/CloseBtn", at((1, 0), (-24, 100), (70, 70)), None, None),
+    ("Canvas/GunShopPanel", fill(), None, None),
+    ("Canvas/GunShopPanel/Header", at((0.5, 0), (0, 0), (1280, 90), pivot=(0.5, 0)), None, None),
+    ("Canvas/GunShopPanel/Header/Title", at((0, 0.5), (40, 0), (400, 80)), text(48, "MiddleLeft", bold=True), None),
+    ("Canvas/GunShopPanel/Header/CoinIcon", at((1, 0.5), (-250, 0), (50, 50)), None, None),
+    ("Canvas/GunShopPanel/Header/CashText", at((1, 0.5), (-30, 0), (210, 60)),
+     text(34, "MiddleLeft", bold=True, color="#FFE08A"), None),
+    ("Canvas/GunShopPanel/GunsParent", fill(top=90), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll", fill(), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList", at((0, 0), (30, 20), (420, 520)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*", column(0, -222, 74, (400, 66)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*/Icon", at((0, 0.5), (8, 0), (90, 50)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*/Name", fill(left=110, right=50),
+     text(24, "MiddleLeft", bold=True), None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*/Lock", at((1, 0.5), (-8, 0), (36, 36)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info", at((1, 0), (-30, 20), (520, 520)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/GunName", at((0, 0), (0, 0), (520, 60)),
+     text(44, "MiddleLeft", bold=True), None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/Stats", at((0, 0), (0, 80), (520, 220)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/Stats/*", column(170, -84, 56, (340, 26), anchor=(0, 0.5)),
+     None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/Stats/*/Label", at((0, 0.5), (-12, 0), (150, 30), pivot=(1, 0.5)),
+     text(24, "MiddleRight"), None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/PricePanel", at((0, 0), (0, 320), (250, 70)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/PricePanel/CoinIcon", at((0, 0.5), (14, 0), (44, 44)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/PricePanel/PriceText", fill(left=70),
+     text(32, "MiddleLeft", bold=True, color="#FFE08A"), None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/BuyBtn", at((1, 0), (0, 320), (240, 70)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/ChangeSkinBtn", at((1, 0), (0, 410), (240, 70)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/*/Label", None, text(30, bold=True), None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/BackBtn", at((0, 1), (30, -24), (200, 70)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/NextBtn", at((1, 1), (-30, -24), (200, 70)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/*/Label", None, text(30, bold=True), None),
+    ("Canvas/GunShopPanel/Models", fill(), None, None),
+    ("Canvas/GunShopPanel/NotEnoughCoins", centre((0, 0), (620, 300), modal=True), None, None),
+    ("Canvas/GunShopPanel/Successfull", centre((0, 0), (620, 300), modal=True), None, None),
+    ("Canvas/GunShopPanel/Loading", fill(modal=True), None, None),
+    ("Canvas/GunShopPanel/Loading/Label", None, text(44, bold=True), None),
+    ("Canvas/SkinShopPanel", fill(), None, {"type": "Image", "sprite": "armory_background"}),
+    ("Canvas/SkinShopPanel/SkinList", fill(), None, None),
+    ("Canvas/SkinShopPanel/SkinList/Title", at((0.5, 0), (0, 14), (600, 70), pivot=(0.5, 0)),
+     text(48, bold=True), None),
+    ("Canvas/SkinShopPanel/SkinList/Groups", centre((0, -30), (1100, 360)), None, None),
+    ("Canvas/SkinShopPanel/SkinList/Groups/*", fill(), None, None),
+    ("Canvas/SkinShopPanel/SkinList/Groups/*/Skin*", grid(3, -370, 0, 370, 0, (330, 330)), None, None),
+    ("Canvas/SkinShopPanel/SkinList/Groups/*/Skin*/Picture", fill(20, 20, 20, 80), None, None),
+    ("Canvas/SkinShopPanel/SkinList/Groups/*/Skin*/Name", at((0.5, 1), (0, -14), (310, 56)),
+     text(26, bold=True), None),
+    ("Canvas/SkinShopPanel/SkinList/PriceObj", at((0.5, 1), (-150, -110), (250, 70)), None, None),
+    ("Canvas/SkinShopPanel/SkinList/PriceObj/CoinIcon", at((0, 0.5), (14, 0), (44, 44)), None, None),
+    ("Canvas/SkinShopPanel/SkinList/PriceObj/PriceText", fill(left=70),
+     text(32, "MiddleLeft", bold=True, color="#FFE08A"), None),
+    ("Canvas/SkinShopPanel/SkinList/BuyBtn", at((0.5, 1), (150, -110), (240, 70)), None, None),
+    ("Canvas/SkinShopPanel/SkinList/BackBtn", at((0, 1), (30, -24), (200, 70)), None, None),
+    ("Canvas/SkinShopPanel/SkinList/*/Label", None, text(30, bold=True), None),
+    ("Canvas/SkinShopPanel/NotEnoughCoins", centre((0, 0), (620, 300), modal=True), None, None),
+    ("Canvas/SkinShopPanel/Successfull", centre((0, 0), (620, 300), modal=True), None, None),
+    ("Canvas/*/NotEnoughCoins/Message", at((0.5, 0), (0, 30), (560, 150), pivot=(0.5, 0)), text(30), None),
+    ("Canvas/*/Successfull/Message", at((0.5, 0), (0, 30), (560, 150), pivot=(0.5, 0)), text(30), None),
+    ("Canvas/*/*/OkBtn", at((0.5, 1), (0, -24), (200, 70)), None, None),
+    ("Canvas/*/*/OkBtn/Label", None, text(30, bold=True), None),
+    ("Canvas/Maps", fill(), None, {"type": "Image", "sprite": "panel_background"}),
+    ("Canvas/ExitDialogue", centre((0, 0), (620, 320), modal=True), None, None),
+    ("Canvas/ExitDialogue/Question", at((0.5, 0), (0, 40), (560, 120), pivot=(0.5, 0)), text(34, bold=True), None),
+    ("Canvas/ExitDialogue/YesButton", at((0.5, 1), (-130, -30), (220, 76)), None, None),
+    ("Canvas/ExitDialogue/NoButton", at((0.5, 1), (130, -30), (220, 76)), None, None),
+    ("Canvas/Loading", fill(modal=True), None, None),
+    ("Canvas/Loading/LoadingCircle", centre((0, -40), (120, 120)), None, None),
+    ("Canvas/Loading/Label", centre((0, 80), (600, 70)), text(40, bold=True), None),
+]
+
+
+def level_map(root):
+    """The level map: mode buttons across the top, a 5x3 grid of level tiles, start and back."""
+    return [
+        (root + "/ModeButtons", at((0.5, 0), (0, 24), (1000, 90), pivot=(0.5, 0)), None, None),
+        (root + "/ModeButtons/Mode*", grid(3, -330, 0, 330, 0, (300, 84)), None, None),
+        (root + "/ModeButtons/Mode*/Label", None, text(32, bold=True), None),
+        (root + "/ModeButtons/Mode*/Focus", at((0.5, 1), (0, 10), (300, 8)), None, None),
+        (root + "/Pages", at((0.5, 0), (0, 140), (1000, 440), pivot=(0.5, 0)), None, None),
+        (root + "/Pages/Page*", fill(), None, None),
+        (root + "/Pages/Page*/Title", at((0.5, 0), (0, 0), (600, 50), pivot=(0.5, 0)), text(34, bold=True), None),
+        (root + "/Pages/Page*/Lock", fill(0, 60, 0, 0), None, None),
+        (root + "/Pages/Page*/Content", fill(0, 60, 0, 0), None, None),
+        (root + "/Pages/Page*/Content/Level*", grid(5, -380, -125, 190, 125, (160, 105)), None, None),
+        (root + "/Pages/Page*/Content/Level*/Number", None, text(40, bold=True), None),
+        (root + "/*Button", None, None, None),
+    ]
+
+
+MAIN_MENU += level_map("Canvas/Maps") + [
+    ("Canvas/Maps/PlayButton", at((1, 1), (-30, -24), (260, 80)), None, None),
+    ("Canvas/Maps/BackButton", at((0, 1), (30, -24), (200, 80)), None, None),
+]
+
+LEVEL_SELECTION = [
+    ("Canvas", fill(), None, None),
+    ("Canvas/LevelMap", fill(), None, {"type": "Image", "sprite": "panel_background"}),
+] + level_map("Canvas/LevelMap") + [
+    ("Canvas/LevelMap/StartButton", at((1, 1), (-30, -24), (260, 80)), None, None),
+    ("Canvas/LevelMap/BackButton", at((0, 1), (30, -24), (200, 80)), None, None),
+    ("Canvas/Loading", fill(modal=True), None, None),
+    ("Canvas/Loading/LoadingCircle", centre((0, -40), (120, 120)), None, None),
+    ("Canvas/Loading/Label", centre((0, 80), (600, 70)), text(40, bold=True), None),
+]
+
+
+def dialog(root, title_size=56, buttons=None):
+    """A mission panel: a dark backdrop over the world, a title and a column of buttons."""
+    rules = [
+        (root, fill(modal=True), None, BACKDROP),
+        (root + "/Title", centre((0, -200), (1000, 90)), text(title_size, bold=True, color="#F0B429"), None),
+        (root + "/*Button", column(0, -60, 90, (360, 74)), text(30, bold=True), None),
+    ]
+    return rules
+
+
+GAMEPLAY = [
+    ("Canvas", fill(), None, None),
+    ("Canvas/HUD", fill(), None, None),
+    ("Canvas/HUD/Timer", at((0.5, 0), (0, 16), (300, 56), pivot=(0.5, 0)), text(40, bold=True), None),
+    ("Canvas/HUD/Kills", at((0, 0), (24, 16), (300, 56)), text(34, "MiddleLeft", bold=True), None),
+    ("Canvas/HUD/Health", at((0, 1), (24, -20), (300, 56)), text(38, "MiddleLeft", bold=True, color="#7CFC9A"), None),
+    ("Canvas/HUD/Crosshair", centre((0, 0), (48, 48)), None, None),
+    ("Canvas/HUD/Controls", fill(), None, None),
+    ("Canvas/HUD/Controls/PauseButton", at((1, 0), (-20, 16), (70, 64)), text(30, bold=True), None),
+    ("Canvas/HUD/WaveIncoming", centre((0, -150), (900, 80)), text(48, bold=True, color="#FF6B57"), None),
+    ("Canvas/HUD/WaveCleared", centre((0, -150), (900, 80)), text(48, bold=True, color="#7CFC9A"), None),
+    ("Canvas/HUD/PlantBtn", at((1, 1), (-30, -150), (220, 80)), text(30, bold=True), None),
+    ("Canvas/HUD/DetonateBtn", at((1, 1), (-30, -150), (220, 80)), text(30, bold=True), None),
+    ("Canvas/HUD/Tutorial", fill(modal=True), None, None),
+    ("Canvas/HUD/Tutorial/GotItButton", at((0.5, 1), (0, -60), (260, 80)), text(30, bold=True), None),
+    ("Canvas/ObjectiveDG", fill(modal=True), None, BACKDROP),
+    ("Canvas/ObjectiveDG/Title", centre((0, -230), (1000, 90)), text(56, bold=True, color="#F0B429"), None),
+    ("Canvas/ObjectiveDG/Story", centre((0, -20), (900, 300)), text(32, "UpperLeft"),
+     {"type": "Image", "color": "#FFFFFF14"}),
+    ("Canvas/ObjectiveDG/StartButton", centre((0, 220), (320, 84)), text(34, bold=True), None),
+    ("Canvas/PauseDG", fill(modal=True), None, BACKDROP),
+    ("Canvas/PauseDG/PauseText", centre((0, -250), (1000, 90)), text(56, bold=True, color="#F0B429"), None),
+    ("Canvas/PauseDG/*Button", column(0, -230, 84, (360, 70)), text(30, bold=True), None),
+    ("Canvas/PauseDG/Sensitivity", centre((0, 230), (420, 40)), None, None),
+] + dialog("Canvas/LevelCompleteDG") + dialog("Canvas/GameCompleteDG") + dialog("Canvas/LevelFailedDG") \
+    + dialog("Canvas/TimeOverDG") + dialog("Canvas/RateUsDG") + [
+    ("Canvas/GameCompleteDG/Message", centre((0, -120), (900, 80)), text(30), None),
+    ("Canvas/ScoreParent", centre((0, -120), (600, 60)), None, None),
+    ("Canvas/ScoreParent/*", column(0, -20, 0, (600, 50)), text(30, bold=True), None),
+]
+
+RULES = {"Splash": SPLASH, "MainMenu": MAIN_MENU, "LevelSelection": LEVEL_SELECTION}
+
+
+def rules_for(scene):
+    return RULES.get(scene, GAMEPLAY)
+
+
+def matches(pattern, path):
+    p, q = pattern.split("/"), path.split("/")
+    if len(p) != len(q):
+        return False
+    return all(fnmatch.fnmatchcase(b, a) for a, b in zip(p, q))
+
+
+def plan(scene, doc):
+    """What to change: (node path, index among siblings, layout, text style, added component)."""
+    out = []
+    rules = rules_for(scene)
+
+    def walk(nodes, prefix):
+        for i, n in enumerate(nodes):
+            path = prefix + n["name"]
+            layout = style = extra = None
+            for pattern, lay, sty, add in rules:
+                if matches(pattern, path):
+                    if lay is not None:
+                        layout = lay(i) if callable(lay) else lay
+                    style = sty if sty is not None else style
+                    extra = add if add is not None else extra
+            if layout or style or extra:
+                out.append((n, layout, style, extra))
+            walk(n.get("children", []), path + "/")
+
+    walk(doc["objects"], "")
+    return out
+
+
+def apply_to_doc(scene, doc):
+    """For generated scenes: edits the parsed document."""
+    for node, layout, style, extra in plan(scene, doc):
+        comps = node.setdefault("components", [])
+        comps[:] = [c for c in comps if c.get("type") != "RectTransform"]
+        if extra and not any(c.get("type") == extra["type"] for c in comps):
+            comps.insert(0, dict(extra))
+        if style:
+            for c in comps:
+                if c.get("type") == "Text":
+                    c.update(style)
+        if layout:
+            comps.append(dict(layout))
+    return doc
+
+
+# ---- in-place editing of hand-kept files ----------------------------------------------------------
+
+class Node:
+    def __init__(self, kind, start):
+        self.kind, self.start, self.end = kind, start, None
+        self.members = []  # dict: (key, value node); list: value nodes
+
+
+def parse(text):
+    """A JSON parser that remembers where every value starts and ends."""
+    pos = 0
+
+    def ws():
+        nonlocal pos
+        while pos < len(text) and text[pos] in " \t\r\n":
+            pos += 1
+
+    def value():
+        nonlocal pos
+        ws()
+        c = text[pos]
+        if c == "{":
+            n = Node("dict", pos)
+            pos += 1
+            ws()
+            if text[pos] == "}":
+                pos += 1
+            else:
+                while True:
+                    ws()
+                    k = value()
+                    ws()
+                    assert text[pos] == ":"
+                    pos += 1
+                    v = value()
+                    n.members.append((json.loads(text[k.start:k.end]), v))
+                    ws()
+                    if text[pos] == ",":
+                        pos += 1
+                        continue
+                    assert text[pos] == "}"
+                    pos += 1
+                    break
+        elif c == "[":
+            n = Node("list", pos)
+            pos += 1
+            ws()
+            if text[pos] == "]":
+                pos += 1
+            else:
+                while True:
+                    n.members.append(value())
+                    ws()
+                    if text[pos] == ",":
+                        pos += 1
+                        continue
+                    assert text[pos] == "]"
+                    pos += 1
+                    break
+        elif c == '"':
+            n = Node("str", pos)
+            pos += 1
+            while text[pos] != '"':
+                pos += 2 if text[pos] == "\\" else 1
+            pos += 1
+        else:
+            n = Node("atom", pos)
+            while pos < len(text) and text[pos] not in ",]} \t\r\n":
+                pos += 1
+        n.end = pos
+        return n
+
+    return value()
+
+
+def dumps(v):
+    return json.dumps(v, ensure_ascii=False, separators=(", ", ": "))
+
+
+def line_indent(text, pos):
+    start = text.rfind("\n", 0, pos) + 1
+    i = start
+    while i < len(text) and text[i] == " ":
+        i += 1
+    return text[start:i]
+
+
+def insertion(text, container, item_text):
+    """Where and what to insert to add one member at the end of a dict or list, in its style."""
+    close = container.end - 1
+    if not container.members:
+        return (close, close, item_text)
+    last = container.members[-1]
+    last_end = (last[1] if container.kind == "dict" else last).end
+    if "\n" in text[container.start:container.end]:
+        first = container.members[0]
+        first_start = (first[1] if container.kind == "dict" else first).start
+        if container.kind == "dict":
+            # the key starts before its value; find the quote that opens it
+            first_start = text.rfind('"', container.start, text.rfind(":", container.start, first_start))
+            first_start = text.rfind('"', container.start, first_start)
+        return (last_end, last_end, ",\n" + line_indent(text, first_start) + item_text)
+    return (last_end, last_end, ", " + item_text)
+
+
+def apply_to_text(scene, text):
+    doc = json.loads(text)
+    root = parse(text)
+    edits = []
+
+    def node_at(jnode_path):
+        n = root
+        for step in jnode_path:
+            if isinstance(step, str):
+                n = dict(n.members)[step]
+            else:
+                n = n.members[step]
+        return n
+
+    # Paths to every object node in both trees, in the same order.
+    index = {}
+
+    def walk(objs, tree_path):
+        for i, o in enumerate(objs):
+            p = tree_path + [i]
+            index[id(o)] = p
+            walk(o.get("children", []), p + ["children"])
+
+    walk(doc["objects"], ["objects"])
+    for node, layout, style, extra in plan(scene, doc):
+        tnode = node_at(index[id(node)])
+        members = dict(tnode.members)
+        comps = node.get("components", [])
+        additions = []
+        if extra and not any(c.get("type") == extra["type"] for c in comps):
+            additions.append(dumps(extra))
+        if layout:
+            existing = [k for k, c in enumerate(comps) if c.get("type") == "RectTransform"]
+            if existing:
+                cnode = members["components"].members[existing[0]]
+                edits.append((cnode.start, cnode.end, dumps(layout)))
+            else:
+                additions.append(dumps(layout))
+        if style:
+            for k, c in enumerate(comps):
+                if c.get("type") != "Text":
+                    continue
+                cnode = members["components"].members[k]
+                cm = dict(cnode.members)
+                for key, v in style.items():
+                    if key in cm:
+                        edits.append((cm[key].start, cm[key].end, dumps(v)))
+                    else:
+                        edits.append(insertion(text, cnode, dumps(key) + ": " + dumps(v)))
+        if additions:
+            if "components" in members:
+                for a in additions:
+                    edits.append(insertion(text, members["components"], a))
+            else:
+                edits.append(insertion(text, tnode, '"components": [' + ", ".join(additions) + "]"))
+    # From the end of the file backwards, so earlier offsets stay valid; inserts at one place keep
+    # their order.
+    edits = sorted(enumerate(edits), key=lambda e: (e[1][0], e[0]), reverse=True)
+    for _, (start, end, new) in edits:
+        text = text[:start] + new + text[end:]
+    json.loads(text)  # still JSON
+    return text
+
+
+def main(argv):
+    check = "--check" in argv
+    stale = []
+    for scene in RULES:
+        path = os.path.join(SCENES, scene + ".json")
+        with open(path, encoding="utf-8") as f:
+            before = f.read()
+        after = apply_to_text(scene, before)
+        if after != before:
+            if check:
+                stale.append(path)
+            else:
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(after)
+    if stale:
+        print("out of date: " + ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

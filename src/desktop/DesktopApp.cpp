@@ -1,0 +1,250 @@
+#include "desktop/DesktopApp.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "engine/Runtime.h"
+#include "kits/TouchControls.h"
+#include "platform/Registry.h"
+#include "platform/SceneObjects.h"
+
+namespace ws::desktop {
+
+namespace {
+DesktopApp* g_current = nullptr;
+const Color kMenuBackground{0.07f, 0.09f, 0.12f, 1};
+}  // namespace
+
+DesktopApp::DesktopApp(engine::Runtime& rt, DesktopOptions options) : rt_(rt), opt_(std::move(options)) {}
+
+DesktopApp::~DesktopApp() {
+    if (g_current == this) g_current = nullptr;
+    if (input_ && open_) kits::TouchControls::Current().RemoveSource(input_.get());
+    // GL objects go before the context the window owns.
+    interface_.reset();
+    world_.reset();
+    looks_.reset();
+    meshes_.reset();
+}
+
+DesktopApp* DesktopApp::Current() { return g_current; }
+
+bool DesktopApp::Open(std::string& error) {
+    if (!window_.Open("Wavestrike", 1280, 720, opt_.vsync, error)) return false;
+    if (!renderer_.Init(error)) return false;
+    if (!font_.Load(opt_.fontRegular, opt_.fontBold, error)) return false;
+    meshes_ = std::make_unique<MeshLibrary>();
+    looks_ = std::make_unique<SpriteLooks>(renderer_, rt_.config().contentDir);
+    world_ = std::make_unique<WorldPass>(renderer_, *meshes_);
+    interface_ = std::make_unique<InterfacePass>(renderer_, font_, *looks_);
+    input_ = std::make_shared<DesktopInput>();
+    kits::TouchControls::Current().AddSource(input_);
+    g_current = this;
+    open_ = true;
+    return true;
+}
+
+void DesktopApp::Render() {
+    int w = 0, h = 0;
+    window_.DrawableSize(w, h);
+    // Behind the world, the sky of the scene's weather; behind the menus, a plain dark ground.
+    renderer_.BeginFrame(w, h, WorldPass::FindCamera(rt_) ? WorldLook::Of(rt_).sky : kMenuBackground);
+    std::optional<CameraView> cam = world_->Draw(rt_, float(w), float(h));
+    worldShown_ = cam.has_value();
+    interface_->Draw(rt_, float(w), float(h), cam, pointer_);
+    renderer_.FlushQuads();
+}
+
+void DesktopApp::Step(double realDelta) {
+    if (opt_.frame)
+        opt_.frame(rt_, realDelta);
+    else
+        rt_.Frame(realDelta);
+}
+
+void DesktopApp::RunGameCode(const std::function<void()>& f) {
+    rt_.HoldLoads(true);
+    f();
+    rt_.HoldLoads(false);
+}
+
+bool DesktopApp::Playing() const {
+    return worldShown_ && interface_->crosshairShown() && !interface_->modalShown() && rt_.time.scale > 0;
+}
+
+void DesktopApp::UpdateMouseMode() {
+    bool play = Playing();
+    if (play != window_.relativeMouse()) {
+        input_->ReleaseAll();
+        pointer_.pressed = nullptr;
+        dragging_ = nullptr;
+    }
+    window_.SetRelativeMouse(play);
+}
+
+void DesktopApp::PauseMission() {
+    if (opt_.pauseCall.empty()) return;
+    auto dot = opt_.pauseCall.find('.');
+    std::string cls = opt_.pauseCall.substr(0, dot), method = opt_.pauseCall.substr(dot + 1);
+    const ClassInfo* want = Registry::Get().Find(cls);
+    if (!want) return;
+    for (Button* b : FindObjectsOfType<Button>())
+        for (const BoundCall& call : b->onClick.bound()) {
+            Component* target = call.target.get();
+            if (target && call.op && call.op->name == method &&
+                Registry::Get().Of(*target)->DerivesFrom(*want) && b->interactable) {
+                RunGameCode([b] { b->Click(); });
+                return;
+            }
+        }
+}
+
+void DesktopApp::PointerDown(Vec2 p) {
+    pointer_.at = p;
+    InterfacePass::Hit hit = interface_->At(p);
+    if (hit.button) pointer_.pressed = hit.button;
+    if (hit.slider) {
+        dragging_ = hit.slider;
+        dragTrack_ = hit.rect;
+        DragSlider(p);
+    }
+}
+
+void DesktopApp::PointerMove(Vec2 p) {
+    pointer_.at = p;
+    if (dragging_) DragSlider(p);
+}
+
+void DesktopApp::PointerUp(Vec2 p) {
+    pointer_.at = p;
+    Button* pressed = pointer_.pressed.get();
+    pointer_.pressed = nullptr;
+    dragging_ = nullptr;
+    // A click is a press and a release on the same button, as on a phone.
+    if (pressed && interface_->At(p).button == pressed) RunGameCode([pressed] { pressed->Click(); });
+}
+
+void DesktopApp::DragSlider(Vec2 p) {
+    Slider* s = dragging_.get();
+    if (!s || dragTrack_.w <= 0) return;
+    float f = std::clamp((p.x - dragTrack_.x) / dragTrack_.w, 0.0f, 1.0f);
+    RunGameCode([s, f] { s->SetValue(s->minValue + f * (s->maxValue - s->minValue)); });
+}
+
+void DesktopApp::HandleEvent(const SDL_Event& e) {
+    const bool play = window_.relativeMouse();
+    const float ratio = window_.PixelRatio();
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                if (Playing()) PauseMission();
+                input_->ReleaseAll();
+                window_.SetRelativeMouse(false);
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_ESCAPE) rt_.PressKey(Input::Key::Escape);
+            if (e.key.keysym.sym == SDLK_DELETE) rt_.PressKey(Input::Key::Delete);
+            if (e.key.keysym.sym == SDLK_F11) window_.ToggleFullscreen();
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            // Start and Back are the phone's back key: pause in play, back on the menus.
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START ||
+                e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
+                rt_.PressKey(Input::Key::Escape);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (!play && e.button.button == SDL_BUTTON_LEFT)
+                PointerDown({float(e.button.x) * ratio, float(e.button.y) * ratio});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (!play && e.button.button == SDL_BUTTON_LEFT)
+                PointerUp({float(e.button.x) * ratio, float(e.button.y) * ratio});
+            break;
+        case SDL_MOUSEMOTION:
+            if (!play) PointerMove({float(e.motion.x) * ratio, float(e.motion.y) * ratio});
+            break;
+        default:
+            break;
+    }
+    input_->Handle(e, play);
+}
+
+void DesktopApp::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+void DesktopApp::Run() {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (!quit_ && !rt_.quitRequested()) {
+        PumpEvents();
+        if (quit_) break;
+        auto now = Clock::now();
+        double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, opt_.maxDelta);
+        last = now;
+        Step(dt);
+        Render();
+        UpdateMouseMode();
+        window_.Swap();
+    }
+}
+
+void DesktopApp::Bench(int frames, std::string& out) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ms;
+    std::vector<int> calls;
+    ms.reserve(size_t(frames));
+    for (int i = 0; i < frames && !rt_.quitRequested(); ++i) {
+        auto start = Clock::now();
+        PumpEvents();
+        Step(-1);
+        Render();
+        glFinish();
+        window_.Swap();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        calls.push_back(renderer_.stats().drawCalls);
+    }
+    if (ms.empty()) {
+        out = "bench: no frames ran\n";
+        return;
+    }
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    auto pct = [&](double p) {
+        return sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size())))];
+    };
+    std::sort(calls.begin(), calls.end());
+    int w = 0, h = 0;
+    window_.DrawableSize(w, h);
+    char line[256];
+    std::snprintf(
+        line, sizeof line,
+        "bench: %zu frames at %dx%d: p50 %.2f ms, p95 %.2f ms, p99 %.2f ms; draw calls %d (median), "
+        "%d (max)\n",
+        ms.size(), w, h, pct(0.50), pct(0.95), pct(0.99), calls[calls.size() / 2], calls.back());
+    out = line;
+}
+
+bool DesktopApp::Screenshot(const std::string& file, std::string& error) {
+    PumpEvents();
+    Render();
+    int w = 0, h = 0;
+    std::vector<uint8_t> px = renderer_.ReadPixels(w, h);
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    if (!stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4)) {
+        error = "cannot write " + file;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ws::desktop

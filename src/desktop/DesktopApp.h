@@ -1,0 +1,100 @@
+#pragma once
+// The desktop game: one window that draws what the runtime holds and feeds it real input, on
+// the same runtime and frame order as the headless runs, with the real clock.
+//
+//   events -> (runtime frame: input, main-loop queue, Start, Update, physics, routines,
+//   destruction, scene swap) -> world -> interface -> developer overlay -> swap
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/DesktopInput.h"
+#include "desktop/FontAtlas.h"
+#include "desktop/GlRenderer.h"
+#include "desktop/InterfacePass.h"
+#include "desktop/MeshLibrary.h"
+#include "desktop/SdlWindow.h"
+#include "desktop/SpriteLooks.h"
+#include "desktop/WorldPass.h"
+
+namespace ws::engine {
+class Runtime;
+}
+
+namespace ws::desktop {
+
+struct DesktopOptions {
+    bool vsync = true;
+    // A stall (a breakpoint, a dragged window) moves the game by at most this much.
+    double maxDelta = 0.1;
+    // The bound call ("Class.Method") of the button that pauses a mission; losing the focus in
+    // play presses it.
+    std::string pauseCall;
+    // Runs one frame of the game (the game's own entry point); the runtime's frame without it.
+    std::function<void(engine::Runtime&, double realDelta)> frame;
+    std::string fontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string fontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+};
+
+class DesktopApp {
+public:
+    DesktopApp(engine::Runtime& rt, DesktopOptions options);
+    ~DesktopApp();
+    DesktopApp(const DesktopApp&) = delete;
+    DesktopApp& operator=(const DesktopApp&) = delete;
+
+    // Opens the window and everything drawn in it; false with the reason in `error`.
+    bool Open(std::string& error);
+    // The window of this run, or null (headless).
+    static DesktopApp* Current();
+
+    // Plays until the window closes or the game quits.
+    void Run();
+    // Plays `frames` frames as fast as they go and writes frame-time percentiles and draw calls
+    // to `out`.
+    void Bench(int frames, std::string& out);
+
+    // Draws the runtime's current state (without showing it).
+    void Render();
+    // Draws the current state and writes it as a PNG file.
+    bool Screenshot(const std::string& file, std::string& error);
+    // Handles what the window system sent (closing, resizing) without running a frame.
+    void PumpEvents();
+
+    const FrameStats& lastFrame() const { return renderer_.stats(); }
+    engine::Runtime& runtime() { return rt_; }
+    MeshLibrary& meshes() { return *meshes_; }
+
+private:
+    void HandleEvent(const SDL_Event& e);
+    void PointerDown(Vec2 p);
+    void PointerMove(Vec2 p);
+    void PointerUp(Vec2 p);
+    void DragSlider(Vec2 p);
+    void PauseMission();
+    bool Playing() const;
+    void UpdateMouseMode();
+    // Runs game code from an input event: a scene load it asks for waits until it returns.
+    void RunGameCode(const std::function<void()>& f);
+    void Step(double realDelta);
+
+    engine::Runtime& rt_;
+    DesktopOptions opt_;
+    SdlWindow window_;
+    GlRenderer renderer_;
+    FontAtlas font_;
+    std::unique_ptr<MeshLibrary> meshes_;
+    std::unique_ptr<SpriteLooks> looks_;
+    std::unique_ptr<WorldPass> world_;
+    std::unique_ptr<InterfacePass> interface_;
+    std::shared_ptr<DesktopInput> input_;
+    InterfacePass::Pointer pointer_;
+    Ref<Slider> dragging_;
+    Rect dragTrack_;
+    bool worldShown_ = false;
+    bool quit_ = false;
+    bool open_ = false;
+};
+
+}  // namespace ws::desktop

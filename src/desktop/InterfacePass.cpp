@@ -1,0 +1,198 @@
+#include "desktop/InterfacePass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Runtime.h"
+#include "platform/RectTransform.h"
+
+namespace ws::desktop {
+
+namespace {
+
+Color Scaled(Color c, float k, float alpha = 1) { return {c.r * k, c.g * k, c.b * k, c.a * alpha}; }
+Color Rgb(int hex, float a = 1) {
+    return {float((hex >> 16) & 255) / 255.0f, float((hex >> 8) & 255) / 255.0f, float(hex & 255) / 255.0f,
+            a};
+}
+
+bool IsCanvas(const GameObject& root) { return root.GetComponent<RectTransform>() != nullptr; }
+
+// Degrees the object is turned about the view axis, clockwise on screen.
+float ScreenAngle(const GameObject& go) {
+    Vec3 right = go.transform().rotation() * Vec3::Right();
+    return -std::atan2(right.y, right.x) * 180.0f / 3.14159265f;
+}
+
+}  // namespace
+
+void InterfacePass::Draw(engine::Runtime& rt, float width, float height,
+                         const std::optional<CameraView>& camera, const Pointer& pointer) {
+    targets_.clear();
+    modal_ = crosshair_ = false;
+    const float scale = RectTransform::CanvasScale(width, height);
+    if (camera) DrawWorldWidgets(rt, *camera, scale);
+    for (GameObject* root : rt.world().Roots())
+        if (!root->destroyed() && root->activeSelf() && IsCanvas(*root))
+            DrawTree(*root, {0, 0, width, height}, scale, pointer, nullptr);
+    r_.FlushQuads();
+}
+
+void InterfacePass::DrawTree(GameObject& go, const Rect& parent, float scale, const Pointer& pointer,
+                             Button* within) {
+    if (!go.activeSelf() || go.destroyed()) return;
+    const RectTransform* layout = go.GetComponent<RectTransform>();
+    Rect rect = layout ? layout->Place(parent, scale) : parent;
+    if (layout && layout->modal) modal_ = true;
+    Button* button = go.GetComponent<Button>();
+    if (button && !button->enabled()) button = nullptr;
+    const Image* img = go.GetComponent<Image>();
+    if (img && img->enabled()) {
+        DrawImage(*img, go, rect, scale, button, pointer);
+        // Pictures on a button (its icon, its lock) are part of what the pointer presses.
+        if (!button) targets_.back().widget = within;
+    } else if (button) {
+        // A button without a picture still looks like one.
+        Image plain;
+        DrawImage(plain, go, rect, scale, button, pointer);
+    }
+    if (const Slider* s = go.GetComponent<Slider>(); s && s->enabled()) {
+        DrawSlider(*s, rect, scale);
+        targets_.push_back({const_cast<Slider*>(s), rect});
+    }
+    if (const Text* t = go.GetComponent<Text>(); t && t->enabled()) DrawText(*t, rect, scale);
+    for (GameObject* child : go.children()) DrawTree(*child, rect, scale, pointer, button ? button : within);
+}
+
+void InterfacePass::DrawImage(const Image& img, const GameObject& go, const Rect& rect, float scale,
+                              const Button* button, const Pointer& pointer) {
+    SpriteLook look = looks_.For(img.sprite, button != nullptr);
+    if (auto c = Color::Parse(img.color))
+        look.color = {look.color.r * c->r, look.color.g * c->g, look.color.b * c->b, look.color.a * c->a};
+    if (button) {
+        targets_.push_back({const_cast<Button*>(button), rect});
+        bool hovered = rect.Contains(pointer.at);
+        if (!button->interactable)
+            look.color = Scaled(look.color, 0.45f, 0.7f);
+        else if (pointer.pressed.get() == button && hovered)
+            look.color = Scaled(look.color, 0.72f);
+        else if (hovered && !pointer.pressed)
+            look.color = Scaled(look.color, 1.25f);
+    } else {
+        // A picture over a button keeps the pointer off it; an invisible one lets it through.
+        targets_.push_back({nullptr, look.visible ? rect : Rect{}});
+    }
+    if (!look.visible) return;
+    if (look.outline) {
+        crosshair_ = true;
+        // The crosshair: four ticks round a dot, with a dark edge so it reads on any ground.
+        Vec2 c = rect.Center();
+        float len = std::max(6.0f, std::min(rect.w, rect.h) * 0.3f), th = std::max(2.0f, 2.5f * scale),
+              gap = len * 0.6f;
+        for (int pass = 0; pass < 2; ++pass) {
+            Color col = pass == 0 ? Rgb(0x000000, 0.5f) : look.color;
+            float e = pass == 0 ? 1.5f : 0;
+            r_.Quad({c.x - gap - len - e, c.y - th / 2 - e, len + 2 * e, th + 2 * e}, col);
+            r_.Quad({c.x + gap - e, c.y - th / 2 - e, len + 2 * e, th + 2 * e}, col);
+            r_.Quad({c.x - th / 2 - e, c.y - gap - len - e, th + 2 * e, len + 2 * e}, col);
+            r_.Quad({c.x - th / 2 - e, c.y + gap - e, th + 2 * e, len + 2 * e}, col);
+            r_.Quad({c.x - th / 2 - e, c.y - th / 2 - e, th + 2 * e, th + 2 * e}, col);
+        }
+        return;
+    }
+    float angle = ScreenAngle(go);
+    if (look.style == QuadStyle::Ring || look.style == QuadStyle::Disc) {
+        float d = std::min(rect.w, rect.h);
+        Vec2 c = rect.Center();
+        r_.Quad({c.x - d / 2, c.y - d / 2, d, d}, look.color, look.style, 0, 0, {0, 0, 1, 1}, angle);
+        return;
+    }
+    // A fill below 1 shows the left part of the picture (bars, timers).
+    float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
+    Rect shown{rect.x, rect.y, rect.w * fill, rect.h};
+    r_.Quad(shown, look.color, QuadStyle::Fill, look.radius * scale, look.texture, {0, 0, fill, 1}, angle);
+    if (!look.caption.empty() && !go.GetComponentInChildren<Text>(true)) {
+        Text caption;
+        caption.text = look.caption;
+        caption.bold = true;
+        caption.fontSize = std::min(34.0f, rect.h / scale * 0.42f);
+        DrawText(caption, rect, scale);
+    }
+}
+
+void InterfacePass::DrawSlider(const Slider& s, const Rect& r, float scale) {
+    float span = s.maxValue - s.minValue;
+    float f = span != 0 ? std::clamp((s.value - s.minValue) / span, 0.0f, 1.0f) : 0;
+    float th = std::max(6.0f, r.h * 0.35f);
+    Rect track{r.x, r.y + (r.h - th) / 2, r.w, th};
+    r_.Quad(track, Rgb(0x0c0e12, 0.85f), QuadStyle::Fill, th / 2);
+    r_.Quad({track.x, track.y, track.w * f, track.h}, Rgb(0xf0b429), QuadStyle::Fill, th / 2);
+    float knob = std::max(th * 2, std::min(r.h, 28 * scale));
+    r_.Quad({track.x + track.w * f - knob / 2, r.y + (r.h - knob) / 2, knob, knob}, Rgb(0xffffff),
+            QuadStyle::Disc);
+}
+
+void InterfacePass::DrawText(const Text& t, const Rect& r, float scale) {
+    int column = 1, row = 1;
+    Text::AlignmentOf(t.alignment, column, row);
+    Color c = Color::Parse(t.color).value_or(Color{});
+    float px = t.fontSize * scale;
+    // A soft shadow keeps light text readable over the world.
+    Rect shadow{r.x + std::max(1.0f, px * 0.06f), r.y + std::max(1.0f, px * 0.06f), r.w, r.h};
+    font_.Draw(r_, t.text, shadow, px, t.bold, column, row, {0, 0, 0, c.a * 0.55f});
+    font_.Draw(r_, t.text, r, px, t.bold, column, row, c);
+}
+
+void InterfacePass::DrawWorldWidgets(engine::Runtime& rt, const CameraView& cam, float scale) {
+    for (const auto& goPtr : rt.world().Objects()) {
+        GameObject& go = *goPtr;
+        if (go.destroyed() || !go.activeInHierarchy()) continue;
+        const Slider* s = go.GetComponent<Slider>();
+        const Text* t = go.GetComponent<Text>();
+        const Image* img = go.GetComponent<Image>();
+        if (!s && !t && !img) continue;
+        const GameObject* root = &go;
+        while (root->parent()) root = root->parent();
+        if (IsCanvas(*root)) continue;
+        auto at = cam.Project(go.transform().position());
+        if (!at || at->z > 80) continue;
+        // Sized as if a metre wide at the object's distance, never unreadably small.
+        float metre = cam.height / (2 * std::tan(glm::radians(30.0f)) * at->z);
+        float w = std::max(40 * scale, metre * 0.9f), h = std::max(8 * scale, metre * 0.12f);
+        Rect rect{at->x - w / 2, at->y - h / 2, w, h};
+        if (s) DrawSlider(*s, rect, scale);
+        // Minimap markers belong to the minimap, not to the view.
+        if (img && img->isActiveAndEnabled() && img->sprite.name.find("minimap") == std::string::npos) {
+            SpriteLook look = looks_.For(img->sprite, false);
+            if (look.visible)
+                r_.Quad({at->x - h, at->y - h, 2 * h, 2 * h}, Rgb(0xd03030, 0.8f), QuadStyle::Disc);
+        }
+        if (t && t->isActiveAndEnabled()) {
+            Text copy;
+            copy.text = t->text;
+            copy.color = t->color;
+            copy.bold = true;
+            copy.fontSize = std::clamp(metre * 0.25f / scale, 14.0f, 40.0f);
+            DrawText(copy, {at->x - 150 * scale, at->y - 30 * scale, 300 * scale, 60 * scale}, scale);
+        }
+    }
+}
+
+InterfacePass::Hit InterfacePass::At(Vec2 p) const {
+    for (auto it = targets_.rbegin(); it != targets_.rend(); ++it) {
+        if (!it->rect.Contains(p)) continue;
+        Hit h;
+        Component* c = it->widget.get();
+        if (!c) {
+            if (it->widget.id()) continue;  // a widget that went away since the frame was drawn
+            return h;                       // a picture above anything clickable
+        }
+        h.button = dynamic_cast<Button*>(c);
+        h.slider = dynamic_cast<Slider*>(c);
+        h.rect = it->rect;
+        return h;
+    }
+    return {};
+}
+
+}  // namespace ws::desktop

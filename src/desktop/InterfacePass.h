@@ -1,0 +1,67 @@
+#pragma once
+// Draws the interface the runtime holds and finds what the pointer is over.
+//
+// Interface objects hang under a root that carries a RectTransform (a canvas); each is placed by
+// its layout (platform/RectTransform.h) and drawn after its parent, so children sit on top.
+// Hidden objects and everything below them are not drawn. Widgets elsewhere in the world (the
+// zombies' health bars, the hit markers) are drawn where their object is on screen.
+//
+// Hit testing uses what the last frame drew: the topmost button or slider under the pointer,
+// where a picture drawn above it (a dialog's panel) blocks the pointer as it blocks the eye.
+#include <optional>
+#include <vector>
+
+#include "desktop/CameraView.h"
+#include "desktop/FontAtlas.h"
+#include "desktop/GlRenderer.h"
+#include "desktop/SpriteLooks.h"
+#include "platform/Widgets.h"
+
+namespace ws::engine {
+class Runtime;
+}
+
+namespace ws::desktop {
+
+class InterfacePass {
+public:
+    InterfacePass(GlRenderer& r, FontAtlas& font, SpriteLooks& looks) : r_(r), font_(font), looks_(looks) {}
+
+    struct Pointer {
+        Vec2 at{-1, -1};
+        Ref<Button> pressed;  // the button held down by the pointer
+    };
+    void Draw(engine::Runtime& rt, float width, float height, const std::optional<CameraView>& camera,
+              const Pointer& pointer);
+
+    // What the pointer hits, from the last drawn frame.
+    struct Hit {
+        Button* button = nullptr;
+        Slider* slider = nullptr;
+        Rect rect;  // the slider's track
+    };
+    Hit At(Vec2 p) const;
+    // Whether the last frame showed a modal panel, or a crosshair.
+    bool modalShown() const { return modal_; }
+    bool crosshairShown() const { return crosshair_; }
+
+private:
+    struct Target {
+        Ref<Component> widget;  // a Button or a Slider; null for a picture that only blocks
+        Rect rect;
+    };
+    void DrawTree(GameObject& go, const Rect& parent, float scale, const Pointer& pointer, Button* within);
+    void DrawImage(const Image& img, const GameObject& go, const Rect& r, float scale, const Button* button,
+                   const Pointer& pointer);
+    void DrawSlider(const Slider& s, const Rect& r, float scale);
+    void DrawText(const Text& t, const Rect& r, float scale);
+    void DrawWorldWidgets(engine::Runtime& rt, const CameraView& cam, float scale);
+
+    GlRenderer& r_;
+    FontAtlas& font_;
+    SpriteLooks& looks_;
+    std::vector<Target> targets_;
+    bool modal_ = false, crosshair_ = false;
+};
+
+}  // namespace ws::desktop

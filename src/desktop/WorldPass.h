@@ -1,0 +1,50 @@
+#pragma once
+// Draws the world from the first-person camera: every live object that names a model draws it;
+// the others draw their solid colliders as lit boxes, spheres and capsules. Then the weapon in
+// hand, over the world. Scenes without a live camera (the menus) draw no world.
+#include <optional>
+#include <string>
+
+#include "desktop/CameraView.h"
+#include "desktop/GlRenderer.h"
+#include "desktop/MeshLibrary.h"
+
+namespace ws::engine {
+class Runtime;
+}
+
+namespace ws::desktop {
+
+// The look of a scene's world: sky, fog, light and ground.
+struct WorldLook {
+    Color sky{0.54f, 0.7f, 0.85f, 1};
+    Color ground{0.43f, 0.42f, 0.36f, 1};
+    Lighting lighting;
+    // From the scene's Environment (platform/Environment.h); plain daylight without one.
+    static WorldLook Of(engine::Runtime& rt);
+};
+
+class WorldPass {
+public:
+    WorldPass(GlRenderer& r, MeshLibrary& meshes) : r_(r), meshes_(meshes) {}
+
+    // Draws the world of the current scene into a width x height frame; returns the camera
+    // used, or nothing when the scene has none.
+    std::optional<CameraView> Draw(engine::Runtime& rt, float width, float height);
+
+    // The live camera of the scene (tagged "MainCamera"), or null.
+    static GameObject* FindCamera(engine::Runtime& rt);
+
+    int drawnObjects() const { return drawn_; }
+    int culledObjects() const { return culled_; }
+
+private:
+    void DrawObject(GameObject& go, const CameraView& cam, const WorldLook& look);
+    void DrawHeldWeapon(GameObject& camera, const CameraView& cam);
+
+    GlRenderer& r_;
+    MeshLibrary& meshes_;
+    int drawn_ = 0, culled_ = 0;
+};
+
+}  // namespace ws::desktop

@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     }
     if (std::string err = app::StartAds(*rt, *opts); !err.empty()) {
         std::cerr << "wavestrike: " << err << "\n";
+        app::Game::Shutdown(rt);
         return 2;
     }
 

@@ -153,6 +153,7 @@ def level_table(mode):
                 "story": mode["stories"][i],
             }
         )
+    add_extras(mode, rows)
     for a, b in zip(rows, rows[1:]):
         assert b["enemies"] > a["enemies"], (mode["scene"], b["index"], "more enemies each level")
         assert b["totaltime"] / b["enemies"] < a["totaltime"] / a["enemies"], (
@@ -242,6 +243,8 @@ def player():
             comp("WeaponManager", weaponOrder=weapon_paths, firstWeapon=0),
             comp("Inventory", _playerweapons="Player", _weapons=weapon_paths),
             comp("InputControl"),
+            # The leader of the levels' squads (each level's SquadMemberSetter hands it its members).
+            comp("SquadLeader", squadMembers=[]),
             comp("CapsuleCollider", radius=0.4, height=1.8, center=[0, 0.9, 0]),
             comp("Rigidbody", isKinematic=True, useGravity=False),
         ],
@@ -359,7 +362,7 @@ def level_root(mode, row):
         minhealth=row["minhealth"],
         maxhealth=row["maxhealth"],
         # The wave's start and end pop up the HUD's wave banners (each hides itself again).
-        WaveStarts=[call(UI + "/HUD/WaveIncoming", "DeactiveObject.DeactiveObj")],
+        WaveStarts=[call(UI + "/HUD/WaveIncoming", "DeactiveObject.DeactiveObj")] + extras_reveal(row),
         WaveComplete=[call(UI + "/HUD/WaveCleared", "DeactiveObject.DeactiveObj")],
     )
     return obj("Level " + str(row["index"] + 1), [spawner], enemies, active=False)
@@ -404,8 +407,10 @@ def canvas(mode):
                 ]),
                 banner("WaveIncoming", "ENEMIES INCOMING"),
                 banner("WaveCleared", "AREA CLEARED"),
-                swap_button(UI + "/HUD", "PlantBtn", "PLANT", hide=["HUD/PlantBtn"], active=False),
-                swap_button(UI + "/HUD", "DetonateBtn", "DETONATE", hide=["HUD/DetonateBtn"], active=False),
+                swap_button(UI + "/HUD", "PlantBtn", "PLANT", hide=["HUD/PlantBtn"], before=bomb_calls(mode, "Plant"),
+                            active=False),
+                swap_button(UI + "/HUD", "DetonateBtn", "DETONATE", hide=["HUD/DetonateBtn"],
+                            before=bomb_calls(mode, "Detonate"), active=False),
                 obj("Tutorial", [comp("Image", sprite="tutorial_overlay")], children=[
                     swap_button(UI + "/HUD/Tutorial", "GotItButton", "GOT IT", hide=["HUD/Tutorial"],
                                 show=["HUD/Controls"]),
@@ -527,6 +532,173 @@ def open_ground(objects):
     return spots
 
 
+# ---- level extras: medkits, squads, bomb sites -----------------------------------------------
+#
+# A level's extras sit under "LevelExtras/Level N" (hidden), not under its root, whose direct
+# children are its kill total; the level's wave brings them in (its WaveStarts event).
+#
+# Balance. A medkit and an ally make a level easier to survive, so they cost the level time:
+# each medkit takes MEDKIT_TIME_CUT of its time limit, each ally ALLY_TIME_CUT. Survival is
+# traded for pressure, and the ramps the level table checks (more enemies, less time per enemy,
+# a higher score, time enough to bring the wave in) are checked on the cut limits. The medkits
+# step up at levels 6 and 11, where the spawners' delays shorten and the levels would otherwise
+# play quicker than the one before; the squads are placed where the cut keeps the time per enemy
+# falling. The bomb is left out: its blast only reaches the enemies near the charge, the walk to
+# the site and back to the cover point costs time, and what it pays is cash.
+
+MEDKIT_HEAL = 50.0
+MEDKIT_TIME_CUT = 0.05
+ALLY_TIME_CUT = 0.01
+BOMB_RADIUS = 12.0
+BOMB_SITE_AHEAD = 30.0  # the plant zone, this far from the start point
+COVER_AHEAD = 10.0      # the detonate zone, on the way back: out of the blast's reach
+
+
+def medkit_count(i):
+    """None on the training ground (level 1), then 1, 2 and 3 as the levels grow."""
+    return 0 if i == 0 else 1 + i // 5
+
+
+def squad_size(mode, i):
+    """Soldier campaigns: a squad in levels 4, 7, 11 and 14 (index 3, 6, 10, 13)."""
+    if mode["enemy"] != "soldier" or i not in (3, 6, 10, 13):
+        return 0
+    return 2 if i < 10 else 3
+
+
+def has_bomb(mode, i):
+    """Soldier campaigns: a bomb site in levels 3, 6, 9, 12 and 15 (index 2, 5, 8, 11, 14)."""
+    return mode["enemy"] == "soldier" and i % 3 == 2
+
+
+def bomb_bonus(row):
+    return row["score"] // 2
+
+
+def add_extras(mode, rows):
+    """Adds each level's extras and objective text to its row, and cuts its time for the help."""
+    for r in rows:
+        i = r["index"]
+        r["medkits"] = medkit_count(i)
+        r["allies"] = squad_size(mode, i)
+        r["bomb"] = has_bomb(mode, i)
+        cut = r["medkits"] * MEDKIT_TIME_CUT + r["allies"] * ALLY_TIME_CUT
+        assert cut <= 0.2, (mode["scene"], i, "help may cost at most a fifth of the time")
+        r["totaltime"] = float(round_to(r["enemies"] * mode["per_enemy"](i) * (1 - cut), 5))
+        if r["allies"]:
+            r["story"] += " Your squad moves with you: keep them between you and the enemy."
+        if r["bomb"]:
+            r["story"] += (" Objective: plant the charge at the marked site, then set it off from the cover point."
+                           " The blast takes down everyone near the charge and pays " + str(bomb_bonus(r)) + " cash.")
+    assert BOMB_SITE_AHEAD - COVER_AHEAD > BOMB_RADIUS, "the cover point must be out of the blast"
+    assert all(not r["bomb"] for r in rows) or mode["enemy"] == "soldier", "bomb sites need soldiers"
+
+
+def facing(start):
+    """Unit vectors from a start point toward the middle of the map, and to its right."""
+    x, z = start[0], start[2]
+    d = math.hypot(x, z)
+    fwd = (-x / d, -z / d)
+    return fwd, (fwd[1], -fwd[0])
+
+
+def at(start, ahead, right):
+    fwd, rt = facing(start)
+    return [start[0] + fwd[0] * ahead + rt[0] * right, 0, start[2] + fwd[1] * ahead + rt[1] * right]
+
+
+def extras_path(row):
+    return "LevelExtras/Level " + str(row["index"] + 1)
+
+
+def has_extras(row):
+    return bool(row["medkits"] or row["allies"] or row["bomb"])
+
+
+def extras_reveal(row):
+    return [call(extras_path(row), "DeactiveObject.DeactiveObj")] if has_extras(row) else []
+
+
+def bomb_calls(mode, op):
+    return [call("Bomb", "BombCharge." + op)] if any(has_bomb(mode, i) for i in range(LEVELS)) else []
+
+
+def bomb_objects(mode):
+    if not bomb_calls(mode, "Plant"):
+        return []
+    return [obj("Bomb", [comp("BombCharge", radius=BOMB_RADIUS, damage=10000.0, plantSound="bomb_plant",
+                              blastSound="bomb_blast")])]
+
+
+def beacon(sprite):
+    """A marker above a spot that turns to face the player wherever he stands."""
+    return obj("Beacon", [comp("Image", sprite=sprite), comp("TargetLook")], position=[0, 2.5, 0])
+
+
+# Where a player looks for a medkit: beside the start, then further in, by cover.
+MEDKIT_SPOTS = [(2, 4), (22, -10), (30, 12)]
+
+
+def medkit(n, pos):
+    return obj("MedKit " + str(n), [
+        comp("Renderer", model="medkit"),
+        comp("SphereCollider", isTrigger=True, radius=0.8),
+        comp("HealthPickup", healthToAdd=MEDKIT_HEAL, pickupSound="medkit_pickup", fullHealthSound="medkit_full",
+             removeOnUse=True),
+    ], [beacon("medkit_marker")], tag="Pickup", position=pos)
+
+
+def squad(mode, row, start):
+    me = extras_path(row) + "/Squad"
+    allies = []
+    for k in range(row["allies"]):
+        side = -1 if k % 2 else 1
+        allies.append(obj("Ally " + str(k + 1), [
+            comp("Renderer", model=maps.ENEMY_MODELS[look(mode)][0]),
+            comp("SquadFollower", leader="Player", followDistance=2.5 + k, moveSpeed=4.5),
+            # Solid: an enemy's shot at the player stops at an ally in its way.
+            comp("CapsuleCollider", radius=0.4, height=1.8, center=[0, 0.9, 0]),
+        ], tag="Ally", position=at(start, -2.0 - k // 2, side * 2.0)))
+    return obj("Squad", [comp("SquadMemberSetter", captain="Player",
+                              squadMembers=[me + "/" + a["name"] for a in allies])], allies)
+
+
+def bomb_site(row, start):
+    """The site is the enemy's first post: toward where the level's first enemy comes in."""
+    me = extras_path(row) + "/Bomb Site"
+    post = ring_position(start, 0, row["enemies"], row["index"])
+    d = math.hypot(post[0] - start[0], post[2] - start[2])
+    way = ((post[0] - start[0]) / d, (post[2] - start[2]) / d)
+    site = [start[0] + way[0] * BOMB_SITE_AHEAD, 0, start[2] + way[1] * BOMB_SITE_AHEAD]
+    back = BOMB_SITE_AHEAD - COVER_AHEAD
+    return obj("Bomb Site", None, [
+        obj("PlantZone", [
+            comp("Renderer", model="bomb_zone"),
+            comp("BoxCollider", isTrigger=True, size=[4.0, 3.0, 4.0]),
+            comp("BombPlant", Plant=[call("Bomb", "BombCharge.AtSite", [me, bomb_bonus(row)])]),
+        ], [beacon("bomb_site_marker")], tag="plant"),
+        obj("Charge", [comp("Renderer", model="bomb")], active=False),
+        # The cover point, back toward the start and out of the blast's reach.
+        obj("DetonateZone", [
+            comp("Renderer", model="sandbags"),
+            comp("BoxCollider", isTrigger=True, size=[4.0, 3.0, 4.0]),
+            comp("BombPlant"),
+        ], [beacon("cover_marker")], tag="detonate", active=False, position=[-way[0] * back, 0, -way[1] * back]),
+    ], position=site)
+
+
+def level_extras(mode, row):
+    path = extras_path(row)
+    start, _ = start_point(row["index"])
+    children = [medkit(k + 1, at(start, *MEDKIT_SPOTS[k])) for k in range(row["medkits"])]
+    if row["allies"]:
+        children.append(squad(mode, row, start))
+    if row["bomb"]:
+        children.append(bomb_site(row, start))
+    return obj("Level " + str(row["index"] + 1), [comp("DeactiveObject", Object=[], ActivateObject=[path])],
+               children, active=False)
+
+
 def scene(mode):
     return interface_layout.apply_to_doc(mode["scene"], scene_objects(mode))
 
@@ -539,12 +711,14 @@ def scene_objects(mode):
         points.append(obj("Start " + str(r["index"] + 1), position=pos, rotation=rot))
     doc = {
         "objects": shared_objects()
+        + bomb_objects(mode)
         + [
             controller(rows),
             player(),
             maps.ground(look(mode)),
             obj("StartPoints", children=points),
             obj("Levels", children=[level_root(mode, r) for r in rows]),
+            obj("LevelExtras", children=[level_extras(mode, r) for r in rows if has_extras(r)]),
             canvas(mode),
         ]
     }

@@ -1,7 +1,8 @@
-// Small gameplay components: bomb zones, the shop's gun in hand, facing the player, and objects
-// that hide, go away or swap after a delay.
+// Small gameplay components: bomb zones and the charge, the shop's gun in hand, facing the player, and
+// objects that hide, go away or swap after a delay.
 #include "CombatFixture.h"
 #include "combat/AutoDeactivate.h"
+#include "combat/BombCharge.h"
 #include "combat/BombPlant.h"
 #include "combat/DeactiveObject.h"
 #include "combat/Inventory.h"
@@ -72,6 +73,51 @@ TEST_F(SceneHelpersTest, BombZonesReactToThePlayerAndAnyLeaverHidesTheButtons) {
     other->OnTriggerExit(*enemy);
     EXPECT_FALSE(g->PlantBtn->activeSelf());
     EXPECT_FALSE(g->DetonateBtn->activeSelf());
+}
+
+TEST_F(SceneHelpersTest, BombChargeGoesOffOnceAtItsSiteAndCatchesOnlyTheLivingInReach) {
+    MakePlayer();
+    GameObject* level = CreateObject("Level 7");
+    GameObject* site = Child(level, "Bomb Site", {40, 0, 0});
+    GameObject* plantZone = Child(site, "PlantZone", {});
+    GameObject* charge = Child(site, "Charge", {});
+    GameObject* cover = Child(site, "DetonateZone", {-20, 0, 0});
+    charge->SetActive(false);
+    cover->SetActive(false);
+    auto* bomb = CreateObject("Bomb")->AddComponent<BombCharge>();
+    bomb->radius = 12;
+    bomb->damage = 1000;
+    SoldierHealth* near = MakeSoldier("Near", 100, {45, 0, 3});
+    SoldierHealth* far = MakeSoldier("Far", 100, {60, 0, 0});
+    SoldierHealth* down = MakeSoldier("Down", 0, {41, 0, 0});
+    EnemyCharacter* zombie = MakeZombie("Zombie", 100, {32, 0, 0});
+    Frames(1);
+    Prefs().SetInt("Cash", 0);
+
+    bomb->Plant();  // no site reached yet
+    EXPECT_FALSE(bomb->planted);
+    bomb->AtSite(site, 750);
+    bomb->Detonate();  // not planted yet
+    EXPECT_EQ(Count("bomb"), 0);
+    bomb->Plant();
+    EXPECT_FALSE(plantZone->activeSelf());
+    EXPECT_TRUE(charge->activeSelf());
+    EXPECT_TRUE(cover->activeSelf());
+    bomb->AtSite(nullptr, 0);  // walking into the zone again changes nothing now
+    EXPECT_EQ(bomb->site.get(), site);
+
+    bomb->Detonate();
+    EXPECT_FALSE(near->alive());
+    EXPECT_FALSE(zombie->alive());
+    EXPECT_TRUE(far->alive());
+    EXPECT_EQ(down->health, 0);
+    EXPECT_EQ(Count("bomb", "blast Level 7 caught=2"), 1);
+    EXPECT_FALSE(charge->activeSelf());
+    EXPECT_FALSE(cover->activeSelf());
+    EXPECT_EQ(Prefs().GetInt("Cash"), 750);
+    bomb->Detonate();
+    EXPECT_EQ(Count("bomb"), 2);  // planted, blast
+    EXPECT_EQ(Prefs().GetInt("Cash"), 750);
 }
 
 TEST_F(SceneHelpersTest, InventoryStartsWithTheShopGunAndMarksOnlyItOwned) {

@@ -1,7 +1,6 @@
 // Scenario commands that check what the wave spawners wrote to the transcript:
-//   expect-spawn NAME MIN MAX   the next `spawn NAME health=H` line (after the last one matched)
-//                               has MIN <= H <= MAX
-#include <map>
+//   expect-spawn NAME MIN MAX   the next `spawn NAME health=H` line (after the last spawn line a
+//                               forward search matched) has MIN <= H <= MAX
 #include <string>
 
 #include "app/ScenarioDriver.h"
@@ -12,16 +11,6 @@ namespace {
 
 using Args = const std::vector<std::string>&;
 
-size_t& SpawnCursor(ScenarioDriver& d) {
-    static const engine::Runtime* owner = nullptr;
-    static size_t cursor = 0;
-    if (owner != &d.runtime()) {
-        owner = &d.runtime();
-        cursor = 0;
-    }
-    return cursor;
-}
-
 float Number(const std::string& s) {
     float v = 0;
     if (!ParseFloat(s, v)) ScenarioDriver::Bad("expected a number, got \"" + s + "\"");
@@ -31,7 +20,7 @@ float Number(const std::string& s) {
 void ExpectSpawn(ScenarioDriver& d, const std::string& name, float lo, float hi) {
     const auto& lines = d.runtime().transcript().lines();
     const std::string prefix = name + " health=";
-    size_t& cursor = SpawnCursor(d);
+    size_t& cursor = d.Cursor("spawn");
     for (size_t i = cursor; i < lines.size(); ++i) {
         if (lines[i].kind != "spawn" || lines[i].detail.rfind(prefix, 0) != 0) continue;
         cursor = i + 1;

@@ -43,8 +43,16 @@ public:
     static bool Parse(std::istream& in, const std::string& file, std::vector<Line>& lines,
                       std::string& error);
 
-    // Commands from other parts of the app (combat, input, network) register here at start-up.
+    // Every command registers here at start-up, from the command file of its group
+    // (RunCommands.cpp, CallCommands.cpp, ExpectCommands.cpp, ... in src/app/).
     static void AddCommand(const std::string& name, ScenarioCommand cmd);
+    // A form of `expect`: `expect NAME ARGS...` runs `form` with ARGS (the table of expectations).
+    static void AddExpectation(const std::string& name, ScenarioCommand form);
+    // A second spelling kept for scenario files: `alias ARGS...` is `expect form ARGS...`. The form
+    // must be registered already.
+    static void AddAlias(const std::string& alias, const std::string& form);
+    // Runs `expect FORM ARGS...` (args[0] is the form); exit 2 for an unknown form or a wrong count.
+    void Expect(const std::vector<std::string>& args);
 
     // --- for command handlers
     engine::Runtime& runtime() { return rt_; }
@@ -60,25 +68,35 @@ public:
     OpArg ToArg(ArgKind kind, const std::string& text);
     void Value(const std::string& what, const std::string& v);  // a `value` transcript line
 
-private:
-    static std::map<std::string, ScenarioCommand>& Commands();
-    static std::vector<std::string> Tokenize(const std::string& line, bool& ok);
-    void Execute(const std::string& cmd, const std::vector<std::string>& args);
-    void RegisterBuiltins();
-
     struct FieldRef {
         const TypeDesc* type;
         void* addr;
     };
-    FieldRef StaticField(const std::string& member);
-    FieldRef ComponentField(const std::string& member);
-    Object* RefTarget(const std::string& member);
-    size_t FindLine(const std::string& kind, const std::string& detail, size_t from);
+    FieldRef StaticField(const std::string& member);     // "Class.field"; exit 2 when unknown
+    FieldRef ComponentField(const std::string& member);  // on the first live component
+    Object* RefTarget(const std::string& member);        // what a reference field points at
+    static GameObject* ObjectOf(Object* o);              // an object, or a component's object
+    // The words from..to joined by single spaces.
+    static std::string Join(const std::vector<std::string>& words, size_t from, size_t to = size_t(-1));
+
+    // --- the transcript, searched forward: one cursor per line kind, for every command.
+    // Where the next forward search for KIND starts (after the last line one matched).
+    size_t& Cursor(const std::string& kind) { return cursors_[kind]; }
+    // The next line `KIND DETAIL` from the cursor on; the cursor moves past it. Exit 1 when none.
+    void ExpectLine(const std::string& kind, const std::string& detail);
+    // No line `KIND DETAIL` from the cursor on; exit 1 on one.
+    void ExpectNoLine(const std::string& kind, const std::string& detail);
+
+private:
+    static std::map<std::string, ScenarioCommand>& Commands();
+    static std::map<std::string, ScenarioCommand>& Expectations();
+    static std::vector<std::string> Tokenize(const std::string& line, bool& ok);
+    void Execute(const std::string& cmd, const std::vector<std::string>& args);
+    size_t FindLine(const std::string& kind, const std::string& detail) const;
 
     engine::Runtime& rt_;
     std::string file_;
-    size_t eventCursor_ = 0;
-    size_t logCursor_ = 0;
+    std::map<std::string, size_t> cursors_;
 };
 
 }  // namespace ws::app

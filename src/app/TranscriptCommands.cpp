@@ -1,10 +1,12 @@
-// Scenario commands that look for transcript lines of any kind:
-//   expect-line KIND [TEXT]      a line `KIND TEXT` after the last one this command matched for
-//                                that kind (`expect-line cue StartSound`, `expect-line quit`)
-//   expect-no-line KIND [TEXT]   no such line after that match
-//   expect-count KIND [TEXT] N   exactly N lines of that kind in the whole run whose detail is
-//                                TEXT or starts with the words of TEXT (`expect-count create MedKit 1`)
-#include <map>
+// The `expect` forms that look for transcript lines. Searching forward starts after the line the
+// last forward search matched for the same kind: one cursor per kind, kept by the driver and
+// shared by every form (`expect event X` and `expect line event X` are the same search).
+//   line KIND [TEXT]      a line `KIND TEXT` after that match; the cursor moves past it
+//   no-line KIND [TEXT]   no such line after that match
+//   count KIND [TEXT] N   exactly N lines of that kind in the whole run whose detail is TEXT or
+//                         starts with the words of TEXT (`expect count create MedKit 1`)
+//   event NAME · no-event NAME · log TEXT   short for line event, no-line event, line log
+// `expect-line`, `expect-no-line` and `expect-count` are aliases kept for the scenario files.
 #include <string>
 
 #include "app/ScenarioDriver.h"
@@ -14,67 +16,30 @@ namespace ws::app {
 namespace {
 
 using Args = const std::vector<std::string>&;
+using D = ScenarioDriver;
 
-std::string Join(const std::vector<std::string>& a, size_t from, size_t to) {
-    std::string s;
-    for (size_t i = from; i < to; ++i) s += (i > from ? " " : "") + a[i];
-    return s;
-}
-
-// Where the next search for each kind starts; a new runtime starts over.
-size_t& Cursor(ScenarioDriver& d, const std::string& kind) {
-    static const engine::Runtime* owner = nullptr;
-    static std::map<std::string, size_t> cursors;
-    if (owner != &d.runtime()) {
-        owner = &d.runtime();
-        cursors.clear();
-    }
-    return cursors[kind];
-}
-
-size_t Find(ScenarioDriver& d, const std::string& kind, const std::string& detail) {
-    const auto& lines = d.runtime().transcript().lines();
-    for (size_t i = Cursor(d, kind); i < lines.size(); ++i)
-        if (lines[i].kind == kind && lines[i].detail == detail) return i;
-    return std::string::npos;
-}
-
-void ExpectLine(ScenarioDriver& d, Args a) {
-    std::string detail = Join(a, 1, a.size());
-    size_t at = Find(d, a[0], detail);
-    if (at == std::string::npos) {
-        std::string last = "none such";
-        const auto& lines = d.runtime().transcript().lines();
-        for (size_t i = Cursor(d, a[0]); i < lines.size(); ++i)
-            if (lines[i].kind == a[0]) last = "none such (last: \"" + lines[i].detail + "\")";
-        ScenarioDriver::Fail(a[0] + " \"" + detail + "\"", last);
-    }
-    Cursor(d, a[0]) = at + 1;
-}
-
-void ExpectNoLine(ScenarioDriver& d, Args a) {
-    std::string detail = Join(a, 1, a.size());
-    if (Find(d, a[0], detail) != std::string::npos)
-        ScenarioDriver::Fail("no " + a[0] + " \"" + detail + "\"", "one");
-}
-
-void ExpectCount(ScenarioDriver& d, Args a) {
+void Count(D& d, Args a) {
     int want;
-    if (!ParseInt(a.back(), want) || want < 0)
-        ScenarioDriver::Bad("expected a count, got \"" + a.back() + "\"");
-    std::string text = Join(a, 1, a.size() - 1);
+    if (!ParseInt(a.back(), want) || want < 0) D::Bad("expected a count, got \"" + a.back() + "\"");
+    std::string text = D::Join(a, 1, a.size() - 1);
     int n = 0;
     for (auto& l : d.runtime().transcript().lines())
         if (l.kind == a[0] && (text.empty() || l.detail == text || l.detail.rfind(text + " ", 0) == 0)) ++n;
     if (n != want)
-        ScenarioDriver::Fail(a.back() + " " + a[0] + (text.empty() ? "" : " \"" + text + "\"") + " line(s)",
-                             std::to_string(n));
+        D::Fail(a.back() + " " + a[0] + (text.empty() ? "" : " \"" + text + "\"") + " line(s)",
+                std::to_string(n));
 }
 
 const bool registered = [] {
-    ScenarioDriver::AddCommand("expect-line", {1, -1, ExpectLine});
-    ScenarioDriver::AddCommand("expect-no-line", {1, -1, ExpectNoLine});
-    ScenarioDriver::AddCommand("expect-count", {2, -1, ExpectCount});
+    D::AddExpectation("line", {1, -1, [](D& d, Args a) { d.ExpectLine(a[0], D::Join(a, 1)); }});
+    D::AddExpectation("no-line", {1, -1, [](D& d, Args a) { d.ExpectNoLine(a[0], D::Join(a, 1)); }});
+    D::AddExpectation("count", {2, -1, Count});
+    D::AddExpectation("event", {1, -1, [](D& d, Args a) { d.ExpectLine("event", D::Join(a, 0)); }});
+    D::AddExpectation("no-event", {1, -1, [](D& d, Args a) { d.ExpectNoLine("event", D::Join(a, 0)); }});
+    D::AddExpectation("log", {1, -1, [](D& d, Args a) { d.ExpectLine("log", D::Join(a, 0)); }});
+    D::AddAlias("expect-line", "line");
+    D::AddAlias("expect-no-line", "no-line");
+    D::AddAlias("expect-count", "count");
     return true;
 }();
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those missing.
 set -euo pipefail
-PKGS=(cmake ninja-build g++ clang clang-format pkg-config make git
+PKGS=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config make git
       libsqlite3-dev nlohmann-json3-dev libbullet-dev libcurl4-openssl-dev libstb-dev
       libpng-dev libturbojpeg0-dev libgtest-dev libgmock-dev libbenchmark-dev python3 gnuplot-nox
       libsdl2-dev libepoxy-dev libglm-dev libfreetype-dev fonts-dejavu-core

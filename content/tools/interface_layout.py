@@ -246,8 +246,8 @@ GAMEPLAY = [
 ] + dialog("Canvas/LevelCompleteDG") + dialog("Canvas/GameCompleteDG") + dialog("Canvas/LevelFailedDG") \
     + dialog("Canvas/TimeOverDG") + dialog("Canvas/RateUsDG") + [
     ("Canvas/GameCompleteDG/Message", centre((0, -120), (900, 80)), text(30), None),
-    ("Canvas/ScoreParent", centre((0, -120), (600, 60)), None, None),
-    ("Canvas/ScoreParent/*", column(0, -20, 0, (600, 50)), text(30, bold=True), None),
+    ("Canvas/ScoreParent", centre((0, -100), (600, 132)), None, None),
+    ("Canvas/ScoreParent/*", column(0, -22, 44, (600, 44)), text(30, bold=True), None),
 ]
 
 RULES = {"Splash": SPLASH, "MainMenu": MAIN_MENU, "LevelSelection": LEVEL_SELECTION}
@@ -288,7 +288,9 @@ def plan(scene, doc):
 
 
 def apply_to_doc(scene, doc):
-    """For generated scenes: edits the parsed document."""
+    """For generated scenes: returns the document with the layout. Generators may put one node
+    in several places (a button shared by panels); each place gets its own copy."""
+    doc = json.loads(json.dumps(doc))
     for node, layout, style, extra in plan(scene, doc):
         comps = node.setdefault("components", [])
         comps[:] = [c for c in comps if c.get("type") != "RectTransform"]

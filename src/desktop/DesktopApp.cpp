@@ -234,6 +234,38 @@ void DesktopApp::Bench(int frames, std::string& out) {
     out = line;
 }
 
+void DesktopApp::SendClick(Vec2 at) {
+    Render();
+    const float ratio = window_.PixelRatio();
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = int(at.x / ratio);
+    e.button.y = int(at.y / ratio);
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    PumpEvents();
+}
+
+void DesktopApp::SendFocusLoss() {
+    Render();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    e.window.windowID = SDL_GetWindowID(window_.handle());
+    SDL_PushEvent(&e);
+    PumpEvents();
+}
+
+bool DesktopApp::Locate(const GameObject& go, Rect& out) const {
+    if (!go.activeInHierarchy()) return false;
+    int w = 0, h = 0;
+    window_.DrawableSize(w, h);
+    out = RectTransform::ScreenRect(go, float(w), float(h));
+    return true;
+}
+
 bool DesktopApp::Screenshot(const std::string& file, std::string& error) {
     PumpEvents();
     Render();

@@ -62,6 +62,14 @@ public:
     // Handles what the window system sent (closing, resizing) without running a frame.
     void PumpEvents();
 
+    // The window system's events as a player makes them, for scenarios: a left click at a point
+    // of the frame (pixels from the top left), and the window losing the focus. Both draw the
+    // current state first, as the player sees it.
+    void SendClick(Vec2 at);
+    void SendFocusLoss();
+    // Where the last drawn frame shows an object (its screen rectangle); false when not drawn.
+    bool Locate(const GameObject& go, Rect& out) const;
+
     const FrameStats& lastFrame() const { return renderer_.stats(); }
     engine::Runtime& runtime() { return rt_; }
     MeshLibrary& meshes() { return *meshes_; }

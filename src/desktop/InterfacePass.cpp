@@ -30,6 +30,7 @@ void InterfacePass::Draw(engine::Runtime& rt, float width, float height,
                          const std::optional<CameraView>& camera, const Pointer& pointer) {
     targets_.clear();
     modal_ = crosshair_ = false;
+    screen_ = {0, 0, width, height};
     const float scale = RectTransform::CanvasScale(width, height);
     if (camera) DrawWorldWidgets(rt, *camera, scale);
     for (GameObject* root : rt.world().Roots())
@@ -43,7 +44,11 @@ void InterfacePass::DrawTree(GameObject& go, const Rect& parent, float scale, co
     if (!go.activeSelf() || go.destroyed()) return;
     const RectTransform* layout = go.GetComponent<RectTransform>();
     Rect rect = layout ? layout->Place(parent, scale) : parent;
-    if (layout && layout->modal) modal_ = true;
+    if (layout && layout->modal) {
+        modal_ = true;
+        // A dialog smaller than the window dims what it covers, so the eye goes to it.
+        if (rect.w < screen_.w || rect.h < screen_.h) r_.Quad(screen_, Rgb(0x000000, 0.55f));
+    }
     Button* button = go.GetComponent<Button>();
     if (button && !button->enabled()) button = nullptr;
     const Image* img = go.GetComponent<Image>();

@@ -62,6 +62,7 @@ private:
     SpriteLooks& looks_;
     std::vector<Target> targets_;
     bool modal_ = false, crosshair_ = false;
+    Rect screen_;
 };
 
 }  // namespace ws::desktop

@@ -34,8 +34,11 @@ SpriteLook Generated(const std::string& n, bool clickable) {
     } else if (Has(n, "minimap")) {
         l.style = QuadStyle::Disc;
         l.color = Rgb(0xe04040);
-    } else if (Has(n, "background") || Has(n, "panel") || Has(n, "dialog")) {
-        l.color = Rgb(0x161a22, 0.88f);
+    } else if (Has(n, "dialog")) {
+        l.color = Rgb(0x232b3a, 0.98f);
+        l.radius = 18;
+    } else if (Has(n, "background") || Has(n, "panel")) {
+        l.color = Rgb(0x141921, 0.97f);
         l.radius = 16;
     } else if (Has(n, "lock")) {
         l.color = Rgb(0x3a3f4a, 0.92f);

@@ -1,0 +1,209 @@
+// The game in its window, under Xvfb with Mesa's software renderer: one tour of the menus and a
+// mission, played through the window's own events (a mouse click on Play, the focus lost in
+// play), takes screenshots, and coarse checks of them fail when the renderer draws nothing, the
+// wrong thing or in the wrong place. No golden pictures: drivers differ in the last bits.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Runtime.h"
+#include "platform/RectTransform.h"
+#include "platform/SceneObjects.h"
+#include "support/TestFiles.h"
+
+namespace ws {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    const uint8_t* At(int x, int y) const { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
+    float Luma(int x, int y) const {
+        const uint8_t* p = At(x, y);
+        return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+    }
+    bool White(int x, int y) const {
+        const uint8_t* p = At(x, y);
+        return p[0] > 200 && p[1] > 200 && p[2] > 200;
+    }
+    int Difference(const Picture& o, int x, int y) const {
+        const uint8_t *a = At(x, y), *b = o.At(x, y);
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    }
+    float MeanLuma(const Rect& r) const {
+        double sum = 0;
+        int n = 0;
+        for (int y = int(r.y); y < int(r.y + r.h); ++y)
+            for (int x = int(r.x); x < int(r.x + r.w); ++x, ++n) sum += Luma(x, y);
+        return n ? float(sum / n) : 0;
+    }
+};
+
+const char* kTour = R"(frames 2
+until-scene MainMenu 10
+frames 2
+screenshot {dir}/menu.png
+mouse-click Canvas/MainPanel/PlayButton
+until-scene LevelSelection 5
+frames 2
+screenshot {dir}/levels.png
+set-int SelectedLevel 2
+set-static GameManager.ModeNum 2
+load-scene "GamePlay Zombie"
+frames 1
+call GamePlay.StartGame
+invulnerable on
+advance 6
+aim "Zombie 1"
+frames 1
+screenshot {dir}/enemy.png
+kill-active
+advance 7
+screenshot {dir}/no-enemy.png
+focus-lost
+frames 1
+expect shown GamePlay.PauseDG
+advance 0.5
+screenshot {dir}/pause.png
+)";
+
+// One tour under Xvfb; its pictures, by name.
+struct Tour {
+    int code = -1;
+    std::string output;
+    fs::path dir;
+    Picture Load(const std::string& name) const {
+        Picture p;
+        int n = 0;
+        uint8_t* data = stbi_load((dir / name).string().c_str(), &p.w, &p.h, &n, 4);
+        if (!data) return p;
+        p.px.assign(data, data + size_t(p.w) * size_t(p.h) * 4);
+        stbi_image_free(data);
+        return p;
+    }
+};
+
+Tour RunTour() {
+    Tour t;
+    t.dir = test::MakeTempDir("window");
+    std::string tour = kTour;
+    for (size_t at; (at = tour.find("{dir}")) != std::string::npos;) tour.replace(at, 5, t.dir.string());
+    test::WriteFile(t.dir / "tour.scn", tour);
+    std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(WS_BIN) + " --scenario " +
+                      (t.dir / "tour.scn").string() + " --data-dir " + (t.dir / "data").string() + " >" +
+                      (t.dir / "out.txt").string() + " 2>&1";
+    int status = std::system(cmd.c_str());
+    t.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    t.output = test::ReadAll(t.dir / "out.txt");
+    return t;
+}
+
+// Where the layout puts an object of a scene in a 1280x720 window, from the scene itself.
+Rect LaidOut(const std::string& scene, const std::string& path) {
+    fs::path data = test::MakeTempDir("layout");
+    Rect r;
+    {
+        engine::RuntimeConfig cfg;
+        cfg.dataDir = data;
+        cfg.contentDir = std::string(WS_SOURCE_DIR) + "/content";
+        cfg.loadFirstScene = false;
+        engine::Runtime rt(cfg);
+        rt.LoadScene(rt.content()->IndexOf(scene));
+        if (GameObject* go = FindObject(path)) r = RectTransform::ScreenRect(*go, 1280, 720);
+    }
+    fs::remove_all(data);
+    return r;
+}
+
+int ColourDistance(const uint8_t* a, const uint8_t* b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// One run of the window for every check: starting Xvfb is the slow part.
+TEST(WindowPictures, MenusAndAMissionAsDrawn) {
+#ifdef WS_SANITIZED
+    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
+#endif
+    Tour tour = RunTour();
+    ASSERT_EQ(tour.code, 0) << tour.output;
+    {
+        SCOPED_TRACE("the menu is drawn at the window's size, not blank");
+        Picture p = tour.Load("menu.png");
+        ASSERT_EQ(p.w, 1280);
+        ASSERT_EQ(p.h, 720);
+        std::map<uint32_t, int> colours;
+        for (int y = 0; y < p.h; y += 4)
+            for (int x = 0; x < p.w; x += 4) {
+                const uint8_t* c = p.At(x, y);
+                colours[uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]]++;
+            }
+        EXPECT_GT(colours.size(), 30u);
+    }
+    {
+        SCOPED_TRACE("the Play button's panel carries letters");
+        Rect r = LaidOut("MainMenu", "Canvas/MainPanel/PlayButton");
+        ASSERT_GT(r.w, 50);
+        Picture p = tour.Load("menu.png");
+        int white = 0, panel = 0, n = 0;
+        const uint8_t* bg = p.At(4, 4);
+        for (int y = int(r.y); y < int(r.y + r.h); ++y)
+            for (int x = int(r.x); x < int(r.x + r.w); ++x, ++n) {
+                white += p.White(x, y);
+                panel += ColourDistance(p.At(x, y), bg) > 60;
+            }
+        EXPECT_GT(panel, n / 2) << "the panel covers the button's rectangle";
+        EXPECT_GT(white, n / 100) << "letters inside the button";
+        EXPECT_LT(white, n / 2) << "letters, not a white block";
+        EXPECT_LT(ColourDistance(p.At(int(r.x) - 40, int(r.y + r.h / 2)), bg), 30) << "no panel beside it";
+    }
+    {
+        SCOPED_TRACE("the level map shows its numbers and titles");
+        Picture p = tour.Load("levels.png");
+        int white = 0;
+        for (int y = 0; y < p.h; y += 2)
+            for (int x = 0; x < p.w; x += 2) white += p.White(x, y);
+        EXPECT_GT(white, 500);
+    }
+    {
+        SCOPED_TRACE("the crosshair sits at the centre in play");
+        Picture p = tour.Load("no-enemy.png");
+        int near = 0, far = 0;
+        for (int dy = -24; dy < 24; ++dy)
+            for (int dx = -24; dx < 24; ++dx) {
+                near += p.White(640 + dx, 360 + dy);
+                far += p.White(640 + 300 + dx, 360 + dy);
+            }
+        EXPECT_GT(near, 30);
+        EXPECT_LT(far, near / 3);
+    }
+    {
+        SCOPED_TRACE("an enemy in front of the camera covers what is behind it");
+        Picture with = tour.Load("enemy.png"), without = tour.Load("no-enemy.png");
+        ASSERT_EQ(with.w, without.w);
+        int changed = 0, n = 0;
+        for (int y = 330; y < 420; ++y)
+            for (int x = 630; x < 650; ++x, ++n) changed += with.Difference(without, x, y) > 40;
+        EXPECT_GT(changed, n / 10);
+    }
+    {
+        SCOPED_TRACE("the pause panel darkens the world behind it");
+        Picture play = tour.Load("no-enemy.png"), pause = tour.Load("pause.png");
+        Rect strip{10, 150, 200, 400};  // clear of the panel's buttons and the HUD's texts
+        float before = play.MeanLuma(strip), after = pause.MeanLuma(strip);
+        EXPECT_GT(before, 3);
+        EXPECT_LT(after, before * 0.75f) << before << " -> " << after;
+    }
+    fs::remove_all(tour.dir);
+}
+
+}  // namespace
+}  // namespace ws

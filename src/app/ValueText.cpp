@@ -26,13 +26,6 @@ bool ParseFloat(std::string_view s, float& out) {
     return true;
 }
 
-std::string FormatFloat(double v) {
-    char b[64];
-    snprintf(b, sizeof b, "%.6g", v);
-    std::string s = b;
-    return s == "-0" ? "0" : s;
-}
-
 namespace {
 
 std::string_view Trim(std::string_view s) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/NumberText.h"
 #include "platform/Registry.h"
 
 namespace ws::app {
@@ -18,6 +19,5 @@ bool ParseValue(const TypeDesc& t, void* value, std::string_view text, std::stri
 
 bool ParseInt(std::string_view s, int& out);
 bool ParseFloat(std::string_view s, float& out);
-std::string FormatFloat(double v);
 
 }  // namespace ws::app

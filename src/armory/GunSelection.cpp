@@ -9,14 +9,11 @@
 #include "platform/Debug.h"
 #include "platform/PrefsStore.h"
 #include "platform/Registry.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 
 namespace {
-void SetShown(const Ref<GameObject>& obj, bool shown) {
-    if (GameObject* g = obj.get()) g->SetActive(shown);
-}
-
 float BarFill(float stat) { return std::clamp(stat / 100.0f, 0.0f, 1.0f); }
 }  // namespace
 

@@ -16,9 +16,6 @@
 namespace ws {
 
 namespace {
-void SetShown(const Ref<GameObject>& obj, bool shown) {
-    if (GameObject* g = obj.get()) g->SetActive(shown);
-}
 
 template <class T>
 const T* At(const std::vector<T>& v, int i) {

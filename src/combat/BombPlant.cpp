@@ -6,12 +6,6 @@
 
 namespace ws {
 
-namespace {
-void SetShown(const Ref<GameObject>& r, bool shown) {
-    if (GameObject* g = r.get()) g->SetActive(shown);
-}
-}  // namespace
-
 void BombPlant::Start() { game = FindObjectOfType<GamePlay>(); }
 
 void BombPlant::OnTriggerEnter(GameObject& other) {

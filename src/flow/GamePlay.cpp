@@ -11,6 +11,7 @@
 #include "combat/CashReward.h"
 #include "combat/SoundCall.h"
 #include "flow/GameManager.h"
+#include "flow/Modes.h"
 #include "flow/SaveKeys.h"
 #include "flow/SceneLoader.h"
 #include "platform/Audio.h"
@@ -32,10 +33,6 @@ Handler* Provider() { return FindObjectOfType<Handler>(); }
 }  // namespace
 
 // ---- helpers ------------------------------------------------------------------------------------
-
-void GamePlay::SetShown(const Ref<GameObject>& o, bool shown) {
-    if (GameObject* g = o.get()) g->SetActive(shown);
-}
 
 void GamePlay::SetText(const Ref<Text>& t, std::string s) {
     if (Text* w = t.get()) w->text = std::move(s);
@@ -224,7 +221,7 @@ void GamePlay::LevelCompleted() {
     timecheck = false;
     SoundCall::Play(&SoundCall::WinSound);
     int unlocked = prefs.GetInt(unlockedLevel);
-    if (unlocked < 14) {
+    if (unlocked < Modes::LastLevel) {
         if (SelectedLevels == unlocked) prefs.SetInt(unlockedLevel, unlocked + 1);
         SetShown(LevelCompleteDG, true);
     } else {
@@ -312,7 +309,7 @@ void GamePlay::Next_Level() {
         h->HideMediumBannerEvent();
     }
     // Last: between frames a synchronous load replaces the scene, and this controller, at once.
-    if (SelectedLevels == 14)
+    if (SelectedLevels == Modes::LastLevel)
         Scenes::Load("LevelSelection");
     else
         Scenes::Load(Scenes::ActiveIndex());

@@ -108,7 +108,6 @@ private:
     void AfterInterstitial(void (GamePlay::*step)(), Handler::Continuation kind);
     void LeaveMission();
     const LevelStats* Stats() const;
-    static void SetShown(const Ref<GameObject>& o, bool shown);
     static void SetText(const Ref<Text>& t, std::string s);
     static std::string KillsText(int kills, int total);
 

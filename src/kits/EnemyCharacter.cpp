@@ -1,7 +1,7 @@
-#include "kits/KitText.h"
 #include "platform/Audio.h"
 #include "platform/CharacterKit.h"
 #include "platform/Colliders.h"
+#include "platform/NumberText.h"
 #include "platform/Registry.h"
 #include "platform/TranscriptNote.h"
 
@@ -25,8 +25,8 @@ bool EnemyCharacter::ApplyDamage(const EnemyHit& hit) {
     hitPoints -= hit.damage;
     if (hit.hitBody && hit.bodyForce != 0)
         hit.hitBody->AddForce(hit.attackDir.Normalized() * hit.bodyForce, ForceMode::Impulse);
-    Transcript::Note("damage", gameObject().name() + " " + kits::KitNumber(hit.damage) +
-                                   " hp=" + kits::KitNumber(hitPoints));
+    Transcript::Note("damage",
+                     gameObject().name() + " " + FormatFloat(hit.damage) + " hp=" + FormatFloat(hitPoints));
 
     if (hitPoints <= 0 && !death) {
         if (hooks.enemyDying) hooks.enemyDying(*this, hit);

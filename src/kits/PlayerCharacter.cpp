@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kits/KitText.h"
 #include "platform/Audio.h"
 #include "platform/CharacterKit.h"
+#include "platform/NumberText.h"
 #include "platform/Registry.h"
 #include "platform/SceneObjects.h"
 #include "platform/Time.h"
@@ -53,7 +53,7 @@ void PlayerCharacter::ApplyDamage(float damage, GameObject* attacker, bool melee
     if (!invulnerable) hitPoints = std::max(0.0f, hitPoints - damage);
     if (!painSound.empty() && damage > 0) Audio::PlayOneShot(painSound, 1.0f, painSound.name);
     UpdateHealthText();
-    Transcript::Note("player-health", kits::KitNumber(hitPoints));
+    Transcript::Note("player-health", FormatFloat(hitPoints));
 
     if (hooks.playerAfterDamage)
         hooks.playerAfterDamage(*this, damage, attacker, melee);
@@ -67,7 +67,7 @@ void PlayerCharacter::HealPlayer(float amount) {
     if (dead || amount <= 0) return;
     hitPoints = std::min(maximumHitPoints, hitPoints + amount);
     UpdateHealthText();
-    Transcript::Note("player-health", kits::KitNumber(hitPoints));
+    Transcript::Note("player-health", FormatFloat(hitPoints));
 }
 
 void PlayerCharacter::Die() {

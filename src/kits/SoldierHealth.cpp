@@ -1,5 +1,5 @@
-#include "kits/KitText.h"
 #include "platform/Colliders.h"
+#include "platform/NumberText.h"
 #include "platform/Registry.h"
 #include "platform/SquadKit.h"
 #include "platform/TranscriptNote.h"
@@ -9,7 +9,7 @@ namespace ws {
 void SoldierHealth::ApplyDamage(float damage) {
     health -= damage;
     Transcript::Note("damage",
-                     gameObject().name() + " " + kits::KitNumber(damage) + " hp=" + kits::KitNumber(health));
+                     gameObject().name() + " " + FormatFloat(damage) + " hp=" + FormatFloat(health));
     if (health <= 0) DeathCheck();
 }
 

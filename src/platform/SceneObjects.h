@@ -74,6 +74,10 @@ GameObject* Instantiate(std::string_view asset, Vec3 position, Quat rotation = {
 // object destroys its children; destroying a component removes only it.
 void Destroy(GameObject* object, float delaySeconds = 0);
 void Destroy(Component* component);
+// Shows or hides the object a reference points at; nothing when it is gone.
+inline void SetShown(const Ref<GameObject>& object, bool shown) {
+    if (GameObject* g = object.get()) g->SetActive(shown);
+}
 // Keeps a root object (and its children) when the scene changes.
 void DontDestroyOnLoad(GameObject* object);
 

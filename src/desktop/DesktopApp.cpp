@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/Runtime.h"
 #include "kits/TouchControls.h"
+#include "platform/Debug.h"
 #include "platform/Registry.h"
 #include "platform/SceneObjects.h"
 
@@ -23,9 +26,11 @@ DesktopApp::DesktopApp(engine::Runtime& rt, DesktopOptions options) : rt_(rt), o
 DesktopApp::~DesktopApp() {
     if (g_current == this) g_current = nullptr;
     if (input_ && open_) kits::TouchControls::Current().RemoveSource(input_.get());
+    if (rt_.oneShotPlayed) rt_.oneShotPlayed = nullptr;
     // GL objects go before the context the window owns.
     interface_.reset();
     world_.reset();
+    models_.reset();
     looks_.reset();
     meshes_.reset();
 }
@@ -38,7 +43,17 @@ bool DesktopApp::Open(std::string& error) {
     if (!font_.Load(opt_.fontRegular, opt_.fontBold, error)) return false;
     meshes_ = std::make_unique<MeshLibrary>();
     looks_ = std::make_unique<SpriteLooks>(renderer_, rt_.config().contentDir);
-    world_ = std::make_unique<WorldPass>(renderer_, *meshes_);
+    models_ = std::make_unique<ModelPass>(renderer_, rt_.config().contentDir / "models");
+    if (!models_->Init(error)) return false;
+    world_ = std::make_unique<WorldPass>(renderer_, *meshes_, models_.get());
+    // No sound device is no reason not to play: the game goes on in silence.
+    std::string audioError;
+    if (!audio_.Open(rt_.config().contentDir / "audio", audioError)) Debug::Log("audio: " + audioError);
+    audio_.Frame(rt_, nullptr);
+    rt_.oneShotPlayed = [this](std::string_view clip, float volume) {
+        audio_.Play(clip, volume);
+        models_->Heard(clip);
+    };
     interface_ = std::make_unique<InterfacePass>(renderer_, font_, *looks_);
     input_ = std::make_shared<DesktopInput>();
     kits::TouchControls::Current().AddSource(input_);
@@ -52,9 +67,14 @@ void DesktopApp::Render() {
     window_.DrawableSize(w, h);
     // Behind the world, the sky of the scene's weather; behind the menus, a plain dark ground.
     renderer_.BeginFrame(w, h, WorldPass::FindCamera(rt_) ? WorldLook::Of(rt_).sky : kMenuBackground);
+    models_->NewFrame();
     std::optional<CameraView> cam = world_->Draw(rt_, float(w), float(h));
     worldShown_ = cam.has_value();
+    if (!cam) models_->Showcase(rt_, float(w), float(h), false);
+    GameObject* camera = WorldPass::FindCamera(rt_);
+    audio_.Frame(rt_, camera ? &camera->transform() : nullptr);
     interface_->Draw(rt_, float(w), float(h), cam, pointer_);
+    if (!cam) models_->Showcase(rt_, float(w), float(h), true);
     renderer_.FlushQuads();
 }
 
@@ -274,6 +294,16 @@ bool DesktopApp::Screenshot(const std::string& file, std::string& error) {
     for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
     if (!stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4)) {
         error = "cannot write " + file;
+        return false;
+    }
+    // Beside the picture, what it shows: each model drawn, where, in which colours.
+    nlohmann::json drawn = nlohmann::json::array();
+    for (const auto& d : models_->drawnList())
+        drawn.push_back({{"model", d.model}, {"rect", {d.x, d.y, d.w, d.h}}, {"colors", d.colors}});
+    std::ofstream info(file + ".json");
+    info << nlohmann::json{{"width", w}, {"height", h}, {"models", drawn}}.dump(1) << "\n";
+    if (!info) {
+        error = "cannot write " + file + ".json";
         return false;
     }
     return true;

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "desktop/AudioPlayer.h"
 #include "desktop/DesktopInput.h"
 #include "desktop/FontAtlas.h"
 #include "desktop/GlRenderer.h"
 #include "desktop/InterfacePass.h"
 #include "desktop/MeshLibrary.h"
+#include "desktop/ModelPass.h"
 #include "desktop/SdlWindow.h"
 #include "desktop/SpriteLooks.h"
 #include "desktop/WorldPass.h"
@@ -94,7 +96,9 @@ private:
     FontAtlas font_;
     std::unique_ptr<MeshLibrary> meshes_;
     std::unique_ptr<SpriteLooks> looks_;
+    std::unique_ptr<ModelPass> models_;
     std::unique_ptr<WorldPass> world_;
+    AudioPlayer audio_;
     std::unique_ptr<InterfacePass> interface_;
     std::shared_ptr<DesktopInput> input_;
     InterfacePass::Pointer pointer_;

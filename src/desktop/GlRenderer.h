@@ -50,6 +50,11 @@ public:
 
     void BeginFrame(int width, int height, Color clear);
     const FrameStats& stats() const { return stats_; }
+    // Draws made by other drawers of the frame (the model renderer) count here too.
+    void CountDraws(int calls, int triangles) {
+        stats_.drawCalls += calls;
+        stats_.triangles += triangles;
+    }
 
     // --- world
     void SetCamera(const glm::mat4& view, const glm::mat4& projection, glm::vec3 eye);

@@ -89,14 +89,20 @@ std::optional<CameraView> WorldPass::Draw(engine::Runtime& rt, float width, floa
     WorldLook look = WorldLook::Of(rt);
     r_.SetLighting(look.lighting);
     r_.SetCamera(cam.view, cam.projection, cam.eye);
+    if (models_) models_->Begin(cam, look.lighting, const_cast<GameObject*>(body));
     for (const auto& go : rt.world().Objects()) {
         if (go->destroyed() || go.get() == body || !go->activeInHierarchy()) continue;
         const GameObject* top = go.get();
         while (top->parent()) top = top->parent();
         if (top == body) continue;
+        if (models_ && (models_->Draw(*go, cam) || models_->InsideModel(*go))) {
+            ++drawn_;
+            continue;
+        }
         DrawObject(*go, cam, look);
     }
     DrawHeldWeapon(*camera, cam);
+    if (models_) models_->End(width, height);
     return cam;
 }
 
@@ -143,6 +149,12 @@ void WorldPass::DrawHeldWeapon(GameObject& camera, const CameraView&) {
         if (auto* wm = g->GetComponent<WeaponManager>()) weapon = wm->current();
     if (!weapon || !weapon->gameObject().activeInHierarchy()) return;
     r_.ClearDepth();
+    if (models_)
+        for (const GameObject* g = &camera; g; g = g->parent())
+            if (const auto* player = g->GetComponent<PlayerCharacter>()) {
+                if (models_->DrawHeld(ObjectMatrix(camera), *weapon, *player)) return;
+                break;
+            }
     const Renderer* renderer = weapon->gameObject().GetComponent<Renderer>();
     const Mesh* model = renderer ? meshes_.Model(renderer->model, renderer->variant) : nullptr;
     // In the camera's space: low on the right, pointing ahead.

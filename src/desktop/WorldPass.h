@@ -8,6 +8,7 @@
 #include "desktop/CameraView.h"
 #include "desktop/GlRenderer.h"
 #include "desktop/MeshLibrary.h"
+#include "desktop/ModelPass.h"
 
 namespace ws::engine {
 class Runtime;
@@ -26,7 +27,8 @@ struct WorldLook {
 
 class WorldPass {
 public:
-    WorldPass(GlRenderer& r, MeshLibrary& meshes) : r_(r), meshes_(meshes) {}
+    WorldPass(GlRenderer& r, MeshLibrary& meshes, ModelPass* models = nullptr)
+        : r_(r), meshes_(meshes), models_(models) {}
 
     // Draws the world of the current scene into a width x height frame; returns the camera
     // used, or nothing when the scene has none.
@@ -44,6 +46,7 @@ private:
 
     GlRenderer& r_;
     MeshLibrary& meshes_;
+    ModelPass* models_;  // the content's models; without it everything draws as colliders
     int drawn_ = 0, culled_ = 0;
 };
 

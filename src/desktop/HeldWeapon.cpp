@@ -1,0 +1,71 @@
+#include "desktop/HeldWeapon.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/CharacterKit.h"
+
+namespace ws::desktop {
+
+namespace {
+// Where the gun sits in the camera's space without arms to hold it.
+const glm::vec3 kHip(0.17f, -0.2f, 0.46f);
+// Moving the whole hold by this brings the gun's sights to the middle of the view.
+const glm::vec3 kAimShift(-0.17f, 0.09f, 0.0f);
+}  // namespace
+
+glm::mat4 HeldWeapon::Draw(ModelRenderer& r, ModelLibrary& models, const glm::mat4& cameraMatrix,
+                           const Weapon& weapon, const PlayerCharacter& player, const ModelAsset& gun,
+                           int variant, double now, Effects& fx) {
+    float dt = float(std::clamp(now - lastNow_, 0.0, 0.1));
+    lastNow_ = now;
+    if (&weapon != last_) {
+        // The first gun of a view is in hand already; a change of gun brings the new one up.
+        drawnAt_ = last_ ? now : now - 1;
+        last_ = &weapon;
+        reloadAt_ = -100;
+    }
+    if (player.input.reloadPress && now - reloadAt_ > 1.5) reloadAt_ = now;
+    float target = player.input.zoomHold ? 1.0f : 0.0f;
+    aim_ += (target - aim_) * std::min(1.0f, dt * 12);
+
+    // Taking a gun in hand brings it up from below.
+    float raise = std::clamp(float(now - drawnAt_) / 0.3f, 0.0f, 1.0f);
+    glm::mat4 hold =
+        cameraMatrix * glm::translate(glm::mat4(1), kAimShift * aim_ + glm::vec3(0, -0.25f * (1 - raise), 0));
+
+    const ModelAsset* arms = models.Find("player_arms");
+    glm::mat4 grip = hold * glm::translate(glm::mat4(1), kHip);
+    bool reloading = now - reloadAt_ < 1.5;
+    if (arms) {
+        ModelPose pose = arms->RestPose();
+        if (const ModelClip* c = arms->FindClip("reload"); c && reloading)
+            arms->Sample(*c, float(now - reloadAt_), false, 1, pose);
+        int g = arms->FindNode("grip");
+        if (g >= 0) {
+            std::vector<glm::mat4> nodes;
+            arms->NodeMatrices(pose, nodes);
+            grip = hold * nodes[g];
+        }
+        // Aiming hides the left arm behind the gun; the arms stay low so the sights are clear.
+        if (aim_ < 0.95f) r.Draw(*arms, hold, &pose, -1);
+    }
+    ModelPose pose = gun.RestPose();
+    if (const ModelClip* c = gun.FindClip("reload"); c && reloading)
+        gun.Sample(*c, float(now - reloadAt_), false, 1, pose);
+    if (const ModelClip* c = gun.FindClip("recoil"); c && now - shotAt_ < c->length)
+        gun.Sample(*c, float(now - shotAt_), false, 1, pose);
+    r.Draw(gun, grip, &pose, variant);
+    if (now - shotAt_ < 0.05 && flashFor_ != shotAt_) {
+        flashFor_ = shotAt_;
+        int m = gun.FindNode("muzzle");
+        if (m >= 0) {
+            std::vector<glm::mat4> nodes;
+            gun.NodeMatrices(pose, nodes);
+            fx.MuzzleFlash(glm::vec3(grip * nodes[m][3]));
+        }
+    }
+    return grip;
+}
+
+}  // namespace ws::desktop

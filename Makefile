@@ -3,12 +3,13 @@
 #             and a short run of each clang libFuzzer target)
 # make campaign - the autoplay bot over all 45 missions: build/campaign/{best,good,levels}.csv, campaign.png
 # make soak HOURS=N - the bot for N simulated hours with the soak's checks: build/soak/
+# make report [DATA=DIR] - the analytics report of a data folder (default: the soak's): build/report/
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DWS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 # Sanitizer builds: light optimisation and line tables only, to keep the three builds quick.
 SAN_FLAGS = -G Ninja -DWS_WERROR=ON -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWS_BENCH=OFF
 
-.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz transcript-hashes bench campaign soak clean
+.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz transcript-hashes bench campaign soak report clean
 
 all: build
 
@@ -63,6 +64,10 @@ campaign: build
 HOURS ?= 1
 soak: build
 	scripts/soak.sh build/bin/wavestrike build/soak $(HOURS)
+
+DATA ?= build/soak/data
+report:
+	scripts/report.py $(DATA) build/report
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

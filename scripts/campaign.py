@@ -134,7 +134,7 @@ def main(argv):
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("tables", nargs="+", help="NAME=FILE.csv; the first is the best bot's")
     ap.add_argument("--levels", type=int, default=15)
-    ap.add_argument("--margin", type=float, default=0.05)
+    ap.add_argument("--margin", type=float, default=0.10)
     ap.add_argument("--summary", help="per-level CSV to write")
     ap.add_argument("--plot", help="PNG to write")
     a = ap.parse_args(argv)

@@ -22,6 +22,8 @@ for skill in best good; do
   # The best bot must finish the campaign; a good player may give levels up.
   if [ "$skill" = best ] && [ $code -ne 0 ]; then echo "campaign: the best bot exited $code" >&2; fail=1; fi
 done
+# Two players of different skill never play alike.
+if cmp -s "$out/best.csv" "$out/good.csv"; then echo "campaign: the skill setting changed nothing" >&2; fail=1; fi
 args=(--levels "$levels" --summary "$out/levels.csv")
 [ $plot = yes ] && args+=(--plot "$out/campaign.png")
 python3 "$here/campaign.py" best="$out/best.csv" good="$out/good.csv" "${args[@]}" || fail=1

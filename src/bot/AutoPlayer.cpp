@@ -103,7 +103,7 @@ std::optional<Skill> Skill::Named(std::string_view name) {
 }
 
 AutoPlayer::AutoPlayer(engine::Runtime& rt, BotOptions opts)
-    : rt_(rt), opt_(std::move(opts)), rng_(opt_.seed) {
+    : rt_(rt), opt_(std::move(opts)), rng_(opt_.seed), skill_(opt_.skill) {
     price_.fill(-1);
     rt_.transcript().Listen([this](const engine::Transcript::Line& l) { OnLine(l.kind, l.detail); });
 }

@@ -4,12 +4,13 @@
 # make campaign - the autoplay bot over all 45 missions: build/campaign/{best,good,levels}.csv, campaign.png
 # make soak HOURS=N - the bot for N simulated hours with the soak's checks: build/soak/
 # make report [DATA=DIR] - the analytics report of a data folder (default: the soak's): build/report/
+# make killtest [KILLS=N] - SIGKILL a soak N times (default 1000), checking the stores after each
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DWS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 # Sanitizer builds: light optimisation and line tables only, to keep the three builds quick.
 SAN_FLAGS = -G Ninja -DWS_WERROR=ON -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWS_BENCH=OFF
 
-.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz transcript-hashes bench campaign soak report clean
+.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz transcript-hashes bench campaign soak report killtest clean
 
 all: build
 
@@ -68,6 +69,10 @@ soak: build
 DATA ?= build/soak/data
 report:
 	scripts/report.py $(DATA) build/report
+
+KILLS ?= 1000
+killtest: build
+	python3 scripts/killtest.py build/bin/wavestrike build/killtest $(KILLS)
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

@@ -11,7 +11,7 @@ hours=${3:?usage: soak.sh BIN OUT_DIR HOURS [SEED]}
 seed=${4:-1}
 rm -rf "$out" && mkdir -p "$out"
 "$bin" --headless --autoplay --soak --hours "$hours" --seed "$seed" --data-dir "$out/data" \
-  --table "$out/missions.csv" >"$out/report.txt"
+  --ads-config "$(dirname "$0")/soak-ads.json" --table "$out/missions.csv" >"$out/report.txt"
 code=$?
 cat "$out/report.txt"
 exit $code

@@ -59,7 +59,7 @@ int RunAutoplay(engine::Runtime& rt, const Options& opts, const std::atomic<bool
     };
 
     std::unique_ptr<bot::SoakWatch> watch;
-    if (opts.soak) watch = std::make_unique<bot::SoakWatch>(rt, player, opts.seed);
+    if (opts.soak) watch = std::make_unique<bot::SoakWatch>(rt, player, opts.seed, opts.soakJournal);
     const auto began = std::chrono::steady_clock::now();
     const double limit = opts.hours >= 0 ? opts.hours * 3600 : opts.soak ? 3600 : 1e12;
     int code = 0;

@@ -98,6 +98,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             o.autoplay = true;
         } else if (a == "--soak") {
             o.soak = true;
+        } else if (a == "--soak-journal") {
+            o.soakJournal = true;
         } else if (a == "--skill") {
             if (!value(o.skill)) return {};
             if (o.skill != "best" && o.skill != "good" && o.skill != "poor") {
@@ -134,6 +136,10 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
     }
     if ((o.soak || !o.table.empty() || o.hours >= 0 || o.levels != 15 || o.missions > 0) && !o.autoplay) {
         error = "--soak, --table, --hours, --levels and --missions go with --autoplay";
+        return {};
+    }
+    if (o.soakJournal && !o.soak) {
+        error = "--soak-journal goes with --soak";
         return {};
     }
     if (o.autoplay && !o.scenario.empty()) {

@@ -2,7 +2,7 @@
 // wavestrike [--headless] [--scenario FILE] [--transcript FILE|-] [--data-dir DIR]
 //            [--content DIR] [--seed N] [--frame-step SECONDS]
 //            [--autoplay [--skill best|good|poor] [--reaction S] [--aim-error DEG] [--table FILE]
-//             [--hours H] [--levels N] [--missions N] [--soak]]
+//             [--hours H] [--levels N] [--missions N] [--soak [--soak-journal]]]
 //            [--ads simulated|none] [--ads-config FILE] [--ads-retry on|off]
 //            [--screenshot FILE.png] [--bench-frames N] [--touch]
 #include <cstdint>
@@ -32,8 +32,9 @@ struct Options {
     std::string table;     // CSV of the missions played
     double hours = -1;     // simulated hours to stop after; < 0: the campaign's end (soak: 1)
     bool soak = false;
-    int levels = 15;    // a mode counts as complete when its first `levels` levels are won
-    int missions = -1;  // missions to stop after; < 0: no such limit
+    bool soakJournal = false;  // the soak writes a `stored KEY=VALUE` line for each saved change
+    int levels = 15;           // a mode counts as complete when its first `levels` levels are won
+    int missions = -1;         // missions to stop after; < 0: no such limit
     // The window: a picture after the scenario, a timed run of frames, the phone's controls.
     std::string screenshot;
     int benchFrames = 0;

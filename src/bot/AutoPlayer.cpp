@@ -7,6 +7,7 @@
 
 #include "engine/Runtime.h"
 #include "kits/TouchControls.h"
+#include "platform/AdsOnScreen.h"
 #include "platform/CharacterKit.h"
 #include "platform/Colliders.h"
 #include "platform/Registry.h"
@@ -178,7 +179,29 @@ void AutoPlayer::ReleaseControls() {
         s.SetAxis(axis, 0);
 }
 
+bool AutoPlayer::WatchAds() {
+    // A full-screen ad covers the game: nothing behind it can be pressed. In a soak the viewer
+    // closes it at a random moment, before or after its reward; else the viewer setting does.
+    for (const AdsOnScreen::Item& ad : AdsOnScreen::List()) {
+        if (ad.kind == AdsOnScreen::Kind::Banner) continue;
+        lastProgress_ = Now();
+        ReleaseControls();
+        if (!opt_.soak) return true;
+        if (ad.id != adId_) {
+            adId_ = ad.id;
+            adCloseAt_ = Now() + std::uniform_real_distribution<double>(0.5, 8.0)(rng_);
+        }
+        if (Now() >= adCloseAt_) AdsOnScreen::Close(ad.id);
+        return true;
+    }
+    return false;
+}
+
 void AutoPlayer::BeforeFrame() {
+    if (WatchAds()) {
+        nextClick_ = Now() + opt_.clickDelay;  // the screen behind comes back first
+        return;
+    }
     if (rt_.activeScene() != scene_) {
         if (inMission_ && !recorded_ && started_) EndMission("left");
         scene_ = rt_.activeScene();
@@ -259,7 +282,7 @@ void AutoPlayer::Menu() {
             Click("Canvas/MainPanel/ArmoryButton");
             return;
         }
-        if (opt_.soak && std::bernoulli_distribution(0.05)(rng_)) {
+        if (opt_.soak && std::bernoulli_distribution(0.15)(rng_)) {
             // The exit dialog (answered no), the sound switch, the free-cash offer.
             const char* const extras[] = {"Canvas/MainPanel/ExitButton", "Canvas/MainPanel/SoundButton",
                                           "Canvas/MainPanel/FreeCashButton"};

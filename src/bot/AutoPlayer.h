@@ -115,6 +115,7 @@ private:
     bool Buy(const std::string& button, const std::string& priceText);  // a buy press at the price shown
     bool Ready() const;                                                 // the click delay has passed
     void ReleaseControls();
+    bool WatchAds();  // true while a full-screen ad is on screen
     void Menu();
     void Shop();
     void LevelSelect();
@@ -136,6 +137,8 @@ private:
     double nextClick_ = 0;
     double lastProgress_ = 0;
     long charges_ = 0;
+    int adId_ = 0;
+    double adCloseAt_ = 0;
 
     // campaign
     std::array<bool, 3> complete_{};

@@ -13,7 +13,7 @@ namespace ws::bot {
 
 namespace {
 
-constexpr int kHitPay = 2, kHeadKillPay = 50;
+constexpr int kHitPay = 2, kHeadKillPay = 50, kRewardPay = 1000;
 constexpr long kMaxLevelScore = 600 + 250 * 14;  // the dearest level's score (Scifi level 14)
 constexpr double kWarmUp = 600;                  // simulated seconds before memory counts
 constexpr size_t kMaxListed = 20;                // violations kept word for word
@@ -55,15 +55,53 @@ double SlopePerHour(const std::vector<std::pair<double, double>>& pts) {
 
 }  // namespace
 
-SoakWatch::SoakWatch(engine::Runtime& rt, AutoPlayer& bot, uint64_t seed)
-    : rt_(rt), bot_(bot), rng_(seed ^ 0x50a4) {
+SoakWatch::SoakWatch(engine::Runtime& rt, AutoPlayer& bot, uint64_t seed, bool journal)
+    : rt_(rt), bot_(bot), rng_(seed ^ 0x50a4), journal_(journal) {
     cash_ = cashMin_ = cashMax_ = rt_.prefs().GetInt("Cash");
     rt_.transcript().Listen([this](const engine::Transcript::Line& l) { OnLine(l.kind, l.detail); });
     nextNet_ = std::uniform_real_distribution<double>(30, 300)(rng_);
+    Journal();
+}
+
+void SoakWatch::Journal() {
+    if (!journal_) return;
+    // Every key the game saves (docs/flow.md).
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> k = {"Cash",
+                                      "SelectedLevel",
+                                      "UnlockedLevel_SandStorm",
+                                      "UnlockedLevel_Scifi",
+                                      "UnlockedLevel_Zombie",
+                                      "adsload",
+                                      "Nos"};
+        for (int g = 0; g < 7; ++g) {
+            k.push_back("Gun" + std::to_string(g));
+            for (int j = 0; j < 3; ++j)
+                k.push_back("Gun" + std::to_string(g) + "gunSkin" + std::to_string(j));
+        }
+        return k;
+    }();
+    auto note = [this](const std::string& key, std::string value) {
+        std::string& last = journaled_[key];
+        if (last == value) return;
+        last = value;
+        rt_.Write("stored", key + "=" + value);
+    };
+    for (const std::string& k : keys) note(k, std::to_string(rt_.prefs().GetInt(k)));
+    char f[32];
+    snprintf(f, sizeof f, "%.9g", rt_.prefs().GetFloat("Sensitivity"));
+    note("Sensitivity", f);
 }
 
 void SoakWatch::OnLine(std::string_view kind, std::string_view detail) {
-    if (kind == "damage") {
+    if (kind == "ad") {
+        // A reward the networks report as earned: the rewarded video's reward, the rewarded
+        // interstitial's payment, the fallback's rewarded placement watched to the end.
+        if (detail.rfind("reward ", 0) == 0 || detail.rfind("paid ", 0) == 0 ||
+            (detail.rfind("fallback complete ", 0) == 0 && detail.find("ewarded") != std::string_view::npos))
+            ++earned_;
+        if (detail.rfind("show ", 0) == 0 || detail.rfind("fallback show ", 0) == 0) ++adShows_;
+    } else if (kind == "damage") {
         ++hits_;
     } else if (kind == "cue" && detail.rfind("UnlockSound", 0) == 0) {
         ++purchaseCues_;
@@ -100,9 +138,17 @@ void SoakWatch::AfterFrame() {
         spent_ += -delta;
     } else if (delta > 0) {
         long most = long(hits_) * (kHitPay + kHeadKillPay) + long(completions_) * kMaxLevelScore;
-        if (delta > most)
+        long unpaid = earned_ - paid_;
+        bool alone = hits_ == 0 && completions_ == 0;
+        if (alone && delta % kRewardPay == 0 && delta / kRewardPay <= unpaid) {
+            paid_ += delta / kRewardPay;  // rewards, each paid once
+        } else if (alone && delta % kRewardPay == 0) {
+            Violation("Cash rose by " + std::to_string(delta) + " with " + std::to_string(unpaid) +
+                      " reward(s) earned and not yet paid");
+        } else if (delta > most + unpaid * kRewardPay) {
             Violation("Cash rose by " + std::to_string(delta) + " with " + std::to_string(hits_) +
                       " hit(s) and " + std::to_string(completions_) + " completion(s)");
+        }
     }
     cash_ = cash;
     cashMin_ = std::min(cashMin_, cash);
@@ -121,6 +167,7 @@ void SoakWatch::AfterFrame() {
         Sample();
         nextSample_ = now + 60;
     }
+    Journal();
 }
 
 void SoakWatch::Sample() {
@@ -182,6 +229,9 @@ std::string SoakWatch::Report(double realSeconds) const {
              prefsMax_ / 1024.0, kPrefsBound / 1024.0, analyticsMax_ / 1024.0,
              warmHours > 0 ? (analyticsMax_ - analyticsAtWarm_) / 1024.0 / warmHours : 0.0, logMax_ / 1024.0,
              warmHours > 0 ? (logMax_ - logAtWarm_) / 1024.0 / warmHours : 0.0);
+    out += buf;
+    snprintf(buf, sizeof buf, "soak: full-screen ads shown %lld, rewards earned %lld, rewards paid %lld\n",
+             adShows_, earned_, paid_);
     out += buf;
     snprintf(buf, sizeof buf, "soak: violations %zu\n", violationCount_);
     out += buf;

@@ -4,14 +4,18 @@
 // - "Cash" is never negative and changes only by a paying rule: down only by the price shown on
 //   the buy button the bot pressed, with the purchase cue; up only by hits (2 each, 50 more for a
 //   head kill), a level's score with its completion event, or a granted reward;
-// - a rewarded ad's reward is paid once (no more grants than rewarded ads shown);
+// - a reward is paid once: a rise of "Cash" by the reward's 1000 needs a reward the ad networks
+//   reported as earned and not yet paid;
 // - one ending per mission: at most one of the completion event, the failure event and the time
 //   over panel between two scene starts;
 // - the store files stay under a bound;
 // - the resident memory is sampled each simulated minute; its slope after warm-up is reported.
 //
-// Between checks it takes the device's network up and down at random moments.
+// Between checks it takes the device's network up and down at random moments. With `journal`
+// it also writes `stored KEY=VALUE` to the transcript after each frame for every saved value
+// that changed (the kill test's record of the writes the game has made).
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -27,7 +31,7 @@ class AutoPlayer;
 
 class SoakWatch {
 public:
-    SoakWatch(engine::Runtime& rt, AutoPlayer& bot, uint64_t seed);
+    SoakWatch(engine::Runtime& rt, AutoPlayer& bot, uint64_t seed, bool journal = false);
 
     // After each frame (the bot's presses of that frame included).
     void AfterFrame();
@@ -43,6 +47,7 @@ private:
     void OnLine(std::string_view kind, std::string_view detail);
     void Violation(const std::string& what);
     void Sample();
+    void Journal();
 
     engine::Runtime& rt_;
     AutoPlayer& bot_;
@@ -52,10 +57,10 @@ private:
 
     long cash_ = 0, cashMin_ = 0, cashMax_ = 0;
     // What happened since the last check.
-    int hits_ = 0, completions_ = 0, purchaseCues_ = 0, grants_ = 0;
+    int hits_ = 0, completions_ = 0, purchaseCues_ = 0;
     // This mission's endings.
     int endings_ = 0;
-    long long totalGrants_ = 0, totalShows_ = 0;
+    long long earned_ = 0, paid_ = 0, adShows_ = 0;
     long long purchases_ = 0, spent_ = 0;
     double nextNet_ = 0, nextSample_ = 0;
     int netChanges_ = 0;
@@ -68,6 +73,8 @@ private:
     uint64_t prefsMax_ = 0, analyticsMax_ = 0, logMax_ = 0;
     uint64_t analyticsAtWarm_ = 0, logAtWarm_ = 0;
     double warmAt_ = -1;
+    bool journal_ = false;
+    std::map<std::string, std::string> journaled_;
 };
 
 }  // namespace ws::bot

@@ -59,6 +59,42 @@ TEST_F(SoakWatchTest, CashMovesOnlyByAPayingRule) {
     EXPECT_NE(watch->violations()[2].find("negative"), std::string::npos) << watch->violations()[2];
 }
 
+TEST_F(SoakWatchTest, EachEarnedRewardIsPaidOnce) {
+    Step();
+    // A reward's 1000 with none earned.
+    rt_->prefs().SetInt("Cash", 2000);
+    Step();
+    EXPECT_EQ(Violations(), 1u);
+    // Earned, then paid a frame later (the provider pays through the main-loop queue).
+    rt_->Write("ad", "reward RewardedVideo_High_Ecpm tst-rv-h");
+    Step();
+    rt_->prefs().SetInt("Cash", 3000);
+    Step();
+    EXPECT_EQ(Violations(), 1u);
+    // The same reward paid again.
+    rt_->prefs().SetInt("Cash", 4000);
+    Step();
+    EXPECT_EQ(Violations(), 2u);
+    EXPECT_NE(watch->Report(1).find("rewards earned 1, rewards paid 1"), std::string::npos)
+        << watch->Report(1);
+}
+
+TEST_F(SoakWatchTest, TheJournalNotesEachSavedChangeOnce) {
+    watch.reset();
+    watch = std::make_unique<bot::SoakWatch>(*rt_, *bot, 1, true);
+    size_t before = rt_->transcript().lines().size();
+    rt_->Write("damage", "Zombie 1 18 hp=80");
+    rt_->prefs().SetInt("Cash", 1002);
+    rt_->prefs().SetInt("Gun3", 1);
+    Step();
+    Step();
+    std::vector<std::string> stored;
+    for (size_t i = before; i < rt_->transcript().lines().size(); ++i)
+        if (rt_->transcript().lines()[i].kind == "stored")
+            stored.push_back(rt_->transcript().lines()[i].detail);
+    EXPECT_EQ(stored, (std::vector<std::string>{"Cash=1002", "Gun3=1"}));
+}
+
 TEST_F(SoakWatchTest, OneEndingPerMission) {
     rt_->Write("scene", "GamePlay Zombie 5");
     rt_->Write("event", "LevelComplete_2_Level_3");

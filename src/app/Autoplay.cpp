@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/Game.h"
 #include "bot/AutoPlayer.h"
 #include "bot/SoakWatch.h"
 
@@ -68,7 +69,7 @@ int RunAutoplay(engine::Runtime& rt, const Options& opts, const std::atomic<bool
            (opts.missions < 0 || long(player.missions().size()) < opts.missions) && !stop &&
            rt.time.unscaled < limit) {
         player.BeforeFrame();
-        rt.Frame();
+        Game::Frame(rt);
         if (watch) watch->AfterFrame();
         if (player.idleSeconds() > kStuckSeconds) {
             std::cerr << "wavestrike: autoplay stuck on \"" << rt.activeScene() << "\" for " << kStuckSeconds

@@ -106,10 +106,11 @@ std::optional<Skill> Skill::Named(std::string_view name) {
 AutoPlayer::AutoPlayer(engine::Runtime& rt, BotOptions opts)
     : rt_(rt), opt_(std::move(opts)), rng_(opt_.seed), skill_(opt_.skill) {
     price_.fill(-1);
-    rt_.transcript().Listen([this](const engine::Transcript::Line& l) { OnLine(l.kind, l.detail); });
+    listener_ =
+        rt_.transcript().Listen([this](const engine::Transcript::Line& l) { OnLine(l.kind, l.detail); });
 }
 
-AutoPlayer::~AutoPlayer() = default;
+AutoPlayer::~AutoPlayer() { rt_.transcript().Unlisten(listener_); }
 
 Vec2 AutoPlayer::LookStick(Vec2 out, float deadzone) {
     float len = out.Length();

@@ -130,6 +130,7 @@ private:
     engine::Runtime& rt_;
     BotOptions opt_;
     std::mt19937_64 rng_;
+    int listener_ = 0;
     Skill skill_;  // the skill of the mission under way
 
     std::string scene_;

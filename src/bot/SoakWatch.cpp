@@ -58,10 +58,13 @@ double SlopePerHour(const std::vector<std::pair<double, double>>& pts) {
 SoakWatch::SoakWatch(engine::Runtime& rt, AutoPlayer& bot, uint64_t seed, bool journal)
     : rt_(rt), bot_(bot), rng_(seed ^ 0x50a4), journal_(journal) {
     cash_ = cashMin_ = cashMax_ = rt_.prefs().GetInt("Cash");
-    rt_.transcript().Listen([this](const engine::Transcript::Line& l) { OnLine(l.kind, l.detail); });
+    listener_ =
+        rt_.transcript().Listen([this](const engine::Transcript::Line& l) { OnLine(l.kind, l.detail); });
     nextNet_ = std::uniform_real_distribution<double>(30, 300)(rng_);
     Journal();
 }
+
+SoakWatch::~SoakWatch() { rt_.transcript().Unlisten(listener_); }
 
 void SoakWatch::Journal() {
     if (!journal_) return;

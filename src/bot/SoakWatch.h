@@ -32,6 +32,9 @@ class AutoPlayer;
 class SoakWatch {
 public:
     SoakWatch(engine::Runtime& rt, AutoPlayer& bot, uint64_t seed, bool journal = false);
+    ~SoakWatch();
+    SoakWatch(const SoakWatch&) = delete;
+    SoakWatch& operator=(const SoakWatch&) = delete;
 
     // After each frame (the bot's presses of that frame included).
     void AfterFrame();
@@ -52,6 +55,7 @@ private:
     engine::Runtime& rt_;
     AutoPlayer& bot_;
     std::mt19937_64 rng_;
+    int listener_ = 0;
     std::vector<std::string> violations_;
     size_t violationCount_ = 0;
 

@@ -21,6 +21,15 @@ bool Transcript::Open(const std::string& target, bool keep) {
     return out_ != nullptr;
 }
 
+int Transcript::Listen(std::function<void(const Line&)> listener) {
+    listeners_.emplace_back(nextListener_, std::move(listener));
+    return nextListener_++;
+}
+
+void Transcript::Unlisten(int id) {
+    std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+}
+
 std::string Transcript::Format(const Line& l) {
     char t[32];
     snprintf(t, sizeof t, "t=%.3f ", l.t);
@@ -39,7 +48,7 @@ void Transcript::Write(double t, std::string_view kind, std::string_view detail)
         // Flushed per line: a killed run keeps everything it wrote.
         fflush(out_);
     }
-    for (auto& l : listeners_) l(line);
+    for (auto& [id, l] : listeners_) l(line);
     if (keep_) lines_.push_back(std::move(line));
 }
 

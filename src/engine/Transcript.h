@@ -26,8 +26,10 @@ public:
     bool Open(const std::string& target, bool keep);
     void Write(double t, std::string_view kind, std::string_view detail);
     const std::vector<Line>& lines() const { return lines_; }
-    // Hears every line as it is written (the autoplay bot's statistics and run checks).
-    void Listen(std::function<void(const Line&)> listener) { listeners_.push_back(std::move(listener)); }
+    // Hears every line as it is written (the autoplay bot's statistics and run checks) until
+    // Unlisten with the number returned; a listener that goes before the transcript unlistens.
+    int Listen(std::function<void(const Line&)> listener);
+    void Unlisten(int id);
     static std::string Format(const Line& l);
 
 private:
@@ -35,7 +37,8 @@ private:
     bool ownsFile_ = false;
     bool keep_ = true;
     std::vector<Line> lines_;
-    std::vector<std::function<void(const Line&)>> listeners_;
+    std::vector<std::pair<int, std::function<void(const Line&)>>> listeners_;
+    int nextListener_ = 1;
 };
 
 }  // namespace ws::engine

@@ -615,7 +615,7 @@ void AutoPlayer::Fight() {
     }
 
     // Where to walk: to a health pickup when hurt, away from a zombie too close, towards the
-    // fight when nothing is in sight.
+    // nearest enemy when none is in sight or the one in sight is too far to hit.
     Vec3 move{};
     HealthPickup* kit = nullptr;
     if (player->hitPoints < 0.4f * player->maximumHitPoints) {
@@ -632,7 +632,8 @@ void AutoPlayer::Fight() {
         move = kit->transform().position() - me;
     } else if (nearestZombie && nearestZombie->distance < 7.0f) {
         move = me - nearestZombie->enemy->transform().position();
-    } else if (!pick && nearest && nearest->distance > 15.0f) {
+    } else if (!pick && nearest && nearest->distance > 2.0f) {
+        // Nothing in sight: towards the nearest enemy, round or through what hides it.
         move = nearest->enemy->transform().position() - me;
     } else if (pick && pick->distance > reach) {
         move = pick->enemy->transform().position() - me;  // in sight but too far to hit

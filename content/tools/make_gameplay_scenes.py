@@ -229,7 +229,9 @@ def player():
             name,
             [comp("Weapon", damage=float(dmg), range=float(rng), fireRate=rate, haveWeapon=False,
                   fireSound="fire_" + model),
-             comp("Renderer", model=model)],
+             # The shop's material of this gun (asset "gun_<model>"): the skin applied there shows here.
+             comp("Material", asset="gun_" + model, mainTexture="tex_%s_factory" % model),
+             comp("Renderer", model=model, sharedMaterial=cam + "/Weapons/" + name)],
             active=False,
         )
         for name, model, dmg, rng, rate in GUNS

@@ -73,6 +73,7 @@ void DesktopApp::Render() {
     if (!cam) models_->Showcase(rt_, float(w), float(h), false);
     GameObject* camera = WorldPass::FindCamera(rt_);
     audio_.Frame(rt_, camera ? &camera->transform() : nullptr);
+    sounds_.Frame(rt_, audio_);
     interface_->Draw(rt_, float(w), float(h), cam, pointer_);
     if (!cam) models_->Showcase(rt_, float(w), float(h), true);
     renderer_.FlushQuads();

@@ -19,6 +19,7 @@
 #include "desktop/SdlWindow.h"
 #include "desktop/SpriteLooks.h"
 #include "desktop/WorldPass.h"
+#include "desktop/WorldSounds.h"
 
 namespace ws::engine {
 class Runtime;
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<ModelPass> models_;
     std::unique_ptr<WorldPass> world_;
     AudioPlayer audio_;
+    WorldSounds sounds_;
     std::unique_ptr<InterfacePass> interface_;
     std::shared_ptr<DesktopInput> input_;
     InterfacePass::Pointer pointer_;

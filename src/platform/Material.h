@@ -4,7 +4,9 @@
 // textures of the scene.
 //
 // A material is a component on its own scene object, so renderers anywhere in the same scene file
-// can point at it ("Materials/M4").
+// can point at it ("Materials/M4"). Materials that name the same `asset` stand for one material
+// of the game's assets, in whichever scene they are: a texture set on one is what the others
+// start with, for the rest of the run (the shop's gun skin on the gun in the mission).
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,6 +22,10 @@ public:
     static constexpr std::string_view MainTex = "_MainTex";
 
     Sprite mainTexture;
+    std::string asset;  // empty: this scene's own material
+
+    // Takes the textures its asset was given earlier in the run.
+    void Awake() override;
 
     // Sets a texture property; "_MainTex" is `mainTexture`. Writes a `texture` transcript line
     // ("PATH PROPERTY NAME") so a run shows which picture a material took.

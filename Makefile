@@ -56,8 +56,9 @@ test: test-plain test-asan test-tsan test-fuzz
 transcript-hashes: build
 	tests/transcript_hashes.sh build/bin/wavestrike --update
 
+# Each speed figure against its goal; a row per figure is added to bench/results/HOST.csv.
 bench: build
-	./build/bin/ws_bench
+	/usr/bin/python3 bench/report.py build
 
 campaign: build
 	scripts/campaign.sh build/bin/wavestrike build/campaign 15

@@ -1,7 +1,10 @@
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,7 +34,8 @@ private:
     std::unique_ptr<ws::SqlitePrefsStore> store_;
 };
 
-// Each SetInt is a committed, fsynced transaction: this is the cost of durability.
+// Each SetInt is a committed transaction in the WAL (it survives a kill when it returns); the
+// flush for power loss runs on the store's writer thread.
 void BM_PrefsSetInt(benchmark::State& state) {
     BenchStore store;
     std::vector<std::string> keys;
@@ -43,6 +47,49 @@ void BM_PrefsSetInt(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PrefsSetInt)->Unit(benchmark::kMicrosecond);
+
+// The common phone preference store, for comparison: the whole map rewritten to a new file,
+// synced and renamed over the old one, at every write.
+class RewriteFileStore {
+public:
+    explicit RewriteFileStore(std::string dir) : dir_(std::move(dir)) {}
+    void SetInt(const std::string& key, int value) {
+        values_[key] = value;
+        std::string text;
+        for (const auto& [k, v] : values_) text += k + "=" + std::to_string(v) + "\n";
+        const std::string tmp = dir_ + "/prefs.xml.tmp", path = dir_ + "/prefs.xml";
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) throw std::runtime_error("cannot write " + tmp);
+        const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
+        ::close(fd);
+        if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) throw std::runtime_error("cannot write " + path);
+        const int d = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (d >= 0) {
+            ::fsync(d);
+            ::close(d);
+        }
+    }
+
+private:
+    std::string dir_;
+    std::map<std::string, int> values_;
+};
+
+void BM_RewriteFileSetInt(benchmark::State& state) {
+    const std::string dir = ws::test::MakeTempDir("rewrite-bench").string();
+    {
+        RewriteFileStore store(dir);
+        std::vector<std::string> keys;
+        for (int i = 0; i < 64; ++i) keys.push_back("progress/level" + std::to_string(i) + "/best");
+        int n = 0;
+        for (auto _ : state) {
+            store.SetInt(keys[static_cast<std::size_t>(n) % keys.size()], n);
+            ++n;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_RewriteFileSetInt)->Unit(benchmark::kMicrosecond);
 
 void BM_PrefsGetIntExisting(benchmark::State& state) {
     BenchStore store;

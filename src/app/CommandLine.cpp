@@ -9,7 +9,7 @@ namespace ws::app {
 
 std::string Usage() {
     return "usage: wavestrike [--headless] [--scenario FILE] [--transcript FILE|-] [--data-dir DIR]\n"
-           "                  [--content DIR] [--seed N] [--frame-step SECONDS]\n"
+           "                  [--content DIR] [--seed N] [--frame-step SECONDS] [--check-content]\n"
            "                  [--autoplay [--skill best|good|poor] [--reaction SECONDS] [--aim-error "
            "DEGREES]\n"
            "                              [--table FILE.csv] [--hours H] [--levels N] [--missions N] "
@@ -41,6 +41,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--check-content") {
+            o.checkContent = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--scenario") {

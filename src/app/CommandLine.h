@@ -1,6 +1,6 @@
 #pragma once
 // wavestrike [--headless] [--scenario FILE] [--transcript FILE|-] [--data-dir DIR]
-//            [--content DIR] [--seed N] [--frame-step SECONDS]
+//            [--content DIR] [--seed N] [--frame-step SECONDS] [--check-content]
 //            [--autoplay [--skill best|good|poor] [--reaction S] [--aim-error DEG] [--table FILE]
 //             [--hours H] [--levels N] [--missions N] [--soak [--soak-journal]]]
 //            [--ads simulated|none] [--ads-config FILE] [--ads-retry on|off]
@@ -24,6 +24,8 @@ struct Options {
     std::string adsConfig;  // settings of the simulated ad networks, over content/config/ads.json
     bool adsRetry = true;   // stuck ad formats load again
     bool help = false;
+    // Read and build every scene and asset of the content folder, then exit.
+    bool checkContent = false;
     // The autoplay bot (docs/autoplay.md).
     bool autoplay = false;
     std::string skill = "best";

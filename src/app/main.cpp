@@ -3,6 +3,8 @@
 // way a scenario file can drive it.
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "app/AdsSetup.h"
@@ -16,6 +18,8 @@
 namespace {
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
+int Play(ws::engine::Runtime& rt, const ws::app::Options& opts);
+int CheckContent(ws::engine::RuntimeConfig cfg);
 }  // namespace
 
 namespace {
@@ -53,6 +57,44 @@ int RunWindow(ws::engine::Runtime& rt, const ws::app::Options& opts) {
     return 0;
 }
 
+int Play(ws::engine::Runtime& rt, const ws::app::Options& opts) {
+    using namespace ws;
+    // The game in its window; the autoplay bot plays without one, as fast as it can.
+    if (!opts.headless && !opts.autoplay) return RunWindow(rt, opts);
+    if (!opts.scenario.empty()) return app::ScenarioDriver(rt, opts.scenario).Run();
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    if (opts.autoplay) return app::RunAutoplay(rt, opts, g_stop);
+    while (!rt.quitRequested() && !g_stop) app::Game::Frame(rt);
+    return 0;
+}
+
+// Every scene and asset read and built once, nothing run: the check content tools and tests use.
+int CheckContent(ws::engine::RuntimeConfig cfg) {
+    using namespace ws;
+    std::string tmpl = (std::filesystem::temp_directory_path() / "wavestrike-check-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+        std::cerr << "wavestrike: cannot make a scratch folder in " << std::filesystem::temp_directory_path()
+                  << "\n";
+        return 2;
+    }
+    cfg.dataDir = tmpl;
+    cfg.transcript.clear();
+    cfg.loadFirstScene = false;
+    int rc = 0;
+    try {
+        engine::Runtime rt(cfg);
+        rt.content()->CheckAll(rt.world());
+        std::cout << cfg.contentDir.string() << ": " << rt.content()->scenes().size() << " scenes checked\n";
+    } catch (const std::exception& e) {
+        std::cerr << "wavestrike: " << e.what() << "\n";
+        rc = 2;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(tmpl, ec);
+    return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +119,7 @@ int main(int argc, char** argv) {
     cfg.lockstepWeb = opts->headless;
     cfg.lockstepEvents = opts->headless;
 
+    if (opts->checkContent) return CheckContent(cfg);
     app::Game::Install();
     app::PrepareAds(*opts);
     std::unique_ptr<engine::Runtime> rt;
@@ -92,26 +135,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The game in its window; the autoplay bot plays without one, as fast as it can.
-    if (!opts->headless && !opts->autoplay) {
-        int code = RunWindow(*rt, *opts);
-        app::Game::Shutdown(rt);
-        return code;
+    // A scene or asset is read when it is first loaded: bad data found then ends the run as bad
+    // data found at start does.
+    int code = 2;
+    try {
+        code = Play(*rt, *opts);
+    } catch (const engine::ContentError& e) {
+        std::cerr << "wavestrike: " << e.what() << "\n";
     }
-    if (!opts->scenario.empty()) {
-        int code = app::ScenarioDriver(*rt, opts->scenario).Run();
-        app::Game::Shutdown(rt);
-        return code;
-    }
-
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    if (opts->autoplay) {
-        int code = app::RunAutoplay(*rt, *opts, g_stop);
-        app::Game::Shutdown(rt);
-        return code;
-    }
-    while (!rt->quitRequested() && !g_stop) app::Game::Frame(*rt);
     app::Game::Shutdown(rt);
-    return 0;
+    return code;
 }

@@ -95,7 +95,7 @@ nlohmann::json Content::ParseJson(const std::string& text, const std::string& fi
     }
 }
 
-Content::Content(fs::path dir, World& scratch) : dir_(std::move(dir)) {
+Content::Content(fs::path dir) : dir_(std::move(dir)) {
     fs::path buildFile = dir_ / "build.json";
     nlohmann::json build = ReadJson(buildFile);
     const std::string bf = buildFile.string();
@@ -113,25 +113,29 @@ Content::Content(fs::path dir, World& scratch) : dir_(std::move(dir)) {
         if (!fs::exists(file, ec))
             throw ContentError(at + "a scene file " + file.string() + ", which does not exist");
         scenes_.push_back(name);
-        sceneDocs_.push_back(ReadJson(file));
     }
+    sceneDocs_.resize(scenes_.size());
     fs::path assetDir = dir_ / "assets";
     std::error_code ec;
     if (fs::is_directory(assetDir, ec)) {
-        std::vector<fs::path> files;
         for (fs::directory_iterator it(assetDir, ec), end; !ec && it != end; it.increment(ec))
-            if (it->path().extension() == ".json") files.push_back(it->path());
+            if (it->path().extension() == ".json") assets_[it->path().stem().string()];
         if (ec) throw ContentError(assetDir.string() + ": cannot be read: " + ec.message());
-        std::sort(files.begin(), files.end());
-        for (auto& f : files) assets_[f.stem().string()] = ReadJson(f);
     }
-    // Build every scene and asset once, without running anything, so bad data stops the game at
-    // start instead of in the middle of a scene change.
+}
+
+void Content::CheckAll(World& scratch) const {
     for (size_t i = 0; i < scenes_.size(); ++i)
-        for (GameObject* root : SceneBuilder::BuildScene(scratch, sceneDocs_[i], SceneFile(int(i))))
+        for (GameObject* root : SceneBuilder::BuildScene(scratch, Scene(int(i)), SceneFile(int(i))))
             scratch.Discard(root);
     for (auto& [name, doc] : assets_)
-        scratch.Discard(SceneBuilder::BuildAsset(scratch, doc, AssetFile(name)));
+        scratch.Discard(SceneBuilder::BuildAsset(scratch, *Asset(name), AssetFile(name)));
+}
+
+const nlohmann::json& Content::Scene(int index) const {
+    std::optional<nlohmann::json>& doc = sceneDocs_.at(size_t(index));
+    if (!doc) doc = ReadJson(SceneFile(index));
+    return *doc;
 }
 
 int Content::IndexOf(std::string_view scene) const {
@@ -146,7 +150,9 @@ std::string Content::SceneFile(int index) const {
 
 const nlohmann::json* Content::Asset(std::string_view name) const {
     auto it = assets_.find(name);
-    return it == assets_.end() ? nullptr : &it->second;
+    if (it == assets_.end()) return nullptr;
+    if (!it->second) it->second = ReadJson(AssetFile(name));
+    return &*it->second;
 }
 
 std::string Content::AssetFile(std::string_view name) const {

@@ -1,10 +1,13 @@
 #pragma once
 // The game's content folder: content/build.json (the ordered scene list), scenes/NAME.json and
-// assets/NAME.json (templates created by name). Everything is read and checked when the game
-// starts, so a scene change can never meet bad data half-way.
+// assets/NAME.json (templates created by name). At start only the scene list is read and checked;
+// a scene or an asset is read when it is first loaded, and checked as it is built, so a start
+// costs only the first scene. The whole folder is checked where content is made: by
+// `wavestrike --check-content` (CheckAll), which the tests run on the shipped content.
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,13 +24,19 @@ public:
 
 class Content {
 public:
-    // Reads and checks everything; throws ContentError naming the file and the place in it.
-    explicit Content(std::filesystem::path dir, World& scratch);
+    // Reads and checks the scene list (every listed scene has its file); throws ContentError
+    // naming the file and the place in it.
+    explicit Content(std::filesystem::path dir);
+    // Reads every scene and asset and builds each once in `scratch` without running anything;
+    // throws the first ContentError.
+    void CheckAll(World& scratch) const;
 
     const std::vector<std::string>& scenes() const { return scenes_; }
     int IndexOf(std::string_view scene) const;  // -1 when not in the build
-    const nlohmann::json& Scene(int index) const { return sceneDocs_.at(index); }
+    // Read on first use and kept; throws ContentError for a file that does not parse.
+    const nlohmann::json& Scene(int index) const;
     std::string SceneFile(int index) const;
+    // Null when there is no such asset file; throws ContentError for one that does not parse.
     const nlohmann::json* Asset(std::string_view name) const;
     std::string AssetFile(std::string_view name) const;
     const std::filesystem::path& dir() const { return dir_; }
@@ -40,8 +49,8 @@ public:
 private:
     std::filesystem::path dir_;
     std::vector<std::string> scenes_;
-    std::vector<nlohmann::json> sceneDocs_;
-    std::map<std::string, nlohmann::json, std::less<>> assets_;
+    mutable std::vector<std::optional<nlohmann::json>> sceneDocs_;
+    mutable std::map<std::string, std::optional<nlohmann::json>, std::less<>> assets_;  // by file found
 };
 
 }  // namespace ws::engine

@@ -63,7 +63,7 @@ Runtime::Runtime(RuntimeConfig cfg) : cfg_(std::move(cfg)), rng_(cfg_.seed), reg
     prefs_ = std::make_unique<SqlitePrefsStore>((cfg_.dataDir / "prefs.db").string(),
                                                 [this](const std::string& line) { Log(line); });
     if (cfg_.requireContent || fs::exists(cfg_.contentDir / "build.json", ec))
-        content_ = std::make_unique<Content>(cfg_.contentDir, *world_);
+        content_ = std::make_unique<Content>(cfg_.contentDir);
     if (content_ && cfg_.loadFirstScene) SwapTo(0);
 }
 
@@ -225,9 +225,10 @@ void Runtime::ScenesStep() {
 
 void Runtime::SwapTo(int index) {
     FlushStores();
+    // Read before the old scene goes: a file that does not parse leaves the scene as it was.
+    const nlohmann::json& doc = content_->Scene(index);
     world_->ClearScene();
-    std::vector<GameObject*> roots =
-        SceneBuilder::BuildScene(*world_, content_->Scene(index), content_->SceneFile(index));
+    std::vector<GameObject*> roots = SceneBuilder::BuildScene(*world_, doc, content_->SceneFile(index));
     activeIndex_ = index;
     activeName_ = content_->scenes()[index];
     Write("scene", activeName_ + " " + std::to_string(index));

@@ -142,6 +142,10 @@ sqlite3* SqliteFile::OpenChecked(const std::string& path, int& rc, std::string& 
     }
     db = Check(db, rc, error);
     if (!db) return nullptr;
+    // Setting up a file (its table, WAL mode) need not wait for the disk: a file cut short by a
+    // power cut then holds nothing yet, and is moved aside at the next start. MakeDurable sets
+    // how commits sync from then on, and the writer's first flush syncs the set-up.
+    sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     // Writes would fail one by one later; better to know now (the caller then tries read-only).
     if (sqlite3_db_readonly(db, "main") == 1) {
         sqlite3_close(db);

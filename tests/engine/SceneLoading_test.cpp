@@ -234,6 +234,31 @@ TEST_F(SceneLoadingTest, BuildListNamingAMissingSceneFileIsAnError) {
     }
 }
 
+TEST_F(SceneLoadingTest, OnlyTheFirstSceneIsReadAtStartTheRestWhenLoadedOrChecked) {
+    Build(R"({"scenes": ["S", "Later"]})");
+    Scene("S", R"({"objects": [{"name": "A"}]})");
+    Scene("Later", R"({"objects": [{"name": "B", "components": [{"type": "Nope"}]}]})");
+    auto& rt = Start(true);
+    EXPECT_EQ(rt.activeScene(), "S");
+    auto named = [](const engine::ContentError& e) {
+        return std::string(e.what()).find("Later.json: /objects/0/components/0/type") != std::string::npos;
+    };
+    try {
+        rt.content()->CheckAll(rt.world());
+        ADD_FAILURE() << "the check passed bad content";
+    } catch (const engine::ContentError& e) {
+        EXPECT_TRUE(named(e)) << e.what();
+    }
+    EXPECT_NE(FindObject("A"), nullptr) << "the check leaves the running scene alone";
+    try {
+        rt.LoadScene(1);
+        ADD_FAILURE() << "a bad scene loaded";
+    } catch (const engine::ContentError& e) {
+        EXPECT_TRUE(named(e)) << e.what();
+    }
+    EXPECT_EQ(FindObject("B", true), nullptr) << "nothing of the bad scene half-loads";
+}
+
 TEST_F(SceneLoadingTest, AFailedStartLeavesNoObjectsBehind) {
     Build(R"({"scenes": ["S"]})");
     Scene(

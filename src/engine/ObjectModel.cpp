@@ -68,6 +68,7 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 
 void Transform::SetPosition(Vec3 world) {
     const Transform* p = parent();
+    Touched();
     if (!p) {
         localPosition_ = world;
         return;
@@ -85,6 +86,7 @@ Quat Transform::rotation() const {
 void Transform::SetRotation(Quat world) {
     const Transform* p = parent();
     localRotation_ = (p ? p->rotation().Inverse() * world : world).Normalized();
+    Touched();
 }
 
 void Transform::LookAt(Vec3 target, Vec3 up) {
@@ -104,6 +106,7 @@ void Transform::SetParent(Transform* newParent) {
     Quat wr = rotation();
     if (go->parent_) std::erase(go->parent_->children_, go);
     go->parent_ = np;
+    Touched();
     if (np) np->children_.push_back(go);
     SetPosition(wp);
     SetRotation(wr);

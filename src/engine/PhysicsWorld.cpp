@@ -140,6 +140,8 @@ struct PhysicsWorld::Entry {
     Quat rot;
     // The body's velocities as last read back.
     Vec3 velocity, angularVelocity;
+    // Transform::Clock() when Sync last looked at the placement.
+    uint64_t syncedAt = 0;
 };
 
 namespace {
@@ -203,6 +205,7 @@ void PhysicsWorld::Add(Collider& c) {
     }
     owners_[KeyOf(c.id())] = KeyOf(c.gameObject().id());
     slot->dirty = true;
+    orderDirty_ = true;
 }
 
 void PhysicsWorld::Add(Rigidbody& rb) {
@@ -215,6 +218,7 @@ void PhysicsWorld::Add(Rigidbody& rb) {
     slot->rb = &rb;
     owners_[KeyOf(rb.id())] = KeyOf(rb.gameObject().id());
     slot->dirty = true;
+    orderDirty_ = true;
 }
 
 void PhysicsWorld::Remove(Collider& c, bool notify) {
@@ -233,6 +237,7 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
         TearDown(e);
         e.dirty = true;
         if (e.colliders.empty() && !e.rb) entries_.erase(it);
+        orderDirty_ = true;
     }
     // Its contacts end now, while both objects still exist.
     uint64_t k = KeyOf(c.id());
@@ -262,6 +267,7 @@ void PhysicsWorld::Remove(Rigidbody& rb, bool /*notify*/) {
     e.dirty = true;
     // Contacts that needed the body end at the next step.
     if (e.colliders.empty()) entries_.erase(it);
+    orderDirty_ = true;
 }
 
 void PhysicsWorld::WakeAround(btCollisionObject& obj) {
@@ -292,14 +298,34 @@ void PhysicsWorld::TearDown(Entry& e) {
     e.bodyPart = nullptr;
 }
 
-bool PhysicsWorld::NeedsRebuild(const Entry& e) const {
+bool PhysicsWorld::NeedsRebuild(const Entry& e, bool moved) const {
     if (e.dirty) return true;
     if (e.hadBody != (e.rb != nullptr)) return true;
     if (e.rb && (e.rb->mass != e.mass || e.rb->isKinematic != e.kinematic)) return true;
     if (e.specs.size() != e.colliders.size()) return true;
     for (size_t i = 0; i < e.colliders.size(); ++i)
         if (!(SpecOf(*e.colliders[i], e.kinds[i]) == e.specs[i])) return true;
-    return !(LossyScale(e.go->transform()) == e.scale);
+    return moved && !(LossyScale(e.go->transform()) == e.scale);
+}
+
+namespace {
+// Whether the object's transform or one of its parents' changed after `since`.
+bool ChangedSince(const GameObject& go, uint64_t since) {
+    for (const GameObject* g = &go; g; g = g->parent())
+        if (g->transform().changedAt() > since) return true;
+    return false;
+}
+}  // namespace
+
+void PhysicsWorld::RefreshOrder() {
+    if (!orderDirty_) return;
+    orderDirty_ = false;
+    order_.clear();
+    bodies_.clear();
+    for (auto& [key, e] : entries_) {
+        order_.push_back(e.get());
+        if (e->rb) bodies_.push_back(e.get());
+    }
 }
 
 void PhysicsWorld::Build(Entry& e) {
@@ -409,12 +435,19 @@ void PhysicsWorld::PlaceParts(Entry& e, bool includeBody) {
 }
 
 void PhysicsWorld::Sync() {
-    for (auto& [key, ep] : entries_) {
+    // Most objects with colliders (the map's props) never move: only a change in an object's
+    // chain of transforms makes its world placement worth working out again.
+    const uint64_t now = Transform::Clock();
+    RefreshOrder();
+    for (Entry* ep : order_) {
         Entry& e = *ep;
-        if (NeedsRebuild(e)) {
+        const bool moved = e.syncedAt == 0 || ChangedSince(*e.go, e.syncedAt);
+        e.syncedAt = now;
+        if (NeedsRebuild(e, moved)) {
             Build(e);
             continue;
         }
+        if (!moved) continue;
         Transform& t = e.go->transform();
         Vec3 pos = t.position();
         Quat rot = t.rotation();
@@ -485,10 +518,10 @@ void PhysicsWorld::Step(float scaledDelta) {
 
 void PhysicsWorld::SingleStep() {
     Sync();
-    for (auto& [key, e] : entries_) PushBodyState(*e);
+    for (Entry* e : bodies_) PushBodyState(*e);
     world_->stepSimulation(btScalar(kFixedStep), 0, btScalar(kFixedStep));
     ++steps_;
-    for (auto& [key, e] : entries_) ReadBack(*e);
+    for (Entry* e : bodies_) ReadBack(*e);
     UpdateContacts();
 }
 

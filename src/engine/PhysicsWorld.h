@@ -93,7 +93,8 @@ private:
     void TearDown(Entry& e);
     // Wakes the sleeping dynamic bodies near a part that moves or goes away.
     void WakeAround(btCollisionObject& obj);
-    bool NeedsRebuild(const Entry& e) const;
+    // `moved`: the object's transforms changed since the last look.
+    bool NeedsRebuild(const Entry& e, bool moved) const;
     void PlaceParts(Entry& e, bool includeBody);
     void PushBodyState(Entry& e);
     void ReadBack(Entry& e);
@@ -110,8 +111,13 @@ private:
     std::unique_ptr<btOverlapFilterCallback> filter_;
 
     std::map<uint64_t, std::unique_ptr<Entry>> entries_;  // by object id: a stable order
-    std::map<uint64_t, uint64_t> owners_;                 // collider or body id -> object id
-    std::map<ContactKey, Contact> contacts_;              // trigger overlaps now in effect
+    // entries_ in its order, and those with a body, as plain lists for the per-step loops;
+    // made again only after an entry came, went or gained or lost its body.
+    std::vector<Entry*> order_, bodies_;
+    bool orderDirty_ = true;
+    void RefreshOrder();
+    std::map<uint64_t, uint64_t> owners_;     // collider or body id -> object id
+    std::map<ContactKey, Contact> contacts_;  // trigger overlaps now in effect
     Vec3 gravity_{0, -9.81f, 0};
     double accumulator_ = 0;
     long steps_ = 0;

@@ -74,11 +74,20 @@ public:
     GameObject& gameObject() const { return *owner_; }
 
     Vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Touched();
+    }
     Quat localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quat r) { localRotation_ = r.Normalized(); }
+    void SetLocalRotation(Quat r) {
+        localRotation_ = r.Normalized();
+        Touched();
+    }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Touched();
+    }
 
     Vec3 position() const;  // world space
     void SetPosition(Vec3 world);
@@ -108,13 +117,22 @@ public:
     Transform* GetChild(int index) const;  // null when out of range
     Transform* Find(std::string_view childPath) const;
 
+    // When this transform's own placement or parent last changed, on one clock that every change
+    // of any transform moves on: whatever keeps a copy of world placements (physics) rechecks
+    // only the objects with a change in their chain since it last looked.
+    uint64_t changedAt() const { return changedAt_; }
+    static uint64_t Clock() { return clock_; }
+
 private:
+    void Touched() { changedAt_ = ++clock_; }
+    static inline uint64_t clock_ = 0;  // main loop only
     friend class GameObject;
     friend class engine::World;
     GameObject* owner_ = nullptr;
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};
+    uint64_t changedAt_ = 0;
 };
 
 class GameObject final : public Object {

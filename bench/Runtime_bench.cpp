@@ -130,7 +130,7 @@ void BM_LoadScene1000(benchmark::State& state) {
             auto roots = engine::SceneBuilder::BuildScene(rt.world(), doc, file.string());
             benchmark::DoNotOptimize(roots.data());
             state.PauseTiming();
-            for (GameObject* r : roots) rt.world().Discard(r);
+            rt.world().Discard(roots);
             state.ResumeTiming();
         }
     }

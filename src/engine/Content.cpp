@@ -126,8 +126,7 @@ Content::Content(fs::path dir) : dir_(std::move(dir)) {
 
 void Content::CheckAll(World& scratch) const {
     for (size_t i = 0; i < scenes_.size(); ++i)
-        for (GameObject* root : SceneBuilder::BuildScene(scratch, Scene(int(i)), SceneFile(int(i))))
-            scratch.Discard(root);
+        scratch.Discard(SceneBuilder::BuildScene(scratch, Scene(int(i)), SceneFile(int(i))));
     for (auto& [name, doc] : assets_)
         scratch.Discard(SceneBuilder::BuildAsset(scratch, *Asset(name), AssetFile(name)));
 }

@@ -356,7 +356,7 @@ std::vector<GameObject*> SceneBuilder::BuildScene(World& world, const json& doc,
         b.Finish();
     } catch (...) {
         world.building--;
-        for (GameObject* r : b.roots_) world.Discard(r);
+        world.Discard(b.roots_);
         throw;
     }
     world.building--;
@@ -371,7 +371,7 @@ GameObject* SceneBuilder::BuildAsset(World& world, const json& doc, const std::s
         b.Finish();
     } catch (...) {
         world.building--;
-        for (GameObject* r : b.roots_) world.Discard(r);
+        world.Discard(b.roots_);
         throw;
     }
     world.building--;

@@ -94,7 +94,6 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c, bool h
     p->serial_ = nextSerial_++;
     go.components_.push_back(std::move(c));
     components_.push_back(p);
-    if (hasUpdate) updaters_.push_back(p);
     const std::type_index type = typeid(*p);
     auto [slot, added] = classOf_.try_emplace(type, nullptr);
     if (added) {
@@ -109,18 +108,24 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c, bool h
 
 void World::Activate(GameObject& root) { Reconcile(root); }
 
-void World::Discard(GameObject* root) {
-    if (!root) return;
+void World::Discard(GameObject* root) { Discard(std::vector<GameObject*>{root}); }
+
+void World::Discard(const std::vector<GameObject*>& roots) {
+    // One pass over the world's lists for all of them: a scene of many roots goes at once.
     std::vector<GameObject*> subtree;
     std::function<void(GameObject*)> collect = [&](GameObject* g) {
         subtree.push_back(g);
         for (auto* ch : g->children_) collect(ch);
     };
-    collect(root);
-    if (root->parent_) {
-        auto& sib = root->parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), root), sib.end());
+    for (GameObject* root : roots) {
+        if (!root) continue;
+        collect(root);
+        if (root->parent_) {
+            auto& sib = root->parent_->children_;
+            sib.erase(std::remove(sib.begin(), sib.end(), root), sib.end());
+        }
     }
+    if (subtree.empty()) return;
     for (GameObject* g : subtree) {
         for (auto& c : g->components_) Unregister(c.get());
         Unregister(g);
@@ -135,7 +140,7 @@ void World::Discard(GameObject* root) {
 
 void World::ForgetComponents(const std::function<bool(Component*)>& gone) {
     std::erase_if(components_, gone);
-    std::erase_if(updaters_, gone);
+    if (std::erase_if(updaters_, gone)) ++updatersVersion_;
     std::erase_if(startQueue_, gone);
     for (auto& cl : classes_) std::erase_if(cl->members, gone);
 }
@@ -154,6 +159,20 @@ const std::vector<const std::vector<Component*>*>& World::ComponentsOfType(std::
     return q.lists;
 }
 
+void World::SetLive(Component& c, bool live) {
+    c.live_ = live;
+    if (!c.hasUpdate_) return;
+    auto at = std::lower_bound(updaters_.begin(), updaters_.end(), c.serial_,
+                               [](const Component* u, uint64_t serial) { return u->serial_ < serial; });
+    const bool listed = at != updaters_.end() && *at == &c;
+    if (live == listed) return;
+    if (live)
+        updaters_.insert(at, &c);
+    else
+        updaters_.erase(at);
+    ++updatersVersion_;
+}
+
 void World::QueueStart(Component& c) {
     if (c.started_ || c.startQueued_) return;
     c.startQueued_ = true;
@@ -169,11 +188,11 @@ void World::ReconcileComponent(Component& c, bool objectLive) {
     // Awake may have hidden the object or disabled the component; look again.
     bool shouldLive = !c.destroyed_ && c.enabled_ && c.owner_->activeInHierarchy();
     if (shouldLive && !c.live_) {
-        c.live_ = true;
+        SetLive(c, true);
         QueueStart(c);
         c.OnEnable();
     } else if (!shouldLive && c.live_) {
-        c.live_ = false;
+        SetLive(c, false);
         StopRoutines(c);
         c.OnDisable();
     }
@@ -219,7 +238,7 @@ void World::Deactivate(GameObject& go) {
         Component& c = *go.components_[i];
         StopRoutines(c);
         if (c.live_) {
-            c.live_ = false;
+            SetLive(c, false);
             c.OnDisable();
         }
     }
@@ -230,7 +249,7 @@ void World::Destroy(Component& c) {
     if (c.destroyed_) return;
     StopRoutines(c);
     if (c.live_) {
-        c.live_ = false;
+        SetLive(c, false);
         c.OnDisable();
     }
     c.destroyed_ = true;
@@ -273,10 +292,23 @@ void World::RunStarts() {
 }
 
 void World::RunUpdates() {
-    size_t n = updaters_.size();
-    for (size_t i = 0; i < n && i < updaters_.size(); ++i) {
+    // Only live components are listed, in creation order. An Update may show or hide others:
+    // the walk then finds its place again by creation order, so each component is visited once
+    // and one made during the walk waits for the next frame.
+    const uint64_t last = nextSerial_ - 1;
+    size_t i = 0;
+    while (i < updaters_.size()) {
         Component* c = updaters_[i];
+        if (c->serial_ > last) break;
+        const uint64_t serial = c->serial_, version = updatersVersion_;
         if (c->live_ && c->started_ && !c->destroyed_) c->Update();
+        if (updatersVersion_ == version) {
+            ++i;
+        } else {
+            i = size_t(std::upper_bound(updaters_.begin(), updaters_.end(), serial,
+                                        [](uint64_t s, const Component* u) { return s < u->serial_; }) -
+                       updaters_.begin());
+        }
     }
 }
 

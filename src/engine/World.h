@@ -43,6 +43,7 @@ public:
     void Activate(GameObject& root);
     // Removes a subtree that never took part in the lifecycle (a load that failed half-way).
     void Discard(GameObject* root);
+    void Discard(const std::vector<GameObject*>& roots);
 
     void SetActive(GameObject& go, bool active);
     void SetEnabled(Component& c, bool enabled);
@@ -90,6 +91,7 @@ private:
     ObjectId Register(Object* o);
     void Unregister(Object* o);
     void QueueStart(Component& c);
+    void SetLive(Component& c, bool live);
     // Drops destroyed (or discarded) components from every list that names them.
     void ForgetComponents(const std::function<bool(Component*)>& gone);
 
@@ -102,7 +104,9 @@ private:
     std::vector<uint32_t> freeSlots_;
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
     std::vector<Component*> components_;                // creation order
+    // Live components with an Update, in creation order: a frame visits no hidden one.
     std::vector<Component*> updaters_;
+    uint64_t updatersVersion_ = 0;  // moves on whenever updaters_ changes
     // Components that became live and have not run Start: only what changed, never a scan.
     std::vector<Component*> startQueue_;
     uint64_t nextSerial_ = 1;

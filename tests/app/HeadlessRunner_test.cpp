@@ -1,6 +1,7 @@
 // The executable as acceptance checks run it: exit codes, error messages, transcripts.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -137,6 +138,50 @@ TEST_F(RunnerTest, CorruptPreferencesAreMovedAsideAndTheGameStarts) {
     std::string transcript = ReadAll(t);
     EXPECT_NE(transcript.find("prefs.db.corrupt-1"), std::string::npos) << transcript;
     EXPECT_NE(ReadAll(dir_ / "data/wavestrike.log").find("moved aside"), std::string::npos);
+}
+
+// A healthy save in a folder the game cannot write is played with, never moved aside.
+TEST_F(RunnerTest, ReadOnlyPreferencesArePlayedWithAndLeftAsTheyAre) {
+    ASSERT_EQ(
+        Run("--scenario " + Scenario("set-int Cash 1234\n", "seed.scn").string() + " " + DataArg()).exitCode,
+        0);
+    const std::string before = ReadAll(dir_ / "data/prefs.db");
+    const fs::path out = dir_ / "out";
+    fs::create_directories(out);
+    fs::permissions(out, fs::perms::all);
+    const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read |
+                          fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(dir_ / "data", readable);
+    fs::permissions(dir_, readable | fs::perms::owner_write);
+    const fs::path play =
+        Scenario("expect int Cash 1234\nset-int Cash 5\nexpect int Cash 5\nframes 2\n", "play.scn");
+    const std::string cmd = std::string(WS_BIN) + " --headless --scenario " + play.string() + " " +
+                            DataArg() + " --transcript " + (out / "t.txt").string() + " 2>" +
+                            (out / "err.txt").string();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Root writes anywhere, so the game runs as an unprivileged user.
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+        if (access(WS_BIN, X_OK) != 0 || access(WS_SOURCE_DIR "/content/build.json", R_OK) != 0) _exit(99);
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    fs::permissions(dir_ / "data", fs::perms::owner_all, fs::perm_options::add);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 99)
+        GTEST_SKIP() << "cannot run the game as another user here";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadAll(out / "err.txt");
+    const std::string transcript = ReadAll(out / "t.txt");
+    EXPECT_NE(transcript.find("prefs.db cannot be written (the folder " + (dir_ / "data").string() +
+                              " is not writable (Permission denied))"),
+              std::string::npos)
+        << transcript;
+    EXPECT_NE(transcript.find("nothing will be saved this run"), std::string::npos) << transcript;
+    EXPECT_EQ(ReadAll(dir_ / "data/prefs.db"), before) << "the save is left as it was";
+    EXPECT_FALSE(fs::exists(dir_ / "data/prefs.db.corrupt-1"));
 }
 
 TEST_F(RunnerTest, SameSeedSameTranscript) {

@@ -1,8 +1,8 @@
 // The ad networks of a run, and their scenario commands:
 //   ads SETTING...       a setting of the simulated networks (docs/ads-and-analytics.md):
 //                        adapter NAME STATE DESCRIPTION | fill UNIT OUTCOME... | latency S |
-//                        viewer close S|earn S|skip S|click | fallback-init complete|failed ERROR MESSAGE |
-//                        report-order paid-first|dismissed-first | init-delay S | jitter S
+//                        viewer close S|earn S|skip S|person S|click | fallback-init complete|failed ERROR
+//                        MESSAGE | report-order paid-first|dismissed-first | init-delay S | jitter S
 //   ad-close             the viewer closes the full-screen ad on screen
 //   ad-click UNIT        the viewer taps the ad of that unit on screen
 //   ads-screen           one `value ads-screen=...` line per ad on screen (`none` when empty)
@@ -77,6 +77,12 @@ std::string StartAds(engine::Runtime& rt, const Options& opts) {
             return err;
     if (!opts.adsConfig.empty()) return sdk::LoadAdsSettingsFile(net.settings(), opts.adsConfig, AdUnitId);
     return "";
+}
+
+void PersonWatchesAds() {
+    if (!sdk::AdNetworks::Exists()) return;
+    sdk::ViewerRule& v = sdk::AdNetworks::Current().settings().viewer;
+    v.action = sdk::ViewerRule::Action::Person;
 }
 
 namespace {

@@ -13,6 +13,9 @@ void PrepareAds(const Options& opts);
 // After the runtime started, before the first frame. Returns what is wrong with a settings file,
 // or "".
 std::string StartAds(engine::Runtime& rt, const Options& opts);
+// A person plays in the window from now on: they close every full-screen ad themselves, and the
+// viewer setting's seconds are how long an ad runs before its reward is earned.
+void PersonWatchesAds();
 
 // The ad unit or placement id a name stands for: the field of that name in the record the live
 // provider uses (Intersitial_High_Ecpm, Fallback_RewardedVideo, ...), else the text itself.

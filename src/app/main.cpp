@@ -46,6 +46,7 @@ int RunWindow(ws::engine::Runtime& rt, const ws::app::Options& opts) {
         window.Bench(opts.benchFrames, report);
         std::cout << report;
     } else if (opts.scenario.empty() && opts.screenshot.empty()) {
+        if (opts.ads) app::PersonWatchesAds();
         window.Run();
     } else if (opts.scenario.empty()) {
         app::Game::Frame(rt);  // a picture of the first frame

@@ -55,6 +55,7 @@ bool DesktopApp::Open(std::string& error) {
         models_->Heard(clip);
     };
     interface_ = std::make_unique<InterfacePass>(renderer_, font_, *looks_);
+    ads_ = std::make_unique<AdSurfacePass>(renderer_, font_);
     input_ = std::make_shared<DesktopInput>();
     kits::TouchControls::Current().AddSource(input_);
     g_current = this;
@@ -76,6 +77,7 @@ void DesktopApp::Render() {
     sounds_.Frame(rt_, audio_);
     interface_->Draw(rt_, float(w), float(h), cam, pointer_);
     if (!cam) models_->Showcase(rt_, float(w), float(h), true);
+    ads_->Draw(float(w), float(h));
     renderer_.FlushQuads();
 }
 
@@ -93,7 +95,8 @@ void DesktopApp::RunGameCode(const std::function<void()>& f) {
 }
 
 bool DesktopApp::Playing() const {
-    return worldShown_ && interface_->crosshairShown() && !interface_->modalShown() && rt_.time.scale > 0;
+    return worldShown_ && interface_->crosshairShown() && !interface_->modalShown() && rt_.time.scale > 0 &&
+           !ads_->fullScreenShown();
 }
 
 void DesktopApp::UpdateMouseMode() {
@@ -158,6 +161,8 @@ void DesktopApp::DragSlider(Vec2 p) {
 void DesktopApp::HandleEvent(const SDL_Event& e) {
     const bool play = window_.relativeMouse();
     const float ratio = window_.PixelRatio();
+    // The ads on screen sit above the game: what they take, the game never sees.
+    if (ads_->Handle(e, ratio, play)) return;
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/AdSurfacePass.h"
 #include "desktop/AudioPlayer.h"
 #include "desktop/DesktopInput.h"
 #include "desktop/FontAtlas.h"
@@ -102,6 +103,7 @@ private:
     AudioPlayer audio_;
     WorldSounds sounds_;
     std::unique_ptr<InterfacePass> interface_;
+    std::unique_ptr<AdSurfacePass> ads_;
     std::shared_ptr<DesktopInput> input_;
     InterfacePass::Pointer pointer_;
     Ref<Slider> dragging_;

@@ -126,6 +126,7 @@ struct AdNetworks::FallbackShowState {
     std::shared_ptr<FallbackAds::ShowListener> listener;
     int token = 0;
     double closeAt = 0;
+    bool watched = false;  // a person saw it to its end: closing it now completes it
     bool done = false;
 };
 
@@ -184,13 +185,15 @@ std::string ApplyAdsSetting(AdsSettings& s, const std::vector<std::string>& w,
         if (w.size() == 2 && w[1] == "click") {
             v.action = ViewerRule::Action::Click;
             v.seconds = 5;
-        } else if (w.size() == 3 && (w[1] == "close" || w[1] == "earn" || w[1] == "skip")) {
+        } else if (w.size() == 3 &&
+                   (w[1] == "close" || w[1] == "earn" || w[1] == "skip" || w[1] == "person")) {
             if (!ParseNumber(w[2], v.seconds)) return "viewer " + w[1] + " needs seconds, got " + w[2];
-            v.action = w[1] == "close"  ? ViewerRule::Action::Close
-                       : w[1] == "earn" ? ViewerRule::Action::Earn
-                                        : ViewerRule::Action::Skip;
+            v.action = w[1] == "close"    ? ViewerRule::Action::Close
+                       : w[1] == "earn"   ? ViewerRule::Action::Earn
+                       : w[1] == "person" ? ViewerRule::Action::Person
+                                          : ViewerRule::Action::Skip;
         } else {
-            return "viewer needs close S, earn S, skip S or click";
+            return "viewer needs close S, earn S, skip S, person S or click";
         }
         s.viewer = v;
         return "";
@@ -492,7 +495,8 @@ void AdNetworks::ScheduleViewer(const std::shared_ptr<Ad>& ad,
                 return nullptr;
             },
             true);
-    if (v.action == ViewerRule::Action::Earn || v.action == ViewerRule::Action::Click) {
+    if (v.action == ViewerRule::Action::Earn || v.action == ViewerRule::Action::Click ||
+        v.action == ViewerRule::Action::Person) {
         At(
             closeIn, ThreadFor(*ad),
             [this, current, unit, earned]() -> std::function<void()> {
@@ -530,6 +534,8 @@ void AdNetworks::ScheduleViewer(const std::shared_ptr<Ad>& ad,
             objects_.erase(std::remove(objects_.begin(), objects_.end(), a), objects_.end());
         return work;
     };
+    // A person closes it themselves, through the close button.
+    if (v.action == ViewerRule::Action::Person) return;
     if (settings_.paidFirst) At(closeIn, ThreadFor(*ad), paid, true);
     At(closeIn, ThreadFor(*ad), closed, true);
     if (!settings_.paidFirst) At(closeIn, ThreadFor(*ad), paid, true);
@@ -662,6 +668,17 @@ void AdNetworks::ScheduleFallbackViewer(const std::shared_ptr<FallbackShowState>
     const double closeIn = Delay(v.seconds);
     show->closeAt = clock_() + closeIn;
     const std::string unit = UnitText(show->placement);
+    if (v.action == ViewerRule::Action::Person) {
+        // Seen to its end, it completes when the person closes it; before, it is skipped.
+        At(
+            closeIn, kFallbackThread,
+            [show, token]() -> std::function<void()> {
+                if (!show->done && show->token == token) show->watched = true;
+                return nullptr;
+            },
+            true);
+        return;
+    }
     if (v.action == ViewerRule::Action::Click)
         At(
             std::min(1.0, closeIn), kFallbackThread,
@@ -711,6 +728,7 @@ std::vector<AdsOnScreen::Item> AdNetworks::OnScreen() const {
         it.kind = AdsOnScreen::Kind::Fallback;
         it.unit = fallbackShowing_->placement;
         it.secondsLeft = float(std::max(0.0, fallbackShowing_->closeAt - now));
+        it.rewardEarned = fallbackShowing_->watched;
         out.push_back(it);
     }
     for (const auto& a : objects_) {
@@ -734,7 +752,8 @@ void AdNetworks::ViewerClose(int id) {
     const double keepJitter = settings_.jitter;
     settings_.jitter = 0;
     if (fallbackShowing_ && fallbackShowing_->id == id) {
-        settings_.viewer = {ViewerRule::Action::Skip, 0};
+        settings_.viewer = {fallbackShowing_->watched ? ViewerRule::Action::Earn : ViewerRule::Action::Skip,
+                            0};
         ScheduleFallbackViewer(fallbackShowing_);
     } else {
         for (const auto& a : objects_)

@@ -41,8 +41,10 @@ struct FillRule {
     size_t next = 0;
 };
 
+// Person: someone at the window watches; a rewarded ad earns after `seconds` and every
+// full-screen ad stays until they close it (AdsOnScreen::Close).
 struct ViewerRule {
-    enum class Action { Close, Earn, Skip, Click } action = Action::Earn;
+    enum class Action { Close, Earn, Skip, Click, Person } action = Action::Earn;
     double seconds = 5;
 };
 

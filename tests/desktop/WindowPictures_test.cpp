@@ -73,6 +73,8 @@ focus-lost
 frames 1
 expect shown GamePlay.PauseDG
 advance 0.5
+ad-close
+frames 2
 screenshot {dir}/pause.png
 )";
 
@@ -154,7 +156,7 @@ TEST(WindowPictures, MenusAndAMissionAsDrawn) {
         ASSERT_GT(r.w, 50);
         Picture p = tour.Load("menu.png");
         int white = 0, panel = 0, n = 0;
-        const uint8_t* bg = p.At(4, 4);
+        const uint8_t* bg = p.At(4, 360);  // the top corners hold the small banners
         for (int y = int(r.y); y < int(r.y + r.h); ++y)
             for (int x = int(r.x); x < int(r.x + r.w); ++x, ++n) {
                 white += p.White(x, y);
@@ -197,7 +199,7 @@ TEST(WindowPictures, MenusAndAMissionAsDrawn) {
     {
         SCOPED_TRACE("the pause panel darkens the world behind it");
         Picture play = tour.Load("no-enemy.png"), pause = tour.Load("pause.png");
-        Rect strip{10, 150, 200, 400};  // clear of the panel's buttons and the HUD's texts
+        Rect strip{10, 150, 200, 300};  // clear of the panel's buttons, the HUD's texts and the banners
         float before = play.MeanLuma(strip), after = pause.MeanLuma(strip);
         EXPECT_GT(before, 3);
         EXPECT_LT(after, before * 0.75f) << before << " -> " << after;

@@ -390,6 +390,44 @@ def banner(name, label):
                       comp("DeactiveObject", Object=[], ActivateObject=[me])], active=False)
 
 
+TUTORIAL_KEYS = [
+    ("Move", "W A S D or the arrow keys"),
+    ("Look", "move the mouse"),
+    ("Fire", "left mouse button"),
+    ("Aim", "right mouse button (hold)"),
+    ("Reload", "R"),
+    ("Jump", "Space"),
+    ("Crouch / sprint", "C / Left Shift"),
+    ("Next weapon", "Tab, or 1 to 9"),
+    ("Pause", "Esc"),
+]
+TUTORIAL_TOUCH = [
+    ("Left thumb stick", "move"),
+    ("Drag on the right", "look around"),
+    ("FIRE", "shoot (hold for bursts)"),
+    ("AIM", "look down the sights"),
+    ("RELOAD / JUMP", "reload the gun, jump"),
+    ("II, top right", "pause the mission"),
+]
+
+
+def tutorial():
+    """What the first look at the HUD explains: the controls for keyboard and mouse, and what
+    the on-screen buttons do on a touch screen; GOT IT closes it and brings the controls in."""
+    def lines(rows):
+        return "\n".join(name + ":  " + what for name, what in rows)
+
+    return obj("Tutorial", [comp("Image", sprite="tutorial_overlay")], children=[
+        text("Title", "HOW TO PLAY"),
+        text("Goal", "Kill every enemy of the level before the time runs out."),
+        text("KeysHeading", "KEYBOARD AND MOUSE"),
+        text("Keys", lines(TUTORIAL_KEYS)),
+        text("TouchHeading", "TOUCH SCREEN"),
+        text("Touch", lines(TUTORIAL_TOUCH)),
+        swap_button(UI + "/HUD/Tutorial", "GotItButton", "GOT IT", hide=["HUD/Tutorial"], show=["HUD/Controls"]),
+    ], active=False)
+
+
 def canvas(mode):
     leave_buttons = [
         button("RestartButton", "RESTART", [gp("Restart")]),
@@ -413,10 +451,7 @@ def canvas(mode):
                             active=False),
                 swap_button(UI + "/HUD", "DetonateBtn", "DETONATE", hide=["HUD/DetonateBtn"],
                             before=bomb_calls(mode, "Detonate"), active=False),
-                obj("Tutorial", [comp("Image", sprite="tutorial_overlay")], children=[
-                    swap_button(UI + "/HUD/Tutorial", "GotItButton", "GOT IT", hide=["HUD/Tutorial"],
-                                show=["HUD/Controls"]),
-                ], active=False),
+                tutorial(),
             ]),
             obj("ObjectiveDG", children=[
                 text("Title", "OBJECTIVE"),

@@ -40,7 +40,7 @@ SpriteLook Generated(const std::string& n, bool clickable) {
     } else if (Has(n, "background") || Has(n, "panel")) {
         l.color = Rgb(0x141921, 0.97f);
         l.radius = 16;
-    } else if (Has(n, "lock")) {
+    } else if (Has(n, "lock") && !Has(n, "unlock")) {  // "level_unlocked" is a playable tile
         l.color = Rgb(0x3a3f4a, 0.92f);
         l.radius = 8;
     } else if (n == "level_selected" || Has(n, "focus")) {

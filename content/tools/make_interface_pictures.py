@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Writes the interface pictures that a generated panel cannot say on its own: the padlocks of
+locked things. content/textures/NAME.png is drawn in place of the generated panel NAME.
+
+  level_locked   a level tile that cannot be played yet: dimmed, striped, a padlock in its corner
+  lock_badge     the padlock on a gun the player does not own
+  chapter_lock   a whole page of levels locked: a big padlock on a dark veil
+  promo_background  an opaque backdrop for a panel that covers a whole menu
+
+Only the standard library (zlib for PNG), drawn with 4x4 supersampling. --check fails when a
+committed file differs from what this writes.
+"""
+import os
+import struct
+import sys
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "textures")
+SS = 4  # samples per pixel side
+
+
+def png(width, height, rgba_rows):
+    raw = b"".join(b"\x00" + bytes(row) for row in rgba_rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def rgba(hex_colour, alpha=255):
+    return ((hex_colour >> 16) & 255, (hex_colour >> 8) & 255, hex_colour & 255, alpha)
+
+
+def in_round_rect(x, y, x0, y0, x1, y1, r):
+    if x < x0 or x > x1 or y < y0 or y > y1:
+        return False
+    cx = min(max(x, x0 + r), x1 - r)
+    cy = min(max(y, y0 + r), y1 - r)
+    return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def padlock(u, v):
+    """What the padlock is at (u, v) of its unit box: 'body', 'hole', 'shackle' or None."""
+    if in_round_rect(u, v, 0.16, 0.44, 0.84, 0.94, 0.1):
+        hole = (u - 0.5) ** 2 + (v - 0.62) ** 2 <= 0.075 ** 2 or (0.465 <= u <= 0.535 and 0.62 <= v <= 0.8)
+        return "hole" if hole else "body"
+    d = ((u - 0.5) ** 2 + (v - 0.44) ** 2) ** 0.5
+    if v <= 0.46 and 0.17 <= d <= 0.27:
+        return "shackle"
+    return None
+
+
+def draw(width, height, shade):
+    """shade(x, y) -> (r, g, b, a) at a point in pixels; averaged over SS x SS samples."""
+    rows = []
+    for py in range(height):
+        row = []
+        for px in range(width):
+            acc = [0, 0, 0, 0]
+            for sy in range(SS):
+                for sx in range(SS):
+                    r, g, b, a = shade(px + (sx + 0.5) / SS, py + (sy + 0.5) / SS)
+                    acc[0] += r * a
+                    acc[1] += g * a
+                    acc[2] += b * a
+                    acc[3] += a
+            n = SS * SS
+            alpha = acc[3] / n
+            if acc[3] > 0:
+                row += [round(acc[0] / acc[3]), round(acc[1] / acc[3]), round(acc[2] / acc[3]), round(alpha)]
+            else:
+                row += [0, 0, 0, 0]
+        rows.append(row)
+    return png(width, height, rows)
+
+
+LOCK_METAL = rgba(0xD9DEE6)
+LOCK_EDGE = rgba(0x15181D)
+LOCK_HOLE = rgba(0x2A2E36)
+
+
+def lock_shade(box, background):
+    """A padlock in `box` (x, y, size) with a dark edge, over `background(x, y)`."""
+    bx, by, size = box
+    edge = 0.05
+
+    def shade(x, y):
+        u, v = (x - bx) / size, (y - by) / size
+        part = padlock(u, v)
+        if part == "body" or part == "shackle":
+            return LOCK_METAL
+        if part == "hole":
+            return LOCK_HOLE
+        # A dark outline so the lock reads on any tile.
+        for du, dv in ((edge, 0), (-edge, 0), (0, edge), (0, -edge)):
+            if padlock(u + du, v + dv):
+                return LOCK_EDGE
+        return background(x, y)
+
+    return shade
+
+
+def level_locked():
+    w, h = 320, 210
+
+    def tile(x, y):
+        # Dim diagonal stripes: the tile is there but cannot be played.
+        return rgba(0x2B2F37) if int((x + y) / 18) % 2 == 0 else rgba(0x23262D)
+
+    return draw(w, h, lock_shade((w - 92, 10, 82), tile))
+
+
+def lock_badge():
+    return draw(72, 72, lock_shade((4, 2, 64), lambda x, y: (0, 0, 0, 0)))
+
+
+def chapter_lock():
+    w, h = 400, 220
+    return draw(w, h, lock_shade(((w - 150) / 2, (h - 150) / 2, 150), lambda x, y: rgba(0x0B0D11, 200)))
+
+
+def promo_background():
+    w, h = 16, 90
+
+    def shade(x, y):
+        k = y / h  # a little lighter at the top
+        return (round(0x1C - 8 * k), round(0x22 - 9 * k), round(0x2C - 11 * k), 255)
+
+    return draw(w, h, shade)
+
+
+PICTURES = {"promo_background": promo_background, "level_locked": level_locked, "lock_badge": lock_badge, "chapter_lock": chapter_lock}
+
+
+def main(argv):
+    check = "--check" in argv
+    stale = []
+    os.makedirs(OUT, exist_ok=True)
+    for name, make in PICTURES.items():
+        path = os.path.join(OUT, name + ".png")
+        data = make()
+        if check:
+            try:
+                with open(path, "rb") as f:
+                    if f.read() != data:
+                        stale.append(path)
+            except FileNotFoundError:
+                stale.append(path)
+        else:
+            with open(path, "wb") as f:
+                f.write(data)
+    if stale:
+        print("out of date: " + ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

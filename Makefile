@@ -10,7 +10,7 @@ CMAKE_FLAGS = -G Ninja -DWS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE
 # Sanitizer builds: light optimisation and line tables only, to keep the three builds quick.
 SAN_FLAGS = -G Ninja -DWS_WERROR=ON -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWS_BENCH=OFF
 
-.PHONY: all deps build run test test-plain test-asan test-tsan test-fuzz transcript-hashes bench campaign soak report killtest clean
+.PHONY: all deps build run test bench-window test-plain test-asan test-tsan test-fuzz transcript-hashes bench campaign soak report killtest clean
 
 all: build
 
@@ -59,6 +59,13 @@ transcript-hashes: build
 # Each speed figure against its goal; a row per figure is added to bench/results/HOST.csv.
 bench: build
 	/usr/bin/python3 bench/report.py build
+
+# The window's frame times on a gameplay scene with a full wave in view (Xvfb without a display).
+bench-window: build
+	@rm -rf build/bench-window-data
+	@if [ -n "$$DISPLAY" ]; then run=""; else run="xvfb-run -a -s '-screen 0 1280x720x24'"; fi; \
+	  eval $$run ./build/bin/wavestrike --scenario bench/desktop_wave.scn --bench-frames 600 \
+	    --data-dir build/bench-window-data
 
 campaign: build
 	scripts/campaign.sh build/bin/wavestrike build/campaign 15

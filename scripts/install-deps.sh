@@ -4,7 +4,8 @@ set -euo pipefail
 PKGS=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config make git
       libsqlite3-dev nlohmann-json3-dev libbullet-dev libcurl4-openssl-dev libstb-dev
       libpng-dev libturbojpeg0-dev libgtest-dev libgmock-dev libbenchmark-dev python3 gnuplot-nox
-      libsdl2-dev libsdl2-mixer-dev libtinygltf-dev libepoxy-dev libglm-dev libfreetype-dev fonts-dejavu-core
+      libsdl2-dev libsdl2-mixer-dev libtinygltf-dev libepoxy-dev libglm-dev libfreetype-dev libimgui-dev
+      fonts-dejavu-core
       xvfb xauth libgl1-mesa-dri)
 missing=()
 for p in "${PKGS[@]}"; do

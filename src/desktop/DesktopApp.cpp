@@ -56,6 +56,7 @@ bool DesktopApp::Open(std::string& error) {
     };
     interface_ = std::make_unique<InterfacePass>(renderer_, font_, *looks_);
     ads_ = std::make_unique<AdSurfacePass>(renderer_, font_);
+    if (!overlay_.Init(window_.handle(), window_.context(), rt_, error)) return false;
     input_ = std::make_shared<DesktopInput>();
     kits::TouchControls::Current().AddSource(input_);
     g_current = this;
@@ -79,6 +80,7 @@ void DesktopApp::Render() {
     if (!cam) models_->Showcase(rt_, float(w), float(h), true);
     ads_->Draw(float(w), float(h));
     renderer_.FlushQuads();
+    overlay_.Draw(rt_);
 }
 
 void DesktopApp::Step(double realDelta) {
@@ -86,6 +88,7 @@ void DesktopApp::Step(double realDelta) {
         opt_.frame(rt_, realDelta);
     else
         rt_.Frame(realDelta);
+    for (auto& hook : frameHooks_) hook(rt_);
 }
 
 void DesktopApp::RunGameCode(const std::function<void()>& f) {
@@ -159,6 +162,11 @@ void DesktopApp::DragSlider(Vec2 p) {
 }
 
 void DesktopApp::HandleEvent(const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F3) {
+        overlay_.Toggle();
+        return;
+    }
+    if (overlay_.Handle(e)) return;
     const bool play = window_.relativeMouse();
     const float ratio = window_.PixelRatio();
     // The ads on screen sit above the game: what they take, the game never sees.
@@ -215,8 +223,10 @@ void DesktopApp::Run() {
         PumpEvents();
         if (quit_) break;
         auto now = Clock::now();
-        double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, opt_.maxDelta);
+        double real = std::chrono::duration<double>(now - last).count();
+        double dt = std::clamp(real, 0.0, opt_.maxDelta);
         last = now;
+        overlay_.Record(real * 1000, renderer_.stats());
         Step(dt);
         Render();
         UpdateMouseMode();
@@ -237,6 +247,7 @@ void DesktopApp::Bench(int frames, std::string& out) {
         glFinish();
         window_.Swap();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        overlay_.Record(ms.back(), renderer_.stats());
         calls.push_back(renderer_.stats().drawCalls);
     }
     if (ms.empty()) {

@@ -12,6 +12,7 @@
 #include "desktop/AdSurfacePass.h"
 #include "desktop/AudioPlayer.h"
 #include "desktop/DesktopInput.h"
+#include "desktop/DevOverlay.h"
 #include "desktop/FontAtlas.h"
 #include "desktop/GlRenderer.h"
 #include "desktop/InterfacePass.h"
@@ -71,8 +72,14 @@ public:
     // current state first, as the player sees it.
     void SendClick(Vec2 at);
     void SendFocusLoss();
+    // The developer overlay on or off, as F3 toggles it.
+    void ShowOverlay(bool on) { overlay_.Show(on); }
     // Where the last drawn frame shows an object (its screen rectangle); false when not drawn.
     bool Locate(const GameObject& go, Rect& out) const;
+
+    // Runs after every frame the window plays, with the runtime's state settled for the frame
+    // (sound: the cues of the frame, the global pause and volume).
+    void AddFrameHook(std::function<void(engine::Runtime&)> hook) { frameHooks_.push_back(std::move(hook)); }
 
     const FrameStats& lastFrame() const { return renderer_.stats(); }
     engine::Runtime& runtime() { return rt_; }
@@ -105,6 +112,8 @@ private:
     std::unique_ptr<InterfacePass> interface_;
     std::unique_ptr<AdSurfacePass> ads_;
     std::shared_ptr<DesktopInput> input_;
+    DevOverlay overlay_;
+    std::vector<std::function<void(engine::Runtime&)>> frameHooks_;
     InterfacePass::Pointer pointer_;
     Ref<Slider> dragging_;
     Rect dragTrack_;

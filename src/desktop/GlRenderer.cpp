@@ -109,6 +109,10 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::Init(std::string& error) {
     if (!meshShader_.Build(kMeshVertex, kMeshFragment, error)) return false;
     if (!quadShader_.Build(kQuadVertex, kQuadFragment, error)) return false;
+    u_ = {meshShader_.Uniform("uModel"),   meshShader_.Uniform("uViewProj"), meshShader_.Uniform("uNormal"),
+          meshShader_.Uniform("uColor"),   meshShader_.Uniform("uSunDir"),   meshShader_.Uniform("uSun"),
+          meshShader_.Uniform("uAmbient"), meshShader_.Uniform("uFog"),      meshShader_.Uniform("uEye"),
+          meshShader_.Uniform("uFogRange")};
     glGenVertexArrays(1, &quadVao_);
     glGenBuffers(1, &quadVbo_);
     glBindVertexArray(quadVao_);
@@ -134,6 +138,7 @@ void GlRenderer::BeginFrame(int width, int height, Color clear) {
     width_ = width;
     height_ = height;
     stats_ = {};
+    meshStateSet_ = false;
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(clear.r, clear.g, clear.b, 1);
@@ -141,6 +146,7 @@ void GlRenderer::BeginFrame(int width, int height, Color clear) {
 }
 
 void GlRenderer::SetCamera(const glm::mat4& view, const glm::mat4& projection, glm::vec3 eye) {
+    meshStateSet_ = false;
     view_ = view;
     projection_ = projection;
     eye_ = eye;
@@ -154,32 +160,36 @@ void GlRenderer::ClearDepth() {
 
 void GlRenderer::DrawMesh(const Mesh& mesh, const glm::mat4& model, Color color) {
     FlushQuads();
+    // Other passes (models) may have changed the program and the switches in between.
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
+    meshShader_.Use();
+    if (!meshStateSet_) {
+        // The camera and the light, once per frame: the program keeps its uniforms.
+        glm::mat4 vp = projection_ * view_;
+        glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+        glm::vec3 sun = glm::normalize(lighting_.sunDirection);
+        glUniform3f(u_.sunDir, sun.x, sun.y, sun.z);
+        glUniform3f(u_.sun, lighting_.sun.r, lighting_.sun.g, lighting_.sun.b);
+        glUniform3f(u_.ambient, lighting_.ambient.r, lighting_.ambient.g, lighting_.ambient.b);
+        glUniform3f(u_.fog, lighting_.fog.r, lighting_.fog.g, lighting_.fog.b);
+        glUniform3f(u_.eye, eye_.x, eye_.y, eye_.z);
+        glUniform2f(u_.fogRange, lighting_.fogStart, lighting_.fogEnd);
+        meshStateSet_ = true;
+    }
     if (color.a < 1) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     } else {
         glDisable(GL_BLEND);
     }
-    meshShader_.Use();
-    glm::mat4 vp = projection_ * view_;
-    glUniformMatrix4fv(meshShader_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
-    glUniformMatrix4fv(meshShader_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(vp));
+    glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(model));
     glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-    glUniformMatrix3fv(meshShader_.Uniform("uNormal"), 1, GL_FALSE, glm::value_ptr(normal));
-    glUniform4f(meshShader_.Uniform("uColor"), color.r, color.g, color.b, color.a);
-    glm::vec3 sun = glm::normalize(lighting_.sunDirection);
-    glUniform3f(meshShader_.Uniform("uSunDir"), sun.x, sun.y, sun.z);
-    glUniform3f(meshShader_.Uniform("uSun"), lighting_.sun.r, lighting_.sun.g, lighting_.sun.b);
-    glUniform3f(meshShader_.Uniform("uAmbient"), lighting_.ambient.r, lighting_.ambient.g,
-                lighting_.ambient.b);
-    glUniform3f(meshShader_.Uniform("uFog"), lighting_.fog.r, lighting_.fog.g, lighting_.fog.b);
-    glUniform3f(meshShader_.Uniform("uEye"), eye_.x, eye_.y, eye_.z);
-    glUniform2f(meshShader_.Uniform("uFogRange"), lighting_.fogStart, lighting_.fogEnd);
+    glUniformMatrix3fv(u_.normal, 1, GL_FALSE, glm::value_ptr(normal));
+    glUniform4f(u_.color, color.r, color.g, color.b, color.a);
     mesh.Draw();
     stats_.drawCalls++;
     stats_.triangles += mesh.triangles();
@@ -219,6 +229,7 @@ void GlRenderer::Quad(const Rect& r, Color c, QuadStyle style, float radius, GLu
 
 void GlRenderer::FlushQuads() {
     if (quads_.empty()) return;
+    meshStateSet_ = false;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);

@@ -58,7 +58,10 @@ public:
 
     // --- world
     void SetCamera(const glm::mat4& view, const glm::mat4& projection, glm::vec3 eye);
-    void SetLighting(const Lighting& l) { lighting_ = l; }
+    void SetLighting(const Lighting& l) {
+        lighting_ = l;
+        meshStateSet_ = false;
+    }
     // Clears depth only: what follows draws over the world (the held weapon).
     void ClearDepth();
     void DrawMesh(const Mesh& mesh, const glm::mat4& model, Color color);
@@ -86,6 +89,10 @@ private:
         float style, radius, lx, ly, w, h;
     };
     GlShader meshShader_, quadShader_;
+    struct {
+        GLint model, viewProj, normal, color, sunDir, sun, ambient, fog, eye, fogRange;
+    } u_{};
+    bool meshStateSet_ = false;  // the mesh program and its per-frame values are in place
     GLuint quadVao_ = 0, quadVbo_ = 0, white_ = 0;
     std::vector<QuadVertex> quads_;
     GLuint quadTexture_ = 0;

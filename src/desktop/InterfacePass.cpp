@@ -154,8 +154,7 @@ void InterfacePass::DrawWorldWidgets(engine::Runtime& rt, const CameraView& cam,
         if (go.destroyed() || !go.activeInHierarchy()) continue;
         const Slider* s = go.GetComponent<Slider>();
         const Text* t = go.GetComponent<Text>();
-        const Image* img = go.GetComponent<Image>();
-        if (!s && !t && !img) continue;
+        if (!s && !t) continue;  // pictures in the world (minimap markers) are not the view's
         const GameObject* root = &go;
         while (root->parent()) root = root->parent();
         if (IsCanvas(*root)) continue;
@@ -166,12 +165,6 @@ void InterfacePass::DrawWorldWidgets(engine::Runtime& rt, const CameraView& cam,
         float w = std::max(40 * scale, metre * 0.9f), h = std::max(8 * scale, metre * 0.12f);
         Rect rect{at->x - w / 2, at->y - h / 2, w, h};
         if (s) DrawSlider(*s, rect, scale);
-        // Minimap markers belong to the minimap, not to the view.
-        if (img && img->isActiveAndEnabled() && img->sprite.name.find("minimap") == std::string::npos) {
-            SpriteLook look = looks_.For(img->sprite, false);
-            if (look.visible)
-                r_.Quad({at->x - h, at->y - h, 2 * h, 2 * h}, Rgb(0xd03030, 0.8f), QuadStyle::Disc);
-        }
         if (t && t->isActiveAndEnabled()) {
             Text copy;
             copy.text = t->text;

@@ -90,6 +90,7 @@ std::optional<CameraView> WorldPass::Draw(engine::Runtime& rt, float width, floa
     r_.SetLighting(look.lighting);
     r_.SetCamera(cam.view, cam.projection, cam.eye);
     if (models_) models_->Begin(cam, look.lighting, const_cast<GameObject*>(body));
+    draws_.clear();
     for (const auto& go : rt.world().Objects()) {
         if (go->destroyed() || go.get() == body || !go->activeInHierarchy()) continue;
         const GameObject* top = go.get();
@@ -101,6 +102,13 @@ std::optional<CameraView> WorldPass::Draw(engine::Runtime& rt, float width, floa
         }
         DrawObject(*go, cam, look);
     }
+    // Opaque shapes nearest first; see-through ones after them, farthest first.
+    std::stable_sort(draws_.begin(), draws_.end(), [](const Queued& a, const Queued& b) {
+        bool ao = a.color.a >= 1, bo = b.color.a >= 1;
+        if (ao != bo) return ao;
+        return ao ? a.distance < b.distance : a.distance > b.distance;
+    });
+    for (const Queued& d : draws_) r_.DrawMesh(*d.mesh, d.model, d.color);
     DrawHeldWeapon(*camera, cam);
     if (models_) models_->End(width, height);
     return cam;
@@ -121,7 +129,7 @@ void WorldPass::DrawObject(GameObject& go, const CameraView& cam, const WorldLoo
             return;
         }
         ++drawn_;
-        r_.DrawMesh(mesh, full, c);
+        draws_.push_back({&mesh, full, c, glm::distance(centre, cam.eye)});
     };
     const Renderer* renderer = go.GetComponent<Renderer>();
     Color colour = KindColor(go, look);

@@ -4,6 +4,7 @@
 // hand, over the world. Scenes without a live camera (the menus) draw no world.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop/CameraView.h"
 #include "desktop/GlRenderer.h"
@@ -48,6 +49,13 @@ private:
     MeshLibrary& meshes_;
     ModelPass* models_;  // the content's models; without it everything draws as colliders
     int drawn_ = 0, culled_ = 0;
+    struct Queued {
+        const Mesh* mesh;
+        glm::mat4 model;
+        Color color;
+        float distance;
+    };
+    std::vector<Queued> draws_;  // this frame's, drawn nearest first so hidden pixels are not shaded
 };
 
 }  // namespace ws::desktop

@@ -1,6 +1,8 @@
 // The object model, the frame order, the scheduler and destruction.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "EngineFixture.h"
 #include "platform/Registry.h"
 #include "platform/SceneObjects.h"
@@ -115,6 +117,51 @@ TEST_F(WorldTest, LifecycleOrderAcrossFrames) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnDisable"}));
     rt_->Frame();
     EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnDestroy"}));
+}
+
+// The order across a parent and its children, step by step.
+class LifecycleOrderTest : public EngineTest {};
+
+TEST_F(LifecycleOrderTest, ParentAndChildrenThroughLoadShowHideDisableDestroy) {
+    // P with children A (shown) and B (hidden at load); each carries a Recorder.
+    Build(R"({"scenes": ["Tree"]})");
+    Scene("Tree", R"({"objects": [{"name": "P", "components": [{"type": "Recorder"}], "children": [
+        {"name": "A", "components": [{"type": "Recorder"}]},
+        {"name": "B", "active": false, "components": [{"type": "Recorder"}]}]}]})");
+    g_calls.clear();
+    Start(true);
+    GameObject* p = FindObject("P");
+    GameObject* a = FindObject("P/A", true);
+    GameObject* b = FindObject("P/B", true);
+    ASSERT_TRUE(p && a && b);
+    auto frame = [&] { rt_->Frame(); };
+    using Steps = std::vector<std::string>;
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+        Steps steps;
+    };
+    const Row rows[] = {
+        {"loaded", [] {}, {"P.Awake", "P.OnEnable", "A.Awake", "A.OnEnable"}},
+        {"first frame", frame, {"P.Start", "A.Start", "P.Update", "A.Update"}},
+        {"show B", [&] { b->SetActive(true); }, {"B.Awake", "B.OnEnable"}},
+        {"next frame", frame, {"B.Start", "P.Update", "A.Update", "B.Update"}},
+        {"hide P", [&] { p->SetActive(false); }, {"P.OnDisable", "A.OnDisable", "B.OnDisable"}},
+        {"frame while hidden", frame, {}},
+        {"hide A under hidden P", [&] { a->SetActive(false); }, {}},
+        {"show P", [&] { p->SetActive(true); }, {"P.OnEnable", "B.OnEnable"}},
+        {"show A", [&] { a->SetActive(true); }, {"A.OnEnable"}},
+        {"disable B's component", [&] { b->GetComponent<Recorder>()->SetEnabled(false); }, {"B.OnDisable"}},
+        {"frame", frame, {"P.Update", "A.Update"}},
+        {"destroy P: its live steps end now", [&] { Destroy(p); }, {"P.OnDisable", "A.OnDisable"}},
+        {"end of the frame: all go, disabled ones too", frame, {"P.OnDestroy", "A.OnDestroy", "B.OnDestroy"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.act();
+        EXPECT_EQ(g_calls, r.steps);
+        g_calls.clear();
+    }
 }
 
 TEST_F(WorldTest, WhatComesInBetweenFramesStartsAtThatTimeAndItsWaitsCountFromThen) {

@@ -47,16 +47,17 @@ public:
     // player's fields is labelled with that field's name.
     void PlaySound(const AudioClip& clip);
 
-    // A cue by its field name (scene buttons, scenarios): the clip itself, the first clip of
-    // NextSound / ClickSound, a random clip of EnemyDown. Unknown names write a debug line.
+    // A cue by its field name (scene buttons, scenarios): the cues are the registered fields of
+    // kind clip or list of clips. A clip field plays its clip, a list its first clip (EnemyDown:
+    // a random one). Unknown names write a debug line.
     void PlayCue(std::string cueName);
 
     static void Play(Clip cue);
     static void PlayFirst(ClipList cues);
     static void PlayRandom(ClipList cues);
 
-    // The field name of a clip of this player (by identity first, then by value); empty when
-    // the clip is none of them.
+    // The name of the registered cue field that holds this clip (by identity first, then by
+    // value); empty when the clip is none of them.
     std::string_view CueName(const AudioClip& clip) const;
 };
 

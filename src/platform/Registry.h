@@ -9,7 +9,8 @@
 //   }
 //
 // The scene loader, button and event bindings, delayed calls, routines started by name, the
-// scenario driver and the transcript all resolve names through it. Record types used in fields
+// scenario driver and the transcript all resolve names through it, and every call by name goes
+// through Registry::FindCall and Registry::Call. Record types used in fields
 // describe themselves with `static void Describe(StructBuilder<T>&)`.
 #include <functional>
 #include <map>

@@ -6,8 +6,8 @@
 Reads the Google Benchmark results of BUILD_DIR/bin/ws_bench, times cold starts of
 BUILD_DIR/bin/wavestrike (exec to the end of the splash's first frame), prints one line per
 figure with its goal, and appends one row per figure to DIR/HOST.csv (default bench/results),
-whose first lines describe the machine. Wall time on a shared machine is noisy: every figure
-is also given in CPU time, and the goal is judged on CPU time where the two differ.
+whose first line describes the machine. Wall time on a shared machine is noisy: every figure
+is given in both, and the goal is judged on each.
 """
 import csv
 import datetime
@@ -111,18 +111,18 @@ def main():
             cpu = wall  # what the caller waits for is the point here: wall time both sides
         elif counter:
             b = benches[bench]
-            cpu = b[counter]  # Google Benchmark's rates are per CPU second
+            cpu = b[counter] * 1e9  # seconds per object, per CPU second as Google Benchmark's rates are
             wall = cpu * b["real_time"] / b["cpu_time"]
         else:
             b = benches[bench]
             wall, cpu = in_unit(b, unit, "real_time"), in_unit(b, unit, "cpu_time")
-        met = cpu >= goal if kind == "min" else cpu <= goal
-        rows.append((name, wall, cpu, unit, goal, kind, met))
+        ok = (lambda v: v >= goal) if kind == "min" else (lambda v: v <= goal)
+        rows.append((name, wall, cpu, unit, goal, kind, ok(cpu), ok(wall)))
 
-    print("\n%-48s %12s %12s %10s" % ("figure", "wall", "cpu", "goal"))
-    for name, wall, cpu, unit, goal, kind, met in rows:
-        print("%-48s %12.3f %12.3f %s %7g %s" % (name, wall, cpu, ">=" if kind == "min" else "<=", goal,
-                                                 "met" if met else "NOT MET"))
+    print("\n%-48s %12s %12s %10s   %s" % ("figure", "wall", "cpu", "goal", "cpu / wall"))
+    for name, wall, cpu, unit, goal, kind, met, wallMet in rows:
+        print("%-48s %12.3f %12.3f %s %7g   %s / %s" % (name, wall, cpu, ">=" if kind == "min" else "<=", goal,
+                                                      "met" if met else "NOT MET", "met" if wallMet else "NOT MET"))
 
     host, described = machine()
     os.makedirs(results, exist_ok=True)
@@ -134,11 +134,12 @@ def main():
             f.write("# machine: %s\n" % described)
         w = csv.writer(f)
         if fresh:
-            w.writerow(["date", "commit", "figure", "wall", "cpu", "unit", "goal", "met"])
+            w.writerow(["date", "commit", "figure", "wall", "cpu", "unit", "goal", "cpu met", "wall met"])
         when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%MZ")
-        for name, wall, cpu, unit, goal, kind, met in rows:
+        for name, wall, cpu, unit, goal, kind, met, wallMet in rows:
             w.writerow([when, rev, name, "%.4g" % wall, "%.4g" % cpu, unit,
-                        (">=" if kind == "min" else "<=") + str(goal), "yes" if met else "no"])
+                        (">=" if kind == "min" else "<=") + str(goal), "yes" if met else "no",
+                        "yes" if wallMet else "no"])
     print("\nappended to " + path)
 
 

@@ -180,6 +180,7 @@ void DesktopApp::HandleEvent(const SDL_Event& e) {
                 if (Playing()) PauseMission();
                 input_->ReleaseAll();
                 window_.SetRelativeMouse(false);
+                rt_.FocusChanged(false);  // the player may not come back: the stores flush now
             }
             break;
         case SDL_KEYDOWN:

@@ -266,6 +266,26 @@ GAMEPLAY = [
     ("Canvas/ScoreParent/*", column(0, -22, 44, (600, 44)), text(30, bold=True), None),
 ]
 
+# The phone's on-screen controls in a mission's HUD: the move stick under the left thumb, the
+# look stick and the fire, aim, reload and jump buttons under the right one. The desktop draws
+# them with --touch or a touch screen.
+TOUCH_CONTROLS = [
+    {"name": "MoveStick", "components": [{"type": "TouchStick", "axisX": "Joystick Move X", "axisY": "Joystick Move Y"}]},
+    {"name": "LookStick", "components": [{"type": "TouchStick", "axisX": "Joystick Look X", "axisY": "Joystick Look Y"}]},
+    {"name": "Fire", "components": [{"type": "TouchButton", "button": "Fire", "label": "FIRE"}]},
+    {"name": "Zoom", "components": [{"type": "TouchButton", "button": "Zoom", "label": "AIM"}]},
+    {"name": "Reload", "components": [{"type": "TouchButton", "button": "Reload", "label": "R"}]},
+    {"name": "Jump", "components": [{"type": "TouchButton", "button": "Jump", "label": "JUMP"}]},
+]
+GAMEPLAY += [
+    ("Canvas/HUD/Controls/MoveStick", at((0, 1), (60, -60), (260, 260)), None, None),
+    ("Canvas/HUD/Controls/LookStick", at((1, 1), (-60, -60), (260, 260)), None, None),
+    ("Canvas/HUD/Controls/Fire", at((1, 1), (-340, -200), (150, 150)), None, None),
+    ("Canvas/HUD/Controls/Zoom", at((1, 1), (-200, -350), (110, 110)), None, None),
+    ("Canvas/HUD/Controls/Reload", at((1, 1), (-340, -370), (100, 100)), None, None),
+    ("Canvas/HUD/Controls/Jump", at((1, 1), (-500, -90), (110, 110)), None, None),
+]
+
 RULES = {"Splash": SPLASH, "MainMenu": MAIN_MENU, "LevelSelection": LEVEL_SELECTION}
 
 
@@ -303,10 +323,23 @@ def plan(scene, doc):
     return out
 
 
+def add_touch_controls(doc):
+    canvas = next((o for o in doc["objects"] if o["name"] == "Canvas"), None)
+    hud = next((o for o in (canvas or {}).get("children", []) if o["name"] == "HUD"), None)
+    controls = next((o for o in (hud or {}).get("children", []) if o["name"] == "Controls"), None)
+    if controls is None:
+        return
+    kids = controls.setdefault("children", [])
+    have = {k["name"] for k in kids}
+    kids += [json.loads(json.dumps(c)) for c in TOUCH_CONTROLS if c["name"] not in have]
+
+
 def apply_to_doc(scene, doc):
     """For generated scenes: returns the document with the layout. Generators may put one node
     in several places (a button shared by panels); each place gets its own copy."""
     doc = json.loads(json.dumps(doc))
+    if scene not in RULES:
+        add_touch_controls(doc)
     for node, layout, style, extra in plan(scene, doc):
         comps = node.setdefault("components", [])
         comps[:] = [c for c in comps if c.get("type") != "RectTransform"]

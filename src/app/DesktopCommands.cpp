@@ -3,7 +3,11 @@
 //   mouse-click PATH    a left click, through the window's events, at the centre of the shown object
 //   focus-lost          the window loses the focus, as when the player switches away
 //   dev-overlay on|off  the developer overlay, as F3 toggles it
+//   finger PATH [DX DY] a finger put down at the centre of the shown object, moved by DX, DY
+//                       pixels and held there
+//   fingers-up          every finger lifted
 #include "app/ScenarioDriver.h"
+#include "app/ValueText.h"
 #include "desktop/DesktopApp.h"
 #include "platform/RectTransform.h"
 #include "platform/SceneObjects.h"
@@ -33,6 +37,19 @@ const bool registered = [] {
                                         ScenarioDriver::Bad("expected on or off, got \"" + a[0] + "\"");
                                     Window().ShowOverlay(a[0] == "on");
                                 }});
+    ScenarioDriver::AddCommand(
+        "finger", {1, 3, [](ScenarioDriver&, Args a) {
+                       desktop::DesktopApp& w = Window();
+                       if (a.size() == 2) ScenarioDriver::Bad("finger takes PATH or PATH DX DY");
+                       float dx = 0, dy = 0;
+                       if (a.size() == 3 && (!ParseFloat(a[1], dx) || !ParseFloat(a[2], dy)))
+                           ScenarioDriver::Bad("expected pixels, got \"" + a[1] + " " + a[2] + "\"");
+                       GameObject* go = FindObject(a[0]);
+                       Rect r;
+                       if (!go || !w.Locate(*go, r)) ScenarioDriver::Fail("a shown object " + a[0], "none");
+                       w.SendFinger(r.Center(), r.Center() + Vec2{dx, dy});
+                   }});
+    ScenarioDriver::AddCommand("fingers-up", {0, 0, [](ScenarioDriver&, Args) { Window().SendFingersUp(); }});
     ScenarioDriver::AddCommand("focus-lost", {0, 0, [](ScenarioDriver&, Args) { Window().SendFocusLoss(); }});
     ScenarioDriver::AddCommand("screenshot", {1, 1, [](ScenarioDriver&, Args a) {
                                                   std::string error;

@@ -30,6 +30,7 @@ int RunWindow(ws::engine::Runtime& rt, const ws::app::Options& opts) {
     desktop::DesktopOptions dopt;
     dopt.pauseCall = "GamePlay.Pause";
     dopt.vsync = opts.benchFrames == 0;
+    dopt.touch = opts.touch;
     dopt.frame = [](engine::Runtime& r, double dt) { app::Game::Frame(r, dt); };
     desktop::DesktopApp window(rt, dopt);
     std::string error;

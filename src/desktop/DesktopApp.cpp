@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Runtime.h"
+#include "kits/OnScreenControls.h"
 #include "kits/TouchControls.h"
 #include "platform/Debug.h"
 #include "platform/Registry.h"
@@ -57,6 +58,10 @@ bool DesktopApp::Open(std::string& error) {
     interface_ = std::make_unique<InterfacePass>(renderer_, font_, *looks_);
     ads_ = std::make_unique<AdSurfacePass>(renderer_, font_);
     if (!overlay_.Init(window_.handle(), window_.context(), rt_, error)) return false;
+    touch_ = std::make_unique<TouchPad>(kits::TouchControls::Current().screen());
+    interface_->ShowTouchControls(opt_.touch);
+    // Fingers are fingers: no mouse clicks made up from them.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     input_ = std::make_shared<DesktopInput>();
     kits::TouchControls::Current().AddSource(input_);
     g_current = this;
@@ -97,9 +102,14 @@ void DesktopApp::RunGameCode(const std::function<void()>& f) {
     rt_.HoldLoads(false);
 }
 
-bool DesktopApp::Playing() const {
+bool DesktopApp::InMission() const {
     return worldShown_ && interface_->crosshairShown() && !interface_->modalShown() && rt_.time.scale > 0 &&
            !ads_->fullScreenShown();
+}
+
+bool DesktopApp::Playing() const {
+    // With the phone's controls on, the mouse is a finger and never steers the view.
+    return !opt_.touch && InMission();
 }
 
 void DesktopApp::UpdateMouseMode() {
@@ -127,6 +137,35 @@ void DesktopApp::PauseMission() {
                 return;
             }
         }
+}
+
+void DesktopApp::FingerDown(long finger, Vec2 p) {
+    InterfacePass::Hit hit = interface_->At(p);
+    if (hit.touchButton) {
+        touch_->PressButton(finger, hit.touchButton->button);
+    } else if (hit.stick) {
+        touch_->GrabStick(finger, hit.stick->axisX, hit.stick->axisY, hit.rect, p);
+    } else if (pointerFinger_ == -2) {
+        // The first finger on the interface taps its buttons and drags its sliders.
+        pointerFinger_ = finger;
+        PointerDown(p);
+    }
+}
+
+void DesktopApp::FingerMove(long finger, Vec2 p) {
+    if (touch_->Holds(finger))
+        touch_->Move(finger, p);
+    else if (finger == pointerFinger_)
+        PointerMove(p);
+}
+
+void DesktopApp::FingerUp(long finger, Vec2 p) {
+    if (touch_->Holds(finger)) {
+        touch_->Lift(finger);
+    } else if (finger == pointerFinger_) {
+        pointerFinger_ = -2;
+        PointerUp(p);
+    }
 }
 
 void DesktopApp::PointerDown(Vec2 p) {
@@ -177,8 +216,9 @@ void DesktopApp::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                if (Playing()) PauseMission();
+                if (InMission()) PauseMission();
                 input_->ReleaseAll();
+                touch_->LiftAll();
                 window_.SetRelativeMouse(false);
                 rt_.FocusChanged(false);  // the player may not come back: the stores flush now
             }
@@ -195,15 +235,43 @@ void DesktopApp::HandleEvent(const SDL_Event& e) {
                 e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
                 rt_.PressKey(Input::Key::Escape);
             break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (!opt_.touch) {
+                opt_.touch = true;
+                interface_->ShowTouchControls(true);
+            }
+            int w = 0, h = 0;
+            window_.DrawableSize(w, h);
+            Vec2 at{e.tfinger.x * float(w), e.tfinger.y * float(h)};
+            long id = long(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) FingerDown(id, at);
+            if (e.type == SDL_FINGERMOTION) FingerMove(id, at);
+            if (e.type == SDL_FINGERUP) FingerUp(id, at);
+            return;
+        }
         case SDL_MOUSEBUTTONDOWN:
+            if (opt_.touch && e.button.button == SDL_BUTTON_LEFT) {
+                FingerDown(-1, {float(e.button.x) * ratio, float(e.button.y) * ratio});
+                return;
+            }
             if (!play && e.button.button == SDL_BUTTON_LEFT)
                 PointerDown({float(e.button.x) * ratio, float(e.button.y) * ratio});
             break;
         case SDL_MOUSEBUTTONUP:
+            if (opt_.touch && e.button.button == SDL_BUTTON_LEFT) {
+                FingerUp(-1, {float(e.button.x) * ratio, float(e.button.y) * ratio});
+                return;
+            }
             if (!play && e.button.button == SDL_BUTTON_LEFT)
                 PointerUp({float(e.button.x) * ratio, float(e.button.y) * ratio});
             break;
         case SDL_MOUSEMOTION:
+            if (opt_.touch) {
+                FingerMove(-1, {float(e.motion.x) * ratio, float(e.motion.y) * ratio});
+                return;
+            }
             if (!play) PointerMove({float(e.motion.x) * ratio, float(e.motion.y) * ratio});
             break;
         default:
@@ -284,6 +352,28 @@ void DesktopApp::SendClick(Vec2 at) {
     e.type = SDL_MOUSEBUTTONUP;
     SDL_PushEvent(&e);
     PumpEvents();
+}
+
+void DesktopApp::SendFinger(Vec2 down, Vec2 to) {
+    Render();
+    int w = 0, h = 0;
+    window_.DrawableSize(w, h);
+    SDL_Event e{};
+    e.tfinger.fingerId = SDL_FingerID(100 + fingersSent_++);
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.x = down.x / float(w);
+    e.tfinger.y = down.y / float(h);
+    SDL_PushEvent(&e);
+    e.type = SDL_FINGERMOTION;
+    e.tfinger.x = to.x / float(w);
+    e.tfinger.y = to.y / float(h);
+    SDL_PushEvent(&e);
+    PumpEvents();
+}
+
+void DesktopApp::SendFingersUp() {
+    touch_->LiftAll();
+    pointerFinger_ = -2;
 }
 
 void DesktopApp::SendFocusLoss() {

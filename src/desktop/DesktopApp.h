@@ -20,6 +20,7 @@
 #include "desktop/ModelPass.h"
 #include "desktop/SdlWindow.h"
 #include "desktop/SpriteLooks.h"
+#include "desktop/TouchPad.h"
 #include "desktop/WorldPass.h"
 #include "desktop/WorldSounds.h"
 
@@ -38,6 +39,9 @@ struct DesktopOptions {
     std::string pauseCall;
     // Runs one frame of the game (the game's own entry point); the runtime's frame without it.
     std::function<void(engine::Runtime&, double realDelta)> frame;
+    // The phone's on-screen controls drawn, and the mouse acting as one finger (`--touch`). A touch
+    // screen turns them on by itself with its first touch.
+    bool touch = false;
     std::string fontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string fontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
@@ -72,6 +76,10 @@ public:
     // current state first, as the player sees it.
     void SendClick(Vec2 at);
     void SendFocusLoss();
+    // A finger put down at a point of the frame, moved to another and held there; and every
+    // finger lifted.
+    void SendFinger(Vec2 down, Vec2 to);
+    void SendFingersUp();
     // The developer overlay on or off, as F3 toggles it.
     void ShowOverlay(bool on) { overlay_.Show(on); }
     // Where the last drawn frame shows an object (its screen rectangle); false when not drawn.
@@ -87,11 +95,17 @@ public:
 
 private:
     void HandleEvent(const SDL_Event& e);
+    void FingerDown(long finger, Vec2 p);
+    void FingerMove(long finger, Vec2 p);
+    void FingerUp(long finger, Vec2 p);
     void PointerDown(Vec2 p);
     void PointerMove(Vec2 p);
     void PointerUp(Vec2 p);
     void DragSlider(Vec2 p);
     void PauseMission();
+    // A mission under way on screen (a camera, a crosshair, no panel, time running).
+    bool InMission() const;
+    // ... and the mouse steering the view.
     bool Playing() const;
     void UpdateMouseMode();
     // Runs game code from an input event: a scene load it asks for waits until it returns.
@@ -113,6 +127,9 @@ private:
     std::unique_ptr<AdSurfacePass> ads_;
     std::shared_ptr<DesktopInput> input_;
     DevOverlay overlay_;
+    std::unique_ptr<TouchPad> touch_;
+    long pointerFinger_ = -2;
+    int fingersSent_ = 0;  // the finger that plays the mouse pointer on the interface
     std::vector<std::function<void(engine::Runtime&)>> frameHooks_;
     InterfacePass::Pointer pointer_;
     Ref<Slider> dragging_;

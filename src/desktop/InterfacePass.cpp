@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Runtime.h"
+#include "kits/TouchControls.h"
 #include "platform/RectTransform.h"
 
 namespace ws::desktop {
@@ -42,6 +43,8 @@ void InterfacePass::Draw(engine::Runtime& rt, float width, float height,
 void InterfacePass::DrawTree(GameObject& go, const Rect& parent, float scale, const Pointer& pointer,
                              Button* within) {
     if (!go.activeSelf() || go.destroyed()) return;
+    const bool touchControl = go.GetComponent<TouchButton>() || go.GetComponent<TouchStick>();
+    if (touchControl && !touch_) return;
     const RectTransform* layout = go.GetComponent<RectTransform>();
     Rect rect = layout ? layout->Place(parent, scale) : parent;
     if (layout && layout->modal) {
@@ -66,6 +69,7 @@ void InterfacePass::DrawTree(GameObject& go, const Rect& parent, float scale, co
         targets_.push_back({const_cast<Slider*>(s), rect});
     }
     if (const Text* t = go.GetComponent<Text>(); t && t->enabled()) DrawText(*t, rect, scale);
+    if (touchControl) DrawTouchControl(go, rect, scale);
     for (GameObject* child : go.children()) DrawTree(*child, rect, scale, pointer, button ? button : within);
 }
 
@@ -148,6 +152,30 @@ void InterfacePass::DrawText(const Text& t, const Rect& r, float scale) {
     font_.Draw(r_, t.text, r, px, t.bold, column, row, c);
 }
 
+void InterfacePass::DrawTouchControl(const GameObject& go, const Rect& r, float scale) {
+    kits::OnScreenControls& screen = kits::TouchControls::Current().screen();
+    float d = std::min(r.w, r.h);
+    Vec2 c = r.Center();
+    Rect disc{c.x - d / 2, c.y - d / 2, d, d};
+    if (TouchStick* s = go.GetComponent<TouchStick>()) {
+        targets_.push_back({s, r});
+        r_.Quad(disc, Rgb(0xffffff, 0.14f), QuadStyle::Disc);
+        Vec2 knob = c + Vec2{screen.Axis(s->axisX), -screen.Axis(s->axisY)} * (d / 2);
+        float k = d * 0.38f;
+        r_.Quad({knob.x - k / 2, knob.y - k / 2, k, k}, Rgb(0xffffff, 0.45f), QuadStyle::Disc);
+        return;
+    }
+    TouchButton* b = go.GetComponent<TouchButton>();
+    targets_.push_back({b, r});
+    bool held = screen.Button(b->button);
+    r_.Quad(disc, held ? Rgb(0xf0b429, 0.7f) : Rgb(0xffffff, 0.22f), QuadStyle::Disc);
+    Text caption;
+    caption.text = b->label.empty() ? b->button : b->label;
+    caption.bold = true;
+    caption.fontSize = std::min(26.0f, d / scale * 0.28f);
+    DrawText(caption, r, scale);
+}
+
 void InterfacePass::DrawWorldWidgets(engine::Runtime& rt, const CameraView& cam, float scale) {
     for (const auto& goPtr : rt.world().Objects()) {
         GameObject& go = *goPtr;
@@ -187,6 +215,8 @@ InterfacePass::Hit InterfacePass::At(Vec2 p) const {
         }
         h.button = dynamic_cast<Button*>(c);
         h.slider = dynamic_cast<Slider*>(c);
+        h.touchButton = dynamic_cast<TouchButton*>(c);
+        h.stick = dynamic_cast<TouchStick*>(c);
         h.rect = it->rect;
         return h;
     }

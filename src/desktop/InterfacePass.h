@@ -15,6 +15,8 @@
 #include "desktop/FontAtlas.h"
 #include "desktop/GlRenderer.h"
 #include "desktop/SpriteLooks.h"
+#include "platform/TouchButton.h"
+#include "platform/TouchStick.h"
 #include "platform/Widgets.h"
 
 namespace ws::engine {
@@ -38,8 +40,12 @@ public:
     struct Hit {
         Button* button = nullptr;
         Slider* slider = nullptr;
-        Rect rect;  // the slider's track
+        TouchButton* touchButton = nullptr;
+        TouchStick* stick = nullptr;
+        Rect rect;  // the slider's track, the stick's area
     };
+    // The phone's on-screen controls are drawn and hit only while this is on.
+    void ShowTouchControls(bool on) { touch_ = on; }
     Hit At(Vec2 p) const;
     // Whether the last frame showed a modal panel, or a crosshair.
     bool modalShown() const { return modal_; }
@@ -55,13 +61,14 @@ private:
                    const Pointer& pointer);
     void DrawSlider(const Slider& s, const Rect& r, float scale);
     void DrawText(const Text& t, const Rect& r, float scale);
+    void DrawTouchControl(const GameObject& go, const Rect& r, float scale);
     void DrawWorldWidgets(engine::Runtime& rt, const CameraView& cam, float scale);
 
     GlRenderer& r_;
     FontAtlas& font_;
     SpriteLooks& looks_;
     std::vector<Target> targets_;
-    bool modal_ = false, crosshair_ = false;
+    bool modal_ = false, crosshair_ = false, touch_ = false;
     Rect screen_;
 };
 

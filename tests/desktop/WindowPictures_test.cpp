@@ -94,15 +94,15 @@ struct Tour {
     }
 };
 
-Tour RunTour() {
+Tour RunTour(const char* scenario, const std::string& args = "") {
     Tour t;
     t.dir = test::MakeTempDir("window");
-    std::string tour = kTour;
+    std::string tour = scenario;
     for (size_t at; (at = tour.find("{dir}")) != std::string::npos;) tour.replace(at, 5, t.dir.string());
     test::WriteFile(t.dir / "tour.scn", tour);
     std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(WS_BIN) + " --scenario " +
-                      (t.dir / "tour.scn").string() + " --data-dir " + (t.dir / "data").string() + " >" +
-                      (t.dir / "out.txt").string() + " 2>&1";
+                      (t.dir / "tour.scn").string() + " --data-dir " + (t.dir / "data").string() + " " +
+                      args + " >" + (t.dir / "out.txt").string() + " 2>&1";
     int status = std::system(cmd.c_str());
     t.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     t.output = test::ReadAll(t.dir / "out.txt");
@@ -135,7 +135,7 @@ TEST(WindowPictures, MenusAndAMissionAsDrawn) {
 #ifdef WS_SANITIZED
     GTEST_SKIP() << "the software renderer is not built with the sanitizers";
 #endif
-    Tour tour = RunTour();
+    Tour tour = RunTour(kTour);
     ASSERT_EQ(tour.code, 0) << tour.output;
     {
         SCOPED_TRACE("the menu is drawn at the window's size, not blank");
@@ -204,6 +204,45 @@ TEST(WindowPictures, MenusAndAMissionAsDrawn) {
         EXPECT_GT(before, 3);
         EXPECT_LT(after, before * 0.75f) << before << " -> " << after;
     }
+    fs::remove_all(tour.dir);
+}
+
+// The phone's controls on a desktop (--touch): fingers on the drawn sticks and buttons reach the
+// mission through the touch rig, as on a phone.
+const char* kTouch = R"(set-int SelectedLevel 2
+set-static GameManager.ModeNum 2
+load-scene "GamePlay Zombie"
+frames 1
+call GamePlay.StartGame
+invulnerable on
+frames 2
+screenshot {dir}/touch.png
+finger Canvas/HUD/Controls/MoveStick 0 -400
+frames 1
+expect field InputControl.moveY 1
+expect field InputControl.moveX 0
+finger Canvas/HUD/Controls/Fire
+frames 1
+expect field InputControl.fireHold true
+fingers-up
+frames 1
+expect field InputControl.fireHold false
+expect field InputControl.moveY 0
+)";
+
+TEST(WindowPictures, FingersOnTheDrawnControlsDriveTheMission) {
+#ifdef WS_SANITIZED
+    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
+#endif
+    Tour tour = RunTour(kTouch, "--touch");
+    ASSERT_EQ(tour.code, 0) << tour.output;
+    Rect fire = LaidOut("GamePlay Zombie", "Canvas/HUD/Controls/Fire");
+    ASSERT_GT(fire.w, 20);
+    Picture p = tour.Load("touch.png");
+    int white = 0, n = 0;
+    for (int y = int(fire.y); y < int(fire.y + fire.h); ++y)
+        for (int x = int(fire.x); x < int(fire.x + fire.w); ++x, ++n) white += p.White(x, y);
+    EXPECT_GT(white, n / 200) << "the button's label is drawn where the scene puts it";
     fs::remove_all(tour.dir);
 }
 

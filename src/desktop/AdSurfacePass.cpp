@@ -89,6 +89,12 @@ std::string AdSurfacePass::Countdown(const Item& item) {
     return "Ad ends in " + std::to_string(s) + " s";
 }
 
+bool AdSurfacePass::FullScreenAdUp() {
+    for (const Item& it : AdsOnScreen::List())
+        if (it.kind != Kind::Banner) return true;
+    return false;
+}
+
 void AdSurfacePass::Draw(float width, float height) {
     full_ = {};
     banners_.clear();

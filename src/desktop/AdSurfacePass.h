@@ -46,6 +46,8 @@ public:
     // `ratio` turns window coordinates into drawable pixels. In play (`relativeMouse`) the mouse
     // steers the view, so its buttons fire and aim and never tap a banner.
     bool Handle(const SDL_Event& e, float ratio, bool relativeMouse);
+    // Whether a full-screen ad is on screen now (it hides everything behind it).
+    static bool FullScreenAdUp();
     // Whether the last drawn frame showed a full-screen ad.
     bool fullScreenShown() const { return full_.id != 0; }
 

@@ -75,14 +75,16 @@ void DesktopApp::Render() {
     // Behind the world, the sky of the scene's weather; behind the menus, a plain dark ground.
     renderer_.BeginFrame(w, h, WorldPass::FindCamera(rt_) ? WorldLook::Of(rt_).sky : kMenuBackground);
     models_->NewFrame();
-    std::optional<CameraView> cam = world_->Draw(rt_, float(w), float(h));
+    // A full-screen ad hides the game: only what it covers is left undrawn.
+    const bool covered = AdSurfacePass::FullScreenAdUp();
+    std::optional<CameraView> cam = covered ? std::nullopt : world_->Draw(rt_, float(w), float(h));
     worldShown_ = cam.has_value();
-    if (!cam) models_->Showcase(rt_, float(w), float(h), false);
+    if (!cam && !covered) models_->Showcase(rt_, float(w), float(h), false);
     GameObject* camera = WorldPass::FindCamera(rt_);
     audio_.Frame(rt_, camera ? &camera->transform() : nullptr);
     sounds_.Frame(rt_, audio_);
-    interface_->Draw(rt_, float(w), float(h), cam, pointer_);
-    if (!cam) models_->Showcase(rt_, float(w), float(h), true);
+    if (!covered) interface_->Draw(rt_, float(w), float(h), cam, pointer_);
+    if (!cam && !covered) models_->Showcase(rt_, float(w), float(h), true);
     ads_->Draw(float(w), float(h));
     renderer_.FlushQuads();
     overlay_.Draw(rt_);

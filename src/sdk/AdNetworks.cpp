@@ -768,6 +768,20 @@ void AdNetworks::ViewerClose(int id) {
 }
 
 void AdNetworks::ViewerClick(int id) {
+    if (fallbackShowing_ && fallbackShowing_->id == id && !fallbackShowing_->done) {
+        auto show = fallbackShowing_;
+        const std::string unit = UnitText(show->placement);
+        At(
+            0, kFallbackThread,
+            [this, show, unit]() -> std::function<void()> {
+                if (show->done) return nullptr;
+                Write("fallback click " + unit);
+                if (!show->listener) return nullptr;
+                return [l = show->listener, p = show->placement] { l->OnShowClick(p); };
+            },
+            true);
+        return;
+    }
     for (const auto& a : objects_) {
         if (a->id != id || a->destroyed) continue;
         const std::string unit = UnitText(a->unit);

@@ -1,10 +1,6 @@
 #include "app/Autoplay.h"
 
-#include <chrono>
-#include <cstdio>
 #include <iostream>
-#include <memory>
-#include <thread>
 
 #include "app/Game.h"
 #include "bot/AutoPlayer.h"
@@ -29,7 +25,8 @@ std::string Row(const bot::MissionRecord& r) {
 
 }  // namespace
 
-int RunAutoplay(engine::Runtime& rt, const Options& opts, const std::atomic<bool>& stop) {
+AutoplayRun::AutoplayRun(engine::Runtime& rt, const Options& opts)
+    : rt_(rt), opts_(opts), table_(nullptr, fclose), began_(std::chrono::steady_clock::now()) {
     bot::BotOptions bo;
     bo.skill = *bot::Skill::Named(opts.skill);
     if (opts.reaction >= 0) bo.skill.reaction = opts.reaction;
@@ -37,69 +34,78 @@ int RunAutoplay(engine::Runtime& rt, const Options& opts, const std::atomic<bool
     bo.seed = opts.seed;
     bo.soak = opts.soak;
     bo.levels = opts.levels;
-
-    std::unique_ptr<FILE, int (*)(FILE*)> table(nullptr, fclose);
+    maxAttempts_ = bo.maxAttempts;
     if (!opts.table.empty()) {
-        table.reset(fopen(opts.table.c_str(), "w"));
-        if (!table) {
+        table_.reset(fopen(opts.table.c_str(), "w"));
+        if (!table_) {
             std::cerr << "wavestrike: cannot write the table " << opts.table << "\n";
-            return 2;
+            ok_ = false;
+            return;
         }
         fputs("mode,level,attempt,result,time_limit,time_used,health_left,shots,hits,headshots,cash_earned\n",
-              table.get());
-        fflush(table.get());
+              table_.get());
+        fflush(table_.get());
     }
-    bot::AutoPlayer player(rt, bo);
-    player.onMission = [&](const bot::MissionRecord& r) {
+    player_ = std::make_unique<bot::AutoPlayer>(rt, bo);
+    player_->onMission = [this](const bot::MissionRecord& r) {
         std::string row = Row(r);
-        rt.Write("mission", row);
-        if (table) {
-            fputs((row + "\n").c_str(), table.get());
-            fflush(table.get());
+        rt_.Write("mission", row);
+        if (table_) {
+            fputs((row + "\n").c_str(), table_.get());
+            fflush(table_.get());
         }
     };
+    if (opts.soak) watch_ = std::make_unique<bot::SoakWatch>(rt, *player_, opts.seed, opts.soakJournal);
+    limit_ = opts.hours >= 0 ? opts.hours * 3600 : opts.soak ? 3600 : 1e12;
+}
 
-    std::unique_ptr<bot::SoakWatch> watch;
-    if (opts.soak) watch = std::make_unique<bot::SoakWatch>(rt, player, opts.seed, opts.soakJournal);
-    const auto began = std::chrono::steady_clock::now();
-    const double limit = opts.hours >= 0 ? opts.hours * 3600 : opts.soak ? 3600 : 1e12;
-    int code = 0;
-    auto next = std::chrono::steady_clock::now();
-    while (!player.done() && !rt.quitRequested() &&
-           (opts.missions < 0 || long(player.missions().size()) < opts.missions) && !stop &&
-           rt.time.unscaled < limit) {
-        player.BeforeFrame();
-        Game::Frame(rt);
-        if (watch) watch->AfterFrame();
-        if (player.idleSeconds() > kStuckSeconds) {
-            std::cerr << "wavestrike: autoplay stuck on \"" << rt.activeScene() << "\" for " << kStuckSeconds
-                      << " s at t=" << rt.time.unscaled << "\n";
-            code = 1;
-            break;
-        }
-        if (!opts.headless) {
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(rt.config().frameStep));
-            std::this_thread::sleep_until(next);
-        }
+AutoplayRun::~AutoplayRun() = default;
+
+bool AutoplayRun::BeforeFrame() {
+    if (!ok_ || stuck_ || player_->done() || rt_.quitRequested() || rt_.time.unscaled >= limit_ ||
+        (opts_.missions > 0 && long(player_->missions().size()) >= opts_.missions))
+        return false;
+    player_->BeforeFrame();
+    return true;
+}
+
+void AutoplayRun::AfterFrame() {
+    if (watch_) watch_->AfterFrame();
+    if (player_->idleSeconds() > kStuckSeconds && !stuck_) {
+        std::cerr << "wavestrike: autoplay stuck on \"" << rt_.activeScene() << "\" for " << kStuckSeconds
+                  << " s at t=" << rt_.time.unscaled << "\n";
+        stuck_ = true;
     }
-    bool enough = opts.missions > 0 && long(player.missions().size()) >= opts.missions;
-    if (!opts.soak && !player.done() && !enough && code == 0) {
+}
+
+int AutoplayRun::Finish() {
+    if (!ok_) return 2;
+    int code = stuck_ ? 1 : 0;
+    bool enough = opts_.missions > 0 && long(player_->missions().size()) >= opts_.missions;
+    if (!opts_.soak && !player_->done() && !enough && code == 0) {
         std::cerr << "wavestrike: autoplay stopped before the campaign was complete\n";
         code = 1;
     }
-    if (watch) {
-        double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        std::cout << watch->Report(real) << std::flush;
-        if (!watch->violations().empty()) code = 1;
+    if (watch_) {
+        double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
+        std::cout << watch_->Report(real) << std::flush;
         // A soak plays on past levels it cannot win; only the campaign counts them as failures.
-        return code;
+        return watch_->violations().empty() ? code : 1;
     }
-    for (const std::string& g : player.givenUp()) {
-        std::cerr << "wavestrike: autoplay could not win " << g << " in " << bo.maxAttempts << " tries\n";
+    for (const std::string& g : player_->givenUp()) {
+        std::cerr << "wavestrike: autoplay could not win " << g << " in " << maxAttempts_ << " tries\n";
         code = 1;
     }
     return code;
+}
+
+int RunAutoplay(engine::Runtime& rt, const Options& opts, const std::atomic<bool>& stop) {
+    AutoplayRun run(rt, opts);
+    while (!stop && run.BeforeFrame()) {
+        Game::Frame(rt);
+        run.AfterFrame();
+    }
+    return run.Finish();
 }
 
 }  // namespace ws::app

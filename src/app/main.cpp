@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "app/AdsSetup.h"
 #include "app/Autoplay.h"
@@ -32,12 +33,30 @@ int RunWindow(ws::engine::Runtime& rt, const ws::app::Options& opts) {
     dopt.vsync = opts.benchFrames == 0;
     dopt.touch = opts.touch;
     dopt.frame = [](engine::Runtime& r, double dt) { app::Game::Frame(r, dt); };
+    // The bot plays in the window too, at the real clock, through the same inputs.
+    std::unique_ptr<app::AutoplayRun> bot;
+    if (opts.autoplay) {
+        bot = std::make_unique<app::AutoplayRun>(rt, opts);
+        if (!bot->ok()) return 2;
+        dopt.frame = [run = bot.get()](engine::Runtime& r, double dt) {
+            if (!run->BeforeFrame()) {
+                r.Quit();
+                return;
+            }
+            app::Game::Frame(r, dt);
+            run->AfterFrame();
+        };
+    }
     desktop::DesktopApp window(rt, dopt);
     std::string error;
     if (!window.Open(error)) {
         std::cerr << "wavestrike: cannot open the game window: " << error
                   << "\nwavestrike: run with --headless to play without a window\n";
         return 2;
+    }
+    if (bot) {
+        window.Run();
+        return bot->Finish();
     }
     int code = 0;
     if (!opts.scenario.empty()) code = app::ScenarioDriver(rt, opts.scenario).Run();
@@ -61,8 +80,8 @@ int RunWindow(ws::engine::Runtime& rt, const ws::app::Options& opts) {
 
 int Play(ws::engine::Runtime& rt, const ws::app::Options& opts) {
     using namespace ws;
-    // The game in its window; the autoplay bot plays without one, as fast as it can.
-    if (!opts.headless && !opts.autoplay) return RunWindow(rt, opts);
+    // The game in its window (the autoplay bot too, at the real clock); headless as fast as it goes.
+    if (!opts.headless) return RunWindow(rt, opts);
     if (!opts.scenario.empty()) return app::ScenarioDriver(rt, opts.scenario).Run();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

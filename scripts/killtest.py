@@ -6,8 +6,10 @@ KILLS times over. After each kill:
 - both stores (prefs.db, analytics.db) open and pass PRAGMA integrity_check;
 - every preference write the game reported as done is held: the soak's journal writes
   `stored KEY=VALUE` after each frame for every key that changed, once the write has returned;
-  the store must hold the last value journaled, or a newer one that was not journaled yet (a
-  write of the frame the kill cut short). A value the journal had replaced is a lost write;
+  the store must hold the last value journaled, or a value the frame the kill cut short wrote.
+  For the keys the game only raises (unlocked levels, owned guns and skins) a lower value is a
+  lost write; for the others (cash, the selected level, ...) the killed frame may have written
+  any value, so another value is counted, not called lost;
 - every analytics event the game reported as done is held: an `event NAME` line is written once
   the event's commit is done (docs/ads-and-analytics.md), so the events added to the store in
   that run must begin with the run's event lines, in order;
@@ -23,6 +25,7 @@ Standard library only.
 import os
 import pathlib
 import random
+import re
 import shutil
 import signal
 import sqlite3
@@ -98,31 +101,45 @@ def same_value(stored, journaled):
         return str(stored) == str(journaled)
 
 
+# Keys the game only ever raises (levels unlocked, guns and skins owned): a value below the last
+# one journaled is a lost write, whatever the killed frame did.
+RISING = re.compile(r"^(UnlockedLevel_.*|Gun[0-9]+|Gun[0-9]+gunSkin[0-9]+)$")
+
+
 def classify(held, journal):
-    """Per journaled key: "ok" (the store holds the last value journaled), "lost" (it holds a
-    value the journal had already replaced, or no row at all) or "ahead" (a newer value, written
-    in the frame the kill cut short; it is added to the journal)."""
+    """Per journaled key: "ok" (the store holds the last value journaled), "lost" or "other".
+    For a key the game only raises, a lower value (or no row) is lost and a higher one is a
+    write of the frame the kill cut short. Any other key (cash, the selected level, ...) may
+    take any value in that frame, an older one too, so a value other than the last journaled is
+    only counted ("other"), never called lost. A value taken is added to the journal."""
     out = []
     for k, hist in journal.items():
         s = held.get(k, 0)  # a missing key reads 0
         if same_value(s, hist[-1]):
             out.append((k, "ok"))
-        elif k not in held or any(same_value(s, old) for old in hist[:-1]):
-            # A row gone (only the Delete key wipes the store, and the bot never presses it) or
-            # an older value back.
-            out.append((k, "lost"))
-        else:
-            out.append((k, "ahead"))
-            hist.append(str(s))
+            continue
+        if RISING.match(k):
+            try:
+                lower = float(s) < float(hist[-1])
+            except (TypeError, ValueError):
+                lower = True
+            if lower or k not in held:
+                out.append((k, "lost"))
+                continue
+        out.append((k, "other"))
+        hist.append(str(s))
     return out
 
 
 def self_test():
-    journal = {"Cash": ["0", "500", "1500"], "Gun3": ["0", "1"], "Sensitivity": ["2"]}
-    got = dict(classify({"Cash": 500, "Gun3": 1, "Sensitivity": 2.0}, journal))
-    assert got == {"Cash": "lost", "Gun3": "ok", "Sensitivity": "ok"}, got
-    got = dict(classify({"Cash": 1550}, {"Cash": ["0", "1500"], "Gun1": ["1"]}))
-    assert got == {"Cash": "ahead", "Gun1": "lost"}, got
+    journal = {"Gun3": ["0", "1"], "UnlockedLevel_Zombie": ["3", "4"], "Cash": ["0", "500", "1500"],
+               "Sensitivity": ["2"], "UnlockedLevel_Scifi": ["2"]}
+    got = dict(classify({"Gun3": 1, "UnlockedLevel_Zombie": 3, "Cash": 500, "Sensitivity": 2.0,
+                         "UnlockedLevel_Scifi": 3}, journal))
+    assert got == {"Gun3": "ok", "UnlockedLevel_Zombie": "lost", "Cash": "other", "Sensitivity": "ok",
+                   "UnlockedLevel_Scifi": "other"}, got
+    got = dict(classify({}, {"Gun1": ["1"], "SelectedLevel": ["4"]}))
+    assert got == {"Gun1": "lost", "SelectedLevel": "other"}, got
     print("killtest: self-test passed")
     return 0
 
@@ -175,7 +192,7 @@ def main(argv):
             if verdict == "lost":
                 lost_prefs += 1
                 problems.append(f"run {i}: {k} holds an older value than the journal's {journal[k][-1]}")
-            elif verdict == "ahead":
+            elif verdict == "other":
                 ahead += 1
         # Events: every complete line is a stored event.
         sent = [p[2] for p in (l.split(" ", 2) for l in lines) if len(p) == 3 and p[1] == "event"]
@@ -187,7 +204,7 @@ def main(argv):
             problems.append(f"run {i}: {len(sent)} events sent, the store holds {len(stored)} from that run, "
                             "not in the same order")
     print(f"killtest: kills {kills}, corruptions {corruptions}, lost preference writes {lost_prefs} "
-          f"(of {writes_checked} key checks; {ahead} newer than the journal), lost events {lost_events} "
+          f"(of {writes_checked} key checks; {ahead} other values, written in the killed frame or lost), lost events {lost_events} "
           f"(of {events_checked} reported), runs that ended by themselves {early}")
     for p in problems[:20]:
         print("killtest: " + p)

@@ -5,7 +5,8 @@
 - OUT_DIR/levels.csv: per mode and level, missions started, completed, failed, and the rest
   (time over or left: the game sends no event for those), with the rates;
 - OUT_DIR/ads.csv: per ad format and price tier, load requests, loads, no-inventory answers,
-  show calls and shows (displayed), with the fill rate (loads / requests);
+  show calls and shows (displayed), with the fill rate (loads / requests; for the rewarded
+  interstitial, which sends no load event, the requests not answered with no inventory);
 - OUT_DIR/report.png: one page with the level funnel of each mode, the time-over-or-left rate
   per level and the ad fill rates.
 
@@ -66,6 +67,14 @@ def rate(a, b):
     return a / b if b else 0.0
 
 
+def fill(c):
+    """Loads per request; the rewarded interstitial sends no load event, so for it the requests
+    not answered with no inventory."""
+    if c["loads"] == 0 and c["no_inventory"] < c["requests"]:
+        return rate(c["requests"] - c["no_inventory"], c["requests"])
+    return rate(c["loads"], c["requests"])
+
+
 def write_csv(out, levels, ads):
     with open(os.path.join(out, "levels.csv"), "w", newline="") as f:
         w = csv.writer(f)
@@ -83,7 +92,7 @@ def write_csv(out, levels, ads):
             for t in TIERS:
                 c = ads[(code, t)]
                 w.writerow([name, t, c["requests"], c["loads"], c["no_inventory"], c["show_calls"], c["shows"],
-                            f"{rate(c['loads'], c['requests']):.4f}"])
+                            f"{fill(c):.4f}"])
 
 
 def draw(out, levels, ads, events):
@@ -100,8 +109,8 @@ def draw(out, levels, ads, events):
                    if ads[(code, t)]["requests"] or ads[(code, t)]["shows"]]
         with open(os.path.join(tmp, "ads.dat"), "w") as f:
             for name, t, c in ad_rows:
-                label = (name.replace(" ", "_") + "_" + t)
-                f.write(f"{label} {100 * rate(c['loads'], c['requests']):.2f} {c['requests']} {c['shows']}\n")
+                label = name.replace(" ", "-") + "-" + t
+                f.write(f"{label} {100 * fill(c):.2f} {c['requests']} {c['shows']}\n")
         colours = ["#c08020", "#2060c0", "#30a030"]
         g = [
             "set terminal pngcairo size 1600,1200 font 'DejaVu Sans,10'",
@@ -123,7 +132,7 @@ def draw(out, levels, ads, events):
             for m in range(3)))
         g += ["unset xrange", "set title 'ad fill rate per format and tier (loads / requests)'", "set xlabel ''",
               "set ylabel '% filled'", "set yrange [0:105]", "set style data histograms", "set style fill solid 0.8",
-              "set xtics rotate by -30"]
+              "set xtics rotate by -30 noenhanced"]
         if ad_rows:
             g.append("plot 'ads.dat' using 2:xtic(1) title 'fill rate' lc rgb '#2060c0'")
         else:

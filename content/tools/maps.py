@@ -63,9 +63,10 @@ ENVIRONMENT = {
     # the station's hangar deck under its lights
     "scifi": {"skyColor": "#0a0e18", "fogColor": "#101a2a", "fogStart": 35.0, "fogEnd": 190.0,
               "sunDirection": [0.2, -1.0, 0.3], "sunColor": "#b8d0ff", "ambientColor": "#34405a"},
-    # a moonlit street
-    "zombie": {"skyColor": "#0c1222", "fogColor": "#161d2c", "fogStart": 12.0, "fogEnd": 95.0,
-               "sunDirection": [0.5, -0.7, 0.4], "sunColor": "#6a7aa8", "ambientColor": "#2a3040"},
+    # a moonlit street: a dark sky, but a bright blue moon and ambient so the street reads, and a
+    # fog lighter than what stands in it so silhouettes separate from the distance
+    "zombie": {"skyColor": "#141c34", "fogColor": "#36425e", "fogStart": 16.0, "fogEnd": 110.0,
+               "sunDirection": [0.5, -0.7, 0.4], "sunColor": "#b4c4f8", "ambientColor": "#5e6a88"},
 }
 
 SOUNDS = {

@@ -12,6 +12,9 @@ namespace {
 const glm::vec3 kHip(0.17f, -0.2f, 0.46f);
 // Moving the whole hold by this brings the gun's sights to the middle of the view.
 const glm::vec3 kAimShift(-0.17f, 0.09f, 0.0f);
+// From the hip the hold sits farther out, lower and to the right, so the arms and the gun look
+// smaller and keep clear of the crosshair and of the health figure at the lower left.
+const glm::vec3 kHipShift(0.2f, -0.1f, 0.28f);
 }  // namespace
 
 glm::mat4 HeldWeapon::Draw(ModelRenderer& r, ModelLibrary& models, const glm::mat4& cameraMatrix,
@@ -31,8 +34,8 @@ glm::mat4 HeldWeapon::Draw(ModelRenderer& r, ModelLibrary& models, const glm::ma
 
     // Taking a gun in hand brings it up from below.
     float raise = std::clamp(float(now - drawnAt_) / 0.3f, 0.0f, 1.0f);
-    glm::mat4 hold =
-        cameraMatrix * glm::translate(glm::mat4(1), kAimShift * aim_ + glm::vec3(0, -0.25f * (1 - raise), 0));
+    glm::mat4 hold = cameraMatrix * glm::translate(glm::mat4(1), kAimShift * aim_ + kHipShift * (1 - aim_) +
+                                                                     glm::vec3(0, -0.25f * (1 - raise), 0));
 
     const ModelAsset* arms = models.Find("player_arms");
     glm::mat4 grip = hold * glm::translate(glm::mat4(1), kHip);

@@ -1,6 +1,8 @@
 #include "desktop/Effects.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "desktop/GlRenderer.h"
 
@@ -61,17 +63,21 @@ void Effects::Draw(ModelRenderer& r, bool held) const {
 
 void Effects::DrawScreen(GlRenderer& r, float width, float height) const {
     if (hurt_ <= 0) return;
-    // A red frame, stronger at the very edge: bands of falling strength.
-    const int bands = 6;
-    float depth = std::min(width, height) * 0.16f;
-    for (int i = 0; i < bands; ++i) {
-        float inset = depth * float(i) / bands, band = depth / bands;
-        Color c{0.75f, 0.02f, 0.02f, hurt_ * 0.55f * (1 - float(i) / bands)};
-        r.Quad({inset, inset, width - 2 * inset, band}, c);
-        r.Quad({inset, height - inset - band, width - 2 * inset, band}, c);
-        r.Quad({inset, inset + band, band, height - 2 * inset - 2 * band}, c);
-        r.Quad({width - inset - band, inset + band, band, height - 2 * inset - 2 * band}, c);
+    if (!vignette_) {
+        // A red vignette: clear in the middle, rising smoothly to the edges along the screen's
+        // shape; stretched with linear filtering so no steps show.
+        const int n = 128;
+        std::vector<uint8_t> px(size_t(n) * n * 4, 255);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float u = std::abs((x + 0.5f) / n * 2 - 1), v = std::abs((y + 0.5f) / n * 2 - 1);
+                float d = std::pow(std::pow(u, 6.0f) + std::pow(v, 6.0f), 1 / 6.0f);
+                float t = std::clamp((d - 0.62f) / 0.4f, 0.0f, 1.0f);
+                px[(size_t(y) * n + x) * 4 + 3] = uint8_t(std::lround(255 * t * t * (3 - 2 * t)));
+            }
+        vignette_ = r.MakeTexture(n, n, px.data(), true);
     }
+    r.Quad({0, 0, width, height}, Color{0.75f, 0.02f, 0.02f, hurt_ * 0.6f}, QuadStyle::Fill, 0, vignette_);
 }
 
 }  // namespace ws::desktop

@@ -228,9 +228,9 @@ def dialog(root, title_size=56, buttons=None):
 GAMEPLAY = [
     ("Canvas", fill(), None, None),
     ("Canvas/HUD", fill(), None, None),
-    ("Canvas/HUD/Timer", at((0.5, 0), (0, 16), (300, 56), pivot=(0.5, 0)), text(40, bold=True), None),
+    ("Canvas/HUD/Timer", at((0.5, 0), (0, 16), (300, 56), pivot=(0.5, 0)), text(40, bold=True, color="#FFFFFF"), None),
     # Below the small banners of the top corners, which the menus may leave up.
-    ("Canvas/HUD/Kills", at((0, 0), (24, 66), (300, 56)), text(34, "MiddleLeft", bold=True), None),
+    ("Canvas/HUD/Kills", at((0, 0), (24, 66), (300, 56)), text(34, "MiddleLeft", bold=True, color="#FFFFFF"), None),
     ("Canvas/HUD/Health", at((0, 1), (24, -20), (300, 56)), text(38, "MiddleLeft", bold=True, color="#7CFC9A"), None),
     ("Canvas/HUD/Crosshair", centre((0, 0), (48, 48)), None, None),
     ("Canvas/HUD/Controls", fill(), None, None),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/Runtime.h"
 #include "kits/TouchControls.h"
@@ -146,9 +147,16 @@ void InterfacePass::DrawText(const Text& t, const Rect& r, float scale) {
     Text::AlignmentOf(t.alignment, column, row);
     Color c = Color::Parse(t.color).value_or(Color{});
     float px = t.fontSize * scale;
-    // A soft shadow keeps light text readable over the world.
-    Rect shadow{r.x + std::max(1.0f, px * 0.06f), r.y + std::max(1.0f, px * 0.06f), r.w, r.h};
-    font_.Draw(r_, t.text, shadow, px, t.bold, column, row, {0, 0, 0, c.a * 0.55f});
+    // A drop shadow and, for light text, a thin dark outline keep it readable on any scene,
+    // the pale desert as well as the night street.
+    float d = std::max(1.0f, px * 0.06f);
+    font_.Draw(r_, t.text, {r.x + d, r.y + d, r.w, r.h}, px, t.bold, column, row, {0, 0, 0, c.a * 0.7f});
+    if (0.3f * c.r + 0.59f * c.g + 0.11f * c.b > 0.5f) {
+        float o = std::max(1.0f, px * 0.03f);
+        for (auto [dx, dy] : {std::pair{-o, -o}, {o, -o}, {-o, o}, {o, o}})
+            font_.Draw(r_, t.text, {r.x + dx, r.y + dy, r.w, r.h}, px, t.bold, column, row,
+                       {0, 0, 0, c.a * 0.6f});
+    }
     font_.Draw(r_, t.text, r, px, t.bold, column, row, c);
 }
 

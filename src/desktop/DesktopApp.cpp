@@ -41,7 +41,7 @@ DesktopApp* DesktopApp::Current() { return g_current; }
 bool DesktopApp::Open(std::string& error) {
     if (!window_.Open("Wavestrike", 1280, 720, opt_.vsync, error)) return false;
     if (!renderer_.Init(error)) return false;
-    if (!font_.Load(opt_.fontRegular, opt_.fontBold, error)) return false;
+    if (!font_.Load(renderer_, opt_.fontRegular, opt_.fontBold, error)) return false;
     meshes_ = std::make_unique<MeshLibrary>();
     looks_ = std::make_unique<SpriteLooks>(renderer_, rt_.config().contentDir);
     models_ = std::make_unique<ModelPass>(renderer_, rt_.config().contentDir / "models");

@@ -42,7 +42,9 @@ FontAtlas::~FontAtlas() {
     if (lib_) FT_Done_FreeType(lib_);
 }
 
-bool FontAtlas::Load(const std::string& regular, const std::string& bold, std::string& error) {
+bool FontAtlas::Load(GlRenderer& renderer, const std::string& regular, const std::string& bold,
+                     std::string& error) {
+    renderer_ = &renderer;
     if (FT_Init_FreeType(&lib_)) {
         error = "FreeType did not start";
         return false;
@@ -94,15 +96,7 @@ FontAtlas::Atlas& FontAtlas::AtlasFor(int px, bool bold) {
         x += w + 1;
         rowH = std::max(rowH, h);
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenTextures(1, &a.texture);
-    glBindTexture(GL_TEXTURE_2D, a.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    a.texture = renderer_->MakeAlphaTexture(side, side, pixels.data());
     return a;
 }
 

@@ -22,8 +22,9 @@ public:
     FontAtlas(const FontAtlas&) = delete;
     FontAtlas& operator=(const FontAtlas&) = delete;
 
-    // The regular and bold faces (TrueType files); false with the reason in `error`.
-    bool Load(const std::string& regular, const std::string& bold, std::string& error);
+    // The regular and bold faces (TrueType files); the atlases become textures of `renderer`.
+    // False with the reason in `error`.
+    bool Load(GlRenderer& renderer, const std::string& regular, const std::string& bold, std::string& error);
 
     struct Line {
         std::u32string text;
@@ -54,6 +55,7 @@ private:
     FT_Library lib_ = nullptr;
     FT_Face faces_[2] = {nullptr, nullptr};
     std::map<std::pair<int, bool>, Atlas> atlases_;
+    GlRenderer* renderer_ = nullptr;
 };
 
 }  // namespace ws::desktop

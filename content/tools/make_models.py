@@ -524,7 +524,7 @@ def zombies():
         m["head"].box("shirt", (0, 0.26, 0), (0.22, 0.05, 0.24))  # cap
         m["head"].box("shirt", (0, 0.245, 0.15), (0.2, 0.02, 0.1))
 
-    return [zombie("zombie_walker", "3f6a8a", "4a3b2a", "8aa070", 1.0, 1.0, 12, walker_extra),
+    return [zombie("zombie_walker", "9a6a3a", "4a3b2a", "8aa070", 1.0, 1.0, 12, walker_extra),
             zombie("zombie_brute", "7a2a20", "2e3238", "8c8c7a", 1.12, 1.35, 6, brute_extra),
             zombie("zombie_runner", "b8a040", "30302a", "b0b898", 0.95, 0.85, 25, runner_extra)]
 
@@ -817,7 +817,10 @@ def zombie_props():
         m.cylinder("pole", (0, 2.5, 0), 0.08, 5.0, 6)
         m.box("pole", (0, 5.0, 0.6), (0.1, 0.1, 1.3))
         m.box("bulb", (0, 4.9, 1.2), (0.35, 0.12, 0.5))
-    out.append(prop("street_lamp", [mat("pole", "2a2e32", metallic=0.5), mat("bulb", "fff0b0", emissive=(1.0, 0.85, 0.5))],
+        # the pool of warm light on the street below: a faintly glowing disc, cheaper than a light
+        m.cylinder("pool", (0, 0.035, 1.2), 3.2, 0.01, 16)
+    out.append(prop("street_lamp", [mat("pole", "2a2e32", metallic=0.5), mat("bulb", "fff0b0", emissive=(1.0, 0.85, 0.5)),
+                                    mat("pool", "3c3a36", emissive=(0.2, 0.15, 0.07))],
                     lamp))
     out.append(prop("dumpster", [mat("green", "2e5a3a", metallic=0.3), mat("lid", "1e2a22")], lambda m: (
         m.box("green", (0, 0.65, 0), (2.0, 1.3, 1.2), taper=(1.0, 1.1)), m.box("lid", (0, 1.36, 0.05), (2.05, 0.1, 1.4)))))

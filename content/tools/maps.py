@@ -66,7 +66,7 @@ ENVIRONMENT = {
     # a moonlit street: a dark sky, but a bright blue moon and ambient so the street reads, and a
     # fog lighter than what stands in it so silhouettes separate from the distance
     "zombie": {"skyColor": "#141c34", "fogColor": "#36425e", "fogStart": 16.0, "fogEnd": 110.0,
-               "sunDirection": [0.5, -0.7, 0.4], "sunColor": "#b4c4f8", "ambientColor": "#5e6a88"},
+               "sunDirection": [0.35, -0.85, 0.15], "sunColor": "#b4c4f8", "ambientColor": "#6a7694"},
 }
 
 SOUNDS = {

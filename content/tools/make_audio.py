@@ -15,6 +15,9 @@ import os
 import struct
 import sys
 
+sys.dont_write_bytecode = True  # nothing beside the tools but the tools
+import outputs  # noqa: E402
+
 RATE = 22050
 HERE = os.path.dirname(os.path.abspath(__file__))
 AUDIO = os.path.join(os.path.dirname(HERE), "audio")
@@ -336,30 +339,8 @@ def clips():
 def main(argv):
     check = "--check" in argv
     os.makedirs(AUDIO, exist_ok=True)
-    wanted = {name + ".wav": wav(x) for name, x in clips().items()}
-    stale = []
-    for name, data in sorted(wanted.items()):
-        path = os.path.join(AUDIO, name)
-        if check:
-            try:
-                with open(path, "rb") as f:
-                    if f.read() != data:
-                        stale.append(path)
-            except FileNotFoundError:
-                stale.append(path)
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-    extra = sorted(set(n for n in os.listdir(AUDIO) if n.endswith(".wav")) - set(wanted))
-    if check:
-        stale += [os.path.join(AUDIO, n) + " (no longer made)" for n in extra]
-    else:
-        for n in extra:
-            os.remove(os.path.join(AUDIO, n))
-    if stale:
-        print("out of date: " + ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
+    wanted = {os.path.join(AUDIO, name + ".wav"): wav(x) for name, x in clips().items()}
+    return outputs.sync(wanted, check, AUDIO, ".wav")
 
 
 if __name__ == "__main__":

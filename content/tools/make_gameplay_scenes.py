@@ -18,6 +18,7 @@ import sys
 sys.dont_write_bytecode = True  # nothing beside the tools but the tools
 import maps  # noqa: E402  (the dressed maps, in their own file)
 import interface_layout  # noqa: E402  (where the interface sits on screen)
+import outputs  # noqa: E402
 
 LEVELS = 15
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -773,24 +774,8 @@ def render(doc):
 
 def main(argv):
     check = "--check" in argv
-    stale = []
-    for mode in MODES:
-        path = os.path.join(SCENES, mode["scene"] + ".json")
-        out = render(scene(mode))
-        if check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    if f.read() != out:
-                        stale.append(path)
-            except FileNotFoundError:
-                stale.append(path)
-        else:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(out)
-    if stale:
-        print("out of date: " + ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
+    wanted = {os.path.join(SCENES, m["scene"] + ".json"): render(scene(m)).encode("utf-8") for m in MODES}
+    return outputs.sync(wanted, check)
 
 
 if __name__ == "__main__":

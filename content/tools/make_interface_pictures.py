@@ -15,6 +15,9 @@ import struct
 import sys
 import zlib
 
+sys.dont_write_bytecode = True  # nothing beside the tools but the tools
+import outputs  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "textures")
 SS = 4  # samples per pixel side
@@ -137,25 +140,9 @@ PICTURES = {"promo_background": promo_background, "level_locked": level_locked, 
 
 def main(argv):
     check = "--check" in argv
-    stale = []
     os.makedirs(OUT, exist_ok=True)
-    for name, make in PICTURES.items():
-        path = os.path.join(OUT, name + ".png")
-        data = make()
-        if check:
-            try:
-                with open(path, "rb") as f:
-                    if f.read() != data:
-                        stale.append(path)
-            except FileNotFoundError:
-                stale.append(path)
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-    if stale:
-        print("out of date: " + ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
+    wanted = {os.path.join(OUT, name + ".png"): make() for name, make in PICTURES.items()}
+    return outputs.sync(wanted, check)
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@ import sys
 sys.dont_write_bytecode = True  # nothing beside the tools but the tools
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gltf  # noqa: E402
+import outputs  # noqa: E402
 from gltf import Animation, Material, Mesh, Model, Node, Texture, quat_axis, quat_euler  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -901,33 +902,8 @@ def bounds(model):
 def main(argv):
     check = "--check" in argv
     os.makedirs(MODELS, exist_ok=True)
-    wanted = {}
-    for model in all_models():
-        wanted[model.name + ".glb"] = gltf.write_glb(model)
-    stale = []
-    for name, data in sorted(wanted.items()):
-        path = os.path.join(MODELS, name)
-        if check:
-            try:
-                with open(path, "rb") as f:
-                    if f.read() != data:
-                        stale.append(path)
-            except FileNotFoundError:
-                stale.append(path)
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-    extra = sorted(set(n for n in os.listdir(MODELS) if n.endswith(".glb")) - set(wanted))
-    if extra:
-        if check:
-            stale += [os.path.join(MODELS, n) + " (no longer built)" for n in extra]
-        else:
-            for n in extra:
-                os.remove(os.path.join(MODELS, n))
-    if stale:
-        print("out of date: " + ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
+    wanted = {os.path.join(MODELS, m.name + ".glb"): gltf.write_glb(m) for m in all_models()}
+    return outputs.sync(wanted, check, MODELS, ".glb")
 
 
 if __name__ == "__main__":

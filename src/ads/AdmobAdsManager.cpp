@@ -126,15 +126,7 @@ bool AdmobAdsManager::NetworkReachable() {
 
 void AdmobAdsManager::Awake() {
     Device::SetSleepTimeout(Device::NeverSleep);
-    // Only a root object can be kept; the loading panel is kept too when it hangs elsewhere.
-    GameObject* root = &gameObject();
-    while (root->parent()) root = root->parent();
-    DontDestroyOnLoad(root);
-    if (GameObject* panel = Loading.get()) {
-        GameObject* panelRoot = panel;
-        while (panelRoot->parent()) panelRoot = panelRoot->parent();
-        DontDestroyOnLoad(panelRoot);
-    }
+    KeepAcrossScenes();
     ADMOB_ID = EnableTestModeAds ? TestAdmob_ID : AndroidAdmob_ID;
     auto relay = std::make_shared<FallbackRelay>(self());
     initListener_ = relay;

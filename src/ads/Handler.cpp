@@ -3,6 +3,7 @@
 #include "ads/LoadingAds.h"
 #include "ads/Logging.h"
 #include "platform/Registry.h"
+#include "platform/SceneObjects.h"
 
 namespace ws {
 
@@ -60,6 +61,15 @@ void Handler::ShowRewardedAdsBoth(RewardUserDelegate _delegate) {
 }
 
 void Handler::ShowRewardVideo() { ShowRewardedAdsBoth(RewardUserDelegate::Bind(this, &Handler::GiveReward)); }
+
+void Handler::KeepAcrossScenes() {
+    // Only a root object can be kept; the loading panel is kept too when it hangs elsewhere.
+    for (GameObject* keep : {&gameObject(), Loading.get()}) {
+        if (!keep) continue;
+        while (keep->parent()) keep = keep->parent();
+        DontDestroyOnLoad(keep);
+    }
+}
 
 void Handler::GiveReward() { Logging::Log("RewardGiven"); }
 

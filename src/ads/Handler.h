@@ -75,6 +75,10 @@ public:
     void ShowRewardVideo();
     void GiveReward();
 
+protected:
+    // Keeps the provider's object and the loading panel across scene changes (from Awake).
+    void KeepAcrossScenes();
+
 private:
     // ShowInt without a usable panel: the same attempt and the same timing, without the panel.
     Routine ShowIntWithoutPanel(AfterLoading afterLoading);

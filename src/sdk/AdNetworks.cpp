@@ -252,12 +252,16 @@ std::string LoadAdsSettingsFile(AdsSettings& s, const std::string& path,
         const std::string where = path + ": /" + key + ": ";
         std::string err;
         if (key == "adapters") {
-            if (!it->is_array()) return where + "a list of {name, state, description}";
+            const std::string shape = "a list of {name, state (0 or 1), description (a text)}";
+            if (!it->is_array()) return where + shape;
             s.adapters.clear();
             for (const auto& a : *it) {
+                // Checked in full here: reading a field of the wrong type would throw past the caller.
                 if (!a.is_object() || !a.value("name", nlohmann::json()).is_string() ||
-                    !a.value("state", nlohmann::json()).is_number_integer())
-                    return where + "a list of {name, state, description}";
+                    !a.value("state", nlohmann::json()).is_number_integer() ||
+                    (a["state"] != 0 && a["state"] != 1) ||
+                    (a.contains("description") && !a["description"].is_string()))
+                    return where + shape;
                 s.adapters.push_back({a["name"].get<std::string>(),
                                       {a["state"].get<int>(), a.value("description", std::string())}});
             }

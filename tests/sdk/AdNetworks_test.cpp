@@ -121,5 +121,28 @@ TEST(AdNetworks, SettingsAreCheckedAndSequencesRepeatTheirLast) {
         EXPECT_NE(sdk::ApplyAdsSetting(s, bad, id), "") << bad[0];
 }
 
+TEST(AdNetworks, ASettingsFileWithABadAdapterIsRefusedWithItsPlace) {
+    const std::filesystem::path dir = test::MakeTempDir("ads_settings");
+    const std::string file = (dir / "ads.json").string();
+    for (const char* adapters :
+         {R"([{"name": "A", "state": 1, "description": 5}])",
+          R"([{"name": "A", "state": 2, "description": "d"}])", R"([{"name": "A", "state": "1"}])",
+          R"([{"state": 1}])", R"({"name": "A"})"}) {
+        test::WriteFile(file, std::string(R"({"adapters": )") + adapters + "}");
+        sdk::AdsSettings s;
+        std::string err;
+        EXPECT_NO_THROW(err = sdk::LoadAdsSettingsFile(s, file, nullptr)) << adapters;
+        EXPECT_EQ(err.rfind(file + ": /adapters: ", 0), 0u) << adapters << " gave " << err;
+    }
+    test::WriteFile(
+        file,
+        R"({"adapters": [{"name": "A", "state": 0, "description": "later"}, {"name": "B", "state": 1}]})");
+    sdk::AdsSettings s;
+    EXPECT_EQ(sdk::LoadAdsSettingsFile(s, file, nullptr), "");
+    ASSERT_EQ(s.adapters.size(), 2u);
+    EXPECT_EQ(s.adapters[0].second.description, "later");
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace ws

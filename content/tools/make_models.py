@@ -818,10 +818,13 @@ def zombie_props():
         m.cylinder("pole", (0, 2.5, 0), 0.08, 5.0, 6)
         m.box("pole", (0, 5.0, 0.6), (0.1, 0.1, 1.3))
         m.box("bulb", (0, 4.9, 1.2), (0.35, 0.12, 0.5))
-        # the pool of warm light on the street below: a faintly glowing disc, cheaper than a light
-        m.cylinder("pool", (0, 0.035, 1.2), 3.2, 0.01, 16)
+        # the pool of warm light on the street below, cheaper than a light: a faint glow fading
+        # out in two rings
+        m.cylinder("pool_outer", (0, 0.03, 1.2), 3.4, 0.01, 16)
+        m.cylinder("pool", (0, 0.04, 1.2), 2.0, 0.01, 16)
     out.append(prop("street_lamp", [mat("pole", "2a2e32", metallic=0.5), mat("bulb", "fff0b0", emissive=(1.0, 0.85, 0.5)),
-                                    mat("pool", "3c3a36", emissive=(0.2, 0.15, 0.07))],
+                                    mat("pool", "3c3e38", emissive=(0.17, 0.13, 0.05)),
+                                    mat("pool_outer", "3a3e38", emissive=(0.08, 0.06, 0.025))],
                     lamp))
     out.append(prop("dumpster", [mat("green", "2e5a3a", metallic=0.3), mat("lid", "1e2a22")], lambda m: (
         m.box("green", (0, 0.65, 0), (2.0, 1.3, 1.2), taper=(1.0, 1.1)), m.box("lid", (0, 1.36, 0.05), (2.05, 0.1, 1.4)))))

@@ -502,7 +502,7 @@ bool AutoPlayer::Visible(const GameObject& player, Vec3 eye, Vec3 point, const G
     return false;
 }
 
-std::vector<AutoPlayer::Target> AutoPlayer::Enemies(GameObject& player, Vec3 eye) {
+std::vector<AutoPlayer::Target> AutoPlayer::Enemies(Vec3 eye) {
     std::vector<Target> out;
     bool head = skill_.aimHead;
     for (EnemyCharacter* z : FindObjectsOfType<EnemyCharacter>()) {
@@ -525,7 +525,6 @@ std::vector<AutoPlayer::Target> AutoPlayer::Enemies(GameObject& player, Vec3 eye
             }
         out.push_back({&s->gameObject(), p, (p - eye).Length(), false});
     }
-    (void)player;
     return out;
 }
 
@@ -555,7 +554,7 @@ void AutoPlayer::Fight() {
     GameObject& body = player->gameObject();
     Vec3 eye = cam->transform().position();
     Vec3 me = body.transform().position();
-    std::vector<Target> enemies = Enemies(body, eye);
+    std::vector<Target> enemies = Enemies(eye);
 
     // The nearest enemy in sight; the one under fire keeps the bot's attention while in sight.
     const Target* pick = nullptr;

@@ -123,7 +123,7 @@ private:
     void Fight();
     void EndMission(const std::string& result);
     int NextMode() const;
-    std::vector<Target> Enemies(GameObject& player, Vec3 eye);
+    std::vector<Target> Enemies(Vec3 eye);
     void Look(GameObject& body, GameObject& cam, Vec3 point, float sensitivity);
     void OnLine(std::string_view kind, std::string_view detail);
 

@@ -403,11 +403,11 @@ TUTORIAL_KEYS = [
     ("Pause", "Esc"),
 ]
 TUTORIAL_TOUCH = [
-    ("Left thumb stick", "move"),
-    ("Drag on the right", "look around"),
-    ("FIRE", "shoot (hold for bursts)"),
+    ("Left stick", "move"),
+    ("Right stick", "look around"),
+    ("FIRE", "shoot (hold to keep firing)"),
     ("AIM", "look down the sights"),
-    ("RELOAD / JUMP", "reload the gun, jump"),
+    ("R / JUMP", "reload the gun, jump"),
     ("II, top right", "pause the mission"),
 ]
 
@@ -422,9 +422,9 @@ def tutorial():
         text("Title", "HOW TO PLAY"),
         text("Goal", "Kill every enemy of the level before the time runs out."),
         text("KeysHeading", "KEYBOARD AND MOUSE"),
-        text("Keys", lines(TUTORIAL_KEYS)),
+        obj("KeysPanel", children=[text("Keys", lines(TUTORIAL_KEYS))]),
         text("TouchHeading", "TOUCH SCREEN"),
-        text("Touch", lines(TUTORIAL_TOUCH)),
+        obj("TouchPanel", children=[text("Touch", lines(TUTORIAL_TOUCH))]),
         swap_button(UI + "/HUD/Tutorial", "GotItButton", "GOT IT", hide=["HUD/Tutorial"], show=["HUD/Controls"]),
     ], active=False)
 

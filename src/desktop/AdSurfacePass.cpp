@@ -96,6 +96,8 @@ bool AdSurfacePass::FullScreenAdUp() {
 }
 
 void AdSurfacePass::Draw(float width, float height) {
+    width_ = width;
+    height_ = height;
     full_ = {};
     banners_.clear();
     const float scale = RectTransform::CanvasScale(width, height);
@@ -176,35 +178,49 @@ AdSurfacePass::Press AdSurfacePass::HitAt(Vec2 p) const {
     return {};
 }
 
+bool AdSurfacePass::Down(Vec2 p, long finger) {
+    Press hit = HitAt(p);
+    if (hit.part == Part::None) return false;
+    pressed_ = hit;
+    finger_ = finger;
+    return true;
+}
+
+bool AdSurfacePass::Up(Vec2 p, long finger) {
+    Press hit = HitAt(p);
+    Press was = pressed_;
+    if (was.part == Part::None || finger != finger_) return full_.id != 0;
+    pressed_ = {};
+    // A tap is a press and a release on the same part, as on a phone.
+    if (hit.part == was.part && hit.id == was.id) {
+        if (was.part == Part::Close) {
+            if (closable_) AdsOnScreen::Close(was.id);
+        } else {
+            AdsOnScreen::Click(was.id);
+        }
+    }
+    return true;
+}
+
 bool AdSurfacePass::Handle(const SDL_Event& e, float ratio, bool relativeMouse) {
-    if (relativeMouse && !full_.id && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP))
-        return false;
+    const bool button = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+    if (relativeMouse && !full_.id && button) return false;
+    if (button && e.button.button != SDL_BUTTON_LEFT) return full_.id != 0;
+    const Vec2 mouse{float(e.button.x) * ratio, float(e.button.y) * ratio};
+    const Vec2 touch{e.tfinger.x * width_, e.tfinger.y * height_};
+    // Finger ids are the window system's; keep them apart from the mouse's 0.
+    const long finger = long(e.tfinger.fingerId) * 2 + 1;
     switch (e.type) {
-        case SDL_MOUSEBUTTONDOWN: {
-            Press hit = HitAt({float(e.button.x) * ratio, float(e.button.y) * ratio});
-            if (hit.part == Part::None) return false;
-            if (e.button.button == SDL_BUTTON_LEFT) pressed_ = hit;
-            return true;
-        }
-        case SDL_MOUSEBUTTONUP: {
-            Press hit = HitAt({float(e.button.x) * ratio, float(e.button.y) * ratio});
-            Press was = pressed_;
-            pressed_ = {};
-            if (was.part == Part::None) return full_.id != 0;
-            // A tap is a press and a release on the same part, as on a phone.
-            if (e.button.button == SDL_BUTTON_LEFT && hit.part == was.part && hit.id == was.id) {
-                if (was.part == Part::Close) {
-                    if (closable_) AdsOnScreen::Close(was.id);
-                } else {
-                    AdsOnScreen::Click(was.id);
-                }
-            }
-            return true;
-        }
+        case SDL_MOUSEBUTTONDOWN:
+            return Down(mouse, 0);
+        case SDL_MOUSEBUTTONUP:
+            return Up(mouse, 0);
+        case SDL_FINGERDOWN:
+            return Down(touch, finger) || full_.id != 0;
+        case SDL_FINGERUP:
+            return Up(touch, finger);
         case SDL_MOUSEMOTION:
         case SDL_MOUSEWHEEL:
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP:
         case SDL_FINGERMOTION:
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERAXISMOTION:

@@ -68,6 +68,10 @@ private:
     bool closable_ = false;
     std::vector<std::pair<int, Rect>> banners_;
     Press pressed_;
+    long finger_ = 0;               // the finger that pressed (0: the mouse)
+    float width_ = 0, height_ = 0;  // of the last drawn frame, for finger positions
+    bool Down(Vec2 p, long finger);
+    bool Up(Vec2 p, long finger);
 };
 
 }  // namespace ws::desktop

@@ -1,6 +1,6 @@
 // The ads on screen in the game window, under Xvfb with Mesa's software renderer: a shown
 // interstitial covers the menu with its close button, a click on its body opens its page and
-// does not reach the Play button behind it, a click on the close button closes it and the menu
+// does not reach the Play button behind it, a finger's tap on the close button closes it and the menu
 // is back. Coarse picture checks: drivers differ in the last bits.
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -88,7 +88,7 @@ TEST(AdSurfaces, InterstitialCoversTheWindowAndClosesWithAClick) {
                         "expect-line ad \"click Intersitial_High_Ecpm tst-int-h\"\n"
                         "advance 8\n"
                         "expect-no-line ad \"close Intersitial_High_Ecpm tst-int-h\"\n"
-                        "mouse-click-at " +
+                        "finger-tap-at " +
                         std::to_string(int(close.Center().x)) + " " + std::to_string(int(close.Center().y)) +
                         "\n"
                         "frames 1\n"

@@ -157,6 +157,30 @@ void InputControl::AutoFireRay() {
     fireHold = firePress = enemy;
 }
 
+void InputControl::FeedCharacter(PlayerCharacter& player) {
+    const InputControl* ic = player.gameObject().GetComponent<InputControl>();
+    if (!ic) return;
+    CharacterInput& in = player.input;
+    in.moveX = ic->moveX;
+    in.moveY = ic->moveY;
+    in.lookX = ic->lookX;
+    in.lookY = ic->lookY;
+    in.fireHold = ic->fireHold;
+    in.firePress = ic->firePress;
+    in.zoomHold = ic->zoomHold;
+    in.reloadPress = ic->reloadPress;
+    in.jumpPress = ic->jumpPress;
+    in.selectNextPress = ic->selectNextPress;
+    in.selectPrevPress = ic->selectPrevPress;
+    const bool slots[10] = {ic->selectWeap0Press, ic->selectWeap1Press, ic->selectWeap2Press,
+                            ic->selectWeap3Press, ic->selectWeap4Press, ic->selectWeap5Press,
+                            ic->selectWeap6Press, ic->selectWeap7Press, ic->selectWeap8Press,
+                            ic->selectWeap9Press};
+    in.selectWeapon = -1;
+    for (int i = 1; i <= 10 && in.selectWeapon < 0; ++i)
+        if (slots[i % 10]) in.selectWeapon = i % 10;
+}
+
 WS_REGISTER(InputControl, Component) {
     c.Field("FPSPlayerComponent", &InputControl::FPSPlayerComponent)
         .Field("AutoFire", &InputControl::AutoFire)

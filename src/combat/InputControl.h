@@ -52,6 +52,10 @@ public:
     void Start() override;
     void Update() override;
 
+    // The character kit's input hook, run each frame: copies the record on the player's object
+    // into the character's input (number keys 1..9 before 0 when several are down).
+    static void FeedCharacter(PlayerCharacter& player);
+
     // Bound to an on-screen control.
     void AutoFireCheck();
     // A squared response that keeps the sign, scaled to the frame rate (value x |value| at 60 fps).

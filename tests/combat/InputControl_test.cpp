@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "../engine/EngineFixture.h"
 #include "kits/TouchControls.h"
 #include "platform/CharacterKit.h"
@@ -319,6 +321,32 @@ TEST_F(InputControlTest, RestartingPlayerOnlyLosesFireHold) {
     Screen().Press("Fire");
     Frame();
     EXPECT_FALSE(ic->fireHold);
+}
+
+// The kit's input hook hands the record over as it stands; of several number keys down the
+// lowest of 1..9 wins and 0 comes last, as on the keyboard row.
+TEST_F(InputControlTest, TheCharacterGetsTheRecordAndOneWeaponSlot) {
+    ic->moveX = 0.5f;
+    ic->lookY = -0.25f;
+    ic->fireHold = ic->reloadPress = ic->selectPrevPress = true;
+    struct Case {
+        std::vector<bool InputControl::*> down;
+        int slot;
+    };
+    for (const Case& c :
+         std::vector<Case>{{{}, -1},
+                           {{&InputControl::selectWeap0Press}, 0},
+                           {{&InputControl::selectWeap0Press, &InputControl::selectWeap9Press}, 9},
+                           {{&InputControl::selectWeap7Press, &InputControl::selectWeap3Press}, 3}}) {
+        for (bool InputControl::*k : c.down) ic->*k = true;
+        InputControl::FeedCharacter(*player);
+        EXPECT_EQ(player->input.selectWeapon, c.slot);
+        for (bool InputControl::*k : c.down) ic->*k = false;
+    }
+    EXPECT_EQ(player->input.moveX, 0.5f);
+    EXPECT_EQ(player->input.lookY, -0.25f);
+    EXPECT_TRUE(player->input.fireHold && player->input.reloadPress && player->input.selectPrevPress);
+    EXPECT_FALSE(player->input.firePress || player->input.jumpPress || player->input.selectNextPress);
 }
 
 }  // namespace

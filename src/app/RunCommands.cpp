@@ -13,6 +13,9 @@ namespace {
 
 using Args = const std::vector<std::string>&;
 
+// About eight years of play at 60 frames a second: more than any soak asks for.
+constexpr double kMaxFrames = 1.5e10;
+
 void Frames(ScenarioDriver& d, Args a) {
     int n;
     if (!ParseInt(a[0], n) || n < 0) ScenarioDriver::Bad("expected a frame count, got \"" + a[0] + "\"");
@@ -25,7 +28,12 @@ void Advance(ScenarioDriver& d, Args a) {
     // To the nearest whole frame, at least one for any time at all: at 1/60 s, `advance 4.99`
     // runs 299 frames and `advance 0.01` one.
     double step = d.runtime().config().frameStep;
-    long n = std::lround(s / step);
+    // A time too long to count in frames would wrap to a single frame and pass unnoticed.
+    double frames = std::round(s / step);
+    if (!std::isfinite(frames) || frames > kMaxFrames)
+        ScenarioDriver::Bad("expected at most " + FormatFloat(float(kMaxFrames * step)) + " seconds, got \"" +
+                            a[0] + "\"");
+    long n = long(frames);
     d.RunFrames(s > 0 ? std::max(n, 1L) : 0);
 }
 

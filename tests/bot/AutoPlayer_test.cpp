@@ -11,6 +11,7 @@
 #include "platform/CharacterKit.h"
 #include "platform/Colliders.h"
 #include "platform/SceneObjects.h"
+#include "support/PlayerRig.h"
 
 namespace ws {
 namespace {
@@ -21,15 +22,9 @@ protected:
         EngineTest::SetUp();
         rt_ = std::make_unique<engine::Runtime>(test::BareConfig(dir_ / "data"));
         app::Game::Install();  // the player reads its input record through the game's hook
-        body = CreateObject("Player");
-        player = body->AddComponent<PlayerCharacter>();
-        ic = body->AddComponent<InputControl>();
+        test::PlayerRig rig = test::MakePlayerRig();
+        body = rig.body, player = rig.player, ic = rig.ic, cam = rig.cam;
         body->AddComponent<CapsuleCollider>();
-        cam = CreateObject("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform().SetParent(&body->transform());
-        cam->transform().SetLocalPosition({0, 1.6f, 0});
-        cam->AddComponent<PlayerCamera>()->playerObj = body;
         rt_->Frame();
     }
     void TearDown() override {

@@ -11,6 +11,7 @@
 #include "platform/CharacterKit.h"
 #include "platform/Colliders.h"
 #include "platform/SceneObjects.h"
+#include "support/PlayerRig.h"
 
 namespace ws {
 namespace {
@@ -26,15 +27,8 @@ protected:
         engine::RuntimeConfig cfg = test::BareConfig(dir_ / "data");
         cfg.frameStep = frameStep;
         rt_ = std::make_unique<engine::Runtime>(cfg);
-        // The player stands at the origin facing +z; the camera is at eye height.
-        body = CreateObject("Player");
-        player = body->AddComponent<PlayerCharacter>();
-        ic = body->AddComponent<InputControl>();
-        cam = CreateObject("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform().SetParent(&body->transform());
-        cam->transform().SetLocalPosition({0, 1.6f, 0});
-        cam->AddComponent<PlayerCamera>()->playerObj = body;
+        test::PlayerRig rig = test::MakePlayerRig();
+        body = rig.body, player = rig.player, ic = rig.ic, cam = rig.cam;
         rt_->Frame();
     }
     kits::OnScreenControls& Screen() { return kits::TouchControls::Current().screen(); }

@@ -6,9 +6,16 @@
 # make report [DATA=DIR] - the analytics report of a data folder (default: the soak's): build/report/
 # make killtest [KILLS=N] - SIGKILL a soak N times (default 1000), checking the stores after each
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS = -G Ninja -DWS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+# ccache, where installed, makes rebuilds across several checkouts cheap; builds are the same without it.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+LAUNCHER = -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+endif
+CMAKE_FLAGS = -G Ninja $(LAUNCHER) -DWS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 # Sanitizer builds: light optimisation and line tables only, to keep the three builds quick.
-SAN_FLAGS = -G Ninja -DWS_WERROR=ON -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWS_BENCH=OFF
+SAN_FLAGS = -G Ninja $(LAUNCHER) -DWS_WERROR=ON -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWS_BENCH=OFF
 
 .PHONY: all deps build run test bench-window test-plain test-asan test-tsan test-fuzz transcript-hashes bench campaign soak report killtest clean
 

@@ -544,62 +544,73 @@ void AutoPlayer::Look(GameObject& body, GameObject& cam, Vec3 point, float sensi
     Screen().SetAxis("Joystick Look Y", stick.y);
 }
 
-void AutoPlayer::Fight() {
-    auto* player = FindObjectOfType<PlayerCharacter>();
-    GameObject* cam = player ? player->camera() : nullptr;
-    if (!player || !cam || player->restarting) {
-        ReleaseControls();
-        return;
-    }
-    GameObject& body = player->gameObject();
-    Vec3 eye = cam->transform().position();
-    Vec3 me = body.transform().position();
-    std::vector<Target> enemies = Enemies(eye);
+// ---- fighting: target choice, aim and fire, steering --------------------------------------------
 
+namespace {
+// Target choice: the target under fire is kept over a nearer one until that one is this much
+// nearer (a factor of distances), so the bot does not flick between two enemies.
+constexpr float kKeepTargetFactor = 1.5f;
+// Aim: a drawn aim offset (the skill's spread) is held this long before a new one is drawn.
+constexpr double kAimOffsetHold = 0.5;
+// Fire: the shot is taken when the aim is within the angle that the aimed part fills at its
+// distance (half sizes in metres), never narrower than kMinFireCone degrees.
+constexpr float kHeadHalfSize = 0.12f, kBodyHalfSize = 0.2f;
+constexpr float kMinFireCone = 0.3f;
+// Reach: as far as the gun carries (kRangeShare of its range) and the bot's spread still lands
+// within kSpreadLanding metres, but never nearer than kMinReach.
+constexpr float kRangeShare = 0.8f, kSpreadLanding = 0.5f, kMinReach = 8.0f;
+constexpr float kMinSpreadDegrees = 0.01f;
+// Steering: hurt below this share of full health, the bot walks to a health pickup; a zombie
+// nearer than kZombieTooClose is backed away from; with none in sight it walks to the nearest
+// enemy until kCloseEnough.
+constexpr float kLowHealthShare = 0.4f;
+constexpr float kZombieTooClose = 7.0f;
+constexpr float kCloseEnough = 2.0f;
+}  // namespace
+
+AutoPlayer::Sight AutoPlayer::ChooseTarget(const std::vector<Target>& enemies, const GameObject& body,
+                                           Vec3 eye) {
     // The nearest enemy in sight; the one under fire keeps the bot's attention while in sight.
-    const Target* pick = nullptr;
-    const Target* nearest = nullptr;
-    const Target* nearestZombie = nullptr;
+    Sight s;
     for (const Target& t : enemies) {
-        if (!nearest || t.distance < nearest->distance) nearest = &t;
-        if (t.zombie && (!nearestZombie || t.distance < nearestZombie->distance)) nearestZombie = &t;
+        if (!s.nearest || t.distance < s.nearest->distance) s.nearest = &t;
+        if (t.zombie && (!s.nearestZombie || t.distance < s.nearestZombie->distance)) s.nearestZombie = &t;
         if (!Visible(body, eye, t.point, *t.enemy.get())) continue;
         bool current = t.enemy == target_;
-        if (!pick || (current && t.distance < pick->distance * 1.5f) ||
-            (!(pick->enemy == target_) && t.distance < pick->distance))
-            pick = &t;
+        if (!s.pick || (current && t.distance < s.pick->distance * kKeepTargetFactor) ||
+            (!(s.pick->enemy == target_) && t.distance < s.pick->distance))
+            s.pick = &t;
     }
     Ref<GameObject> was = target_;
-    target_ = pick ? pick->enemy : Ref<GameObject>{};
+    target_ = s.pick ? s.pick->enemy : Ref<GameObject>{};
     if (!(target_ == was)) {
         targetSince_ = Now();
         offsetSince_ = -1;
     }
-    if (offsetSince_ < 0 || Now() - offsetSince_ > 0.5) {
+    return s;
+}
+
+void AutoPlayer::AimAndFire(const Sight& s, GameObject& body, GameObject& cam, Vec3 eye) {
+    if (offsetSince_ < 0 || Now() - offsetSince_ > kAimOffsetHold) {
         std::normal_distribution<float> err(0.0f, std::max(skill_.aimError, 0.0f));
         offYaw_ = skill_.aimError > 0 ? err(rng_) : 0;
         offPitch_ = skill_.aimError > 0 ? err(rng_) : 0;
         offsetSince_ = Now();
     }
-
-    auto* weapons = body.GetComponent<WeaponManager>();
-    Weapon* gun = weapons ? weapons->current() : nullptr;
-    float range = gun ? gun->range : 100.0f;
-    // As far as the gun reaches and the bot's aim still lands on a body.
-    float spread = std::tan(std::max(skill_.aimError, 0.01f) / kDegrees);
-    float reach = std::max(8.0f, std::min(0.8f * range, 0.5f / spread));
-    auto* look = cam->GetComponent<LookControl>();
+    auto* look = cam.GetComponent<LookControl>();
     float sens = look ? look->workingSensitivity : 1.0f;
     bool fire = false;
-    const Target* face = pick ? pick : nearest;
+    const Target* face = s.pick ? s.pick : s.nearest;
     if (face && Now() - targetSince_ >= skill_.reaction) {
-        Look(body, *cam, face->point, sens);
-        if (pick) {
-            Vec3 d = pick->point - eye;
-            Vec3 f = cam->transform().forward();
+        Look(body, cam, face->point, sens);
+        if (s.pick) {
+            Vec3 d = s.pick->point - eye;
+            Vec3 f = cam.transform().forward();
             float err = std::hypot(Wrap(YawOf(d) + offYaw_ - YawOf(f)), PitchOf(d) + offPitch_ - PitchOf(f));
-            float size = std::atan2(skill_.aimHead ? 0.12f : 0.2f, std::max(pick->distance, 0.1f)) * kDegrees;
-            fire = err < std::max(size, 0.3f);
+            float size =
+                std::atan2(skill_.aimHead ? kHeadHalfSize : kBodyHalfSize, std::max(s.pick->distance, 0.1f)) *
+                kDegrees;
+            fire = err < std::max(size, kMinFireCone);
         }
     } else {
         Screen().SetAxis("Joystick Look X", 0);
@@ -612,12 +623,24 @@ void AutoPlayer::Fight() {
             Screen().Release("Fire");
         firing_ = fire;
     }
+}
 
+float AutoPlayer::Reach(const GameObject& body) const {
+    auto* weapons = body.GetComponent<WeaponManager>();
+    Weapon* gun = weapons ? weapons->current() : nullptr;
+    float range = gun ? gun->range : 100.0f;
+    float spread = std::tan(std::max(skill_.aimError, kMinSpreadDegrees) / kDegrees);
+    return std::max(kMinReach, std::min(kRangeShare * range, kSpreadLanding / spread));
+}
+
+void AutoPlayer::Steer(const Sight& s, const PlayerCharacter& player, float reach) {
     // Where to walk: to a health pickup when hurt, away from a zombie too close, towards the
     // nearest enemy when none is in sight or the one in sight is too far to hit.
+    const GameObject& body = player.gameObject();
+    Vec3 me = body.transform().position();
     Vec3 move{};
     HealthPickup* kit = nullptr;
-    if (player->hitPoints < 0.4f * player->maximumHitPoints) {
+    if (player.hitPoints < kLowHealthShare * player.maximumHitPoints) {
         float bestD = std::numeric_limits<float>::max();
         for (HealthPickup* h : FindObjectsOfType<HealthPickup>()) {
             float dd = (h->transform().position() - me).Length();
@@ -629,13 +652,13 @@ void AutoPlayer::Fight() {
     }
     if (kit) {
         move = kit->transform().position() - me;
-    } else if (nearestZombie && nearestZombie->distance < 7.0f) {
-        move = me - nearestZombie->enemy->transform().position();
-    } else if (!pick && nearest && nearest->distance > 2.0f) {
+    } else if (s.nearestZombie && s.nearestZombie->distance < kZombieTooClose) {
+        move = me - s.nearestZombie->enemy->transform().position();
+    } else if (!s.pick && s.nearest && s.nearest->distance > kCloseEnough) {
         // Nothing in sight: towards the nearest enemy, round or through what hides it.
-        move = nearest->enemy->transform().position() - me;
-    } else if (pick && pick->distance > reach) {
-        move = pick->enemy->transform().position() - me;  // in sight but too far to hit
+        move = s.nearest->enemy->transform().position() - me;
+    } else if (s.pick && s.pick->distance > reach) {
+        move = s.pick->enemy->transform().position() - me;  // in sight but too far to hit
     }
     move.y = 0;
     float mx = 0, my = 0;
@@ -648,6 +671,21 @@ void AutoPlayer::Fight() {
     }
     Screen().SetAxis("Joystick Move X", mx);
     Screen().SetAxis("Joystick Move Y", my);
+}
+
+void AutoPlayer::Fight() {
+    auto* player = FindObjectOfType<PlayerCharacter>();
+    GameObject* cam = player ? player->camera() : nullptr;
+    if (!player || !cam || player->restarting) {
+        ReleaseControls();
+        return;
+    }
+    GameObject& body = player->gameObject();
+    Vec3 eye = cam->transform().position();
+    std::vector<Target> enemies = Enemies(eye);
+    Sight sight = ChooseTarget(enemies, body, eye);
+    AimAndFire(sight, body, *cam, eye);
+    Steer(sight, *player, Reach(body));
 }
 
 }  // namespace ws::bot

@@ -25,6 +25,7 @@ class Runtime;
 namespace ws {
 class GameObject;
 class Component;
+class PlayerCharacter;
 }  // namespace ws
 
 namespace ws::bot {
@@ -120,7 +121,18 @@ private:
     void Shop();
     void LevelSelect();
     void Mission();
+    // A mission frame's fighting, in three steps: which enemy to fight, aiming and firing at
+    // it, and where to walk.
+    struct Sight {
+        const Target* pick = nullptr;  // the enemy in sight that the bot fights
+        const Target* nearest = nullptr;
+        const Target* nearestZombie = nullptr;
+    };
     void Fight();
+    Sight ChooseTarget(const std::vector<Target>& enemies, const GameObject& body, Vec3 eye);
+    void AimAndFire(const Sight& sight, GameObject& body, GameObject& cam, Vec3 eye);
+    float Reach(const GameObject& body) const;  // how far off the bot can still hit
+    void Steer(const Sight& sight, const PlayerCharacter& player, float reach);
     void EndMission(const std::string& result);
     int NextMode() const;
     std::vector<Target> Enemies(Vec3 eye);

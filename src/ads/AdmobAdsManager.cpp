@@ -215,6 +215,19 @@ const char* FormatName(AdmobAdsManager::Format f) {
 }
 }  // namespace
 
+bool AdmobAdsManager::MayLoad(Format f, bool ready, AdsLoadingStatus status, bool needsStart) {
+    if (needsStart && !isAdmobInitialized) {
+        Refused(f);
+        return false;
+    }
+    if (ready || status == AdsLoadingStatus::Loading) return false;
+    if (!NetworkReachable()) {
+        Refused(f);
+        return false;
+    }
+    return true;
+}
+
 void AdmobAdsManager::Refused(Format f) {
     if (adsRetry) recovery_[f].waiting = true;
 }

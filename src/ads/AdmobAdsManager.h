@@ -220,7 +220,14 @@ private:
     void RewardedInterstitialPaid(int t);
     static void SetRewardedInterstitialFlags(bool h, bool m, bool l);
 
-    // banners
+    // The load guard every waterfall shares: false (and the refusal remembered for the recovery
+    // rule) when the format cannot load now; `needsStart`: the primary network must have started.
+    bool MayLoad(Format f, bool ready, AdsLoadingStatus status, bool needsStart = true);
+
+    // banners, by slot (0 first small, 1 second small, 2 medium)
+    void LoadBanner(int slot);
+    void ShowBannerSlot(int slot, int pos);
+    void HideBannerSlot(int slot);
     void BindBanner(int slot, int tier);
     void BannerLoaded(int slot, int tier);
     void BannerFailed(int slot, int tier, MobileAds::AdError e);

@@ -1,6 +1,10 @@
 // The three banner slots (first and second small banner, medium rectangle), each over a Medium
 // and a Low tier of the primary network. Slots: 0 first small, 1 second small, 2 medium; tiers:
 // 0 medium, 1 low.
+//
+// One load, show and hide for every slot, driven by the slot's row of kSlots: the slots differ
+// only in their units, sizes and positions, and in which log lines and analytics events each
+// step writes (and where in the step), which the scenarios pin.
 #include <exception>
 
 #include "ads/AdmobAdsManager.h"
@@ -11,41 +15,176 @@ namespace ws {
 using admob::Log;
 using admob::Send;
 using A = AdmobAdsManager;
+using View = std::shared_ptr<MobileAds::BannerView>;
 
 namespace {
 
-struct SlotState {
-    bool& medium;
-    bool& low;
-    bool& loaded;
-    AdsLoadingStatus& state;
-    AdHook& lowHook;
+constexpr int kNone = -1;  // no analytics event at this step
+
+// Where a show writes its log line, relative to the view's hide, show and move.
+enum class ShowLog { BeforeHide, AfterHide, AfterMove };
+
+struct BannerSlot {
+    A::Format format;
+    bool* tierFlag[2];  // the waterfall's current tier
+    bool* loaded;
+    AdsLoadingStatus* state;
+    AdHook* lowHook;          // fired to load the Low tier when the Medium tier has no inventory
+    AdHook* mediumHook;       // left by a Medium load (the first slot only), else null
+    void (Handler::*load)();  // what the hooks hold
+    std::string ADMobID::*unit[2];
+    View A::*view[2];
+    MobileAds::AdSize size;
+    int position;  // where a new view is placed
+
+    // load
+    int loadEvent[2];
+    const char* loadLog[2];
+    // loaded
+    int loadedEvent[2];
+    const char* loadedLog[2];
+    bool loadedLeavesLowHook[2];
+    bool loadedSetsTier;
+    // failed
+    bool lowHandlesEveryFailure;  // the Low tier's failure is handled whatever the flags say
+    AdsLoadingStatus failedState;
+    const char* noInventoryLog;  // + "M_Ecpm :: ERROR" / "L_Ecpm :: ERROR"
+    int failedEvent[2];
+    const char* failedLog[2];
+    // opening and closing reports (only the medium rectangle listens to them)
+    bool reportsShows;
+    // show
+    bool showNeedsServerAds;
+    bool showTriesLowWithoutView;  // a Medium flag without a view falls through to Low
+    bool showLoadsWithoutTier;
+    int showEvent[2];
+    const char* showLog[2];
+    ShowLog showLogAt[2];
+    const char* showError;
+    // hide
+    bool hides[2];
+    bool hideStopsAtFirst;
+    const char* hideLog[2];
+    bool hideLogFirst[2];
 };
 
-SlotState Slot(int slot) {
-    switch (slot) {
-        case 0:
-            return {A::FirstBanner_Medium_Ecpm, A::FirstBanner_Low_Ecpm, A::isSmallBannerLoadedFirst,
-                    Handler::smallBannerStatus, A::First_Small_Banner_Low_Ecpm};
-        case 1:
-            return {A::SecondBanner_Medium_Ecpm, A::SecondBanner_Low_Ecpm, A::isSmallBannerLoadedSecond,
-                    Handler::small2ndBannerStatus, A::Second_Small_banner_Low_Ecpm};
-        default:
-            return {A::MediumBanner_Medium_Ecpm, A::MediumBanner_Low_Ecpm, A::isMediumBannerLoaded,
-                    Handler::mediumBannerStatus, A::MediumbannerLowEcpm};
-    }
-}
+const BannerSlot kSlots[3] = {
+    {A::kFirstBanner,
+     {&A::FirstBanner_Medium_Ecpm, &A::FirstBanner_Low_Ecpm},
+     &A::isSmallBannerLoadedFirst,
+     &Handler::smallBannerStatus,
+     &A::First_Small_Banner_Low_Ecpm,
+     &A::First_Small_Banner_Medium_Ecpm,
+     &Handler::LoadFirstSmallBanner,
+     {&ADMobID::SmallBanner_First_Medium_Ecpm, &ADMobID::Small_banners_First_Ecpm},
+     {&A::SmallBanner_First_Medium_Ecpm, &A::SmallBanner_First_ECPM},
+     MobileAds::AdSize::Banner,
+     2,
+     {kNone, kNone},
+     {"FirstSmallBanner_M_Ecpm", "FirstSmallBanner_L_Ecpm"},
+     {kNone, kNone},
+     {"GR >> FirstSmallBanner_M_Loaded_Ecpm", "GR >> FirstSmallBanner_l_Loaded_Ecpm"},
+     {true, false},
+     true,
+     true,
+     AdsLoadingStatus::NoInventory,
+     nullptr,
+     {kNone, kNone},
+     {"GR >> FirstSmallBanner_M_Fail_Ecpm", "GR >> FirstSmallBanner_l_Fail_Ecpm"},
+     false,
+     true,
+     true,
+     true,
+     {kNone, kNone},
+     {"GR >> FirstBanner_Medium_Ecpm_Show", "GR >> SmallBanner_First_ECPM_Show"},
+     {ShowLog::BeforeHide, ShowLog::AfterHide},
+     "Small Banner Error: ",
+     {true, true},
+     true,
+     {"GR >> Admob:smallBanner:Hide_M_Ecpm", "GR >> Admob:smallBanner:Hide_L_Ecpm"},
+     {false, true}},
+    {A::kSecondBanner,
+     {&A::SecondBanner_Medium_Ecpm, &A::SecondBanner_Low_Ecpm},
+     &A::isSmallBannerLoadedSecond,
+     &Handler::small2ndBannerStatus,
+     &A::Second_Small_banner_Low_Ecpm,
+     nullptr,
+     &Handler::LoadSecondSmallBanner,
+     {&ADMobID::SmallBanner_Second_Medium_Ecpm, &ADMobID::Small_banners_Second_Ecpm},
+     {&A::SmallBanner_2nd_Medium_Ecpm, &A::SmallBanner_2nd_ECPM},
+     MobileAds::AdSize::Banner,
+     3,
+     {kNone, kNone},
+     {"SecondSmallBanner_M_Ecpm", "SecondSmallBanner_L_Ecpm"},
+     {kNone, kNone},
+     {"GR >> 2ndSmallBanner_M_Loaded_Ecpm", "GR >> 2ndSmallBanner_l_Loaded_Ecpm"},
+     {true, true},
+     true,
+     false,
+     AdsLoadingStatus::NoInventory,
+     nullptr,
+     {kNone, kNone},
+     {"GR >> 2ndSmallBanner_M_Failed_Ecpm", "GR >> 2ndSmallBanner_l_Fail_Ecpm"},
+     false,
+     false,
+     true,
+     true,
+     {kNone, kNone},
+     {"GR >> SecondBanner_Medium__Ecpm_Show", "GR >> SecondBanner_Low_Ecpm_Show"},
+     {ShowLog::AfterMove, ShowLog::AfterMove},
+     "Small Banner Error: ",
+     {false, true},
+     false,
+     {nullptr, nullptr},
+     {false, false}},
+    {A::kMediumBanner,
+     {&A::MediumBanner_Medium_Ecpm, &A::MediumBanner_Low_Ecpm},
+     &A::isMediumBannerLoaded,
+     &Handler::mediumBannerStatus,
+     &A::MediumbannerLowEcpm,
+     nullptr,
+     &Handler::LoadMediumBanner,
+     {&ADMobID::MediumBanner_Medium_Ecpm, &ADMobID::MediumBanner_Ecpm},
+     {&A::MediumBannerMediumEcpm, &A::MediumBannerLowEcpm},
+     MobileAds::AdSize::MediumRectangle,
+     4,
+     {int(AdmobEvents::MediumBanner_Load_MediumEcpm), int(AdmobEvents::MediumBanner_Load_LowEcpm)},
+     {nullptr, nullptr},
+     {int(AdmobEvents::MediumBanner_Loaded_MediumEcpm), int(AdmobEvents::MediumBanner_Loaded_LowEcpm)},
+     {nullptr, nullptr},
+     {true, false},
+     false,
+     false,
+     AdsLoadingStatus::NotLoaded,
+     "GR >> Admob:mediumBanner:NoInventory_",
+     {int(AdmobEvents::MediumBanner_NoInventory_MediumEcpm),
+      int(AdmobEvents::MediumBanner_NoInventory_LowEcpm)},
+     {nullptr, nullptr},
+     true,
+     false,
+     false,
+     false,
+     {int(AdmobEvents::MediumBanner_Show_MediumEcpm), int(AdmobEvents::MediumBanner_Show_LowEcpm)},
+     {nullptr, nullptr},
+     {ShowLog::AfterMove, ShowLog::AfterMove},
+     "Medium Banner Error: ",
+     {true, true},
+     false,
+     {"GR >> Admob:mediumBanner:Hide_M_Ecpm", "GR >> Admob:mediumBanner:Hide_M_Ecpm"},
+     {true, true}},
+};
 
-A::Format SlotFormat(int slot) {
-    return slot == 0 ? A::kFirstBanner : slot == 1 ? A::kSecondBanner : A::kMediumBanner;
+void SendIf(int event) {
+    if (event != kNone) Send(event);
+}
+void LogIf(const char* line) {
+    if (line) Log(line);
 }
 
 }  // namespace
 
 std::shared_ptr<MobileAds::BannerView>& AdmobAdsManager::BannerTier(int slot, int tier) {
-    if (slot == 0) return tier == 0 ? SmallBanner_First_Medium_Ecpm : SmallBanner_First_ECPM;
-    if (slot == 1) return tier == 0 ? SmallBanner_2nd_Medium_Ecpm : SmallBanner_2nd_ECPM;
-    return tier == 0 ? MediumBannerMediumEcpm : MediumBannerLowEcpm;
+    return this->*kSlots[slot].view[tier];
 }
 
 void AdmobAdsManager::PutBanner(std::shared_ptr<MobileAds::BannerView>& slot,
@@ -58,89 +197,32 @@ bool AdmobAdsManager::IsSmallFirstBannerReady() { return isSmallBannerLoadedFirs
 bool AdmobAdsManager::IsSecondBannerReady() { return isSmallBannerLoadedSecond; }
 bool AdmobAdsManager::IsMediumBannerReady() { return isMediumBannerLoaded; }
 
-void AdmobAdsManager::LoadFirstSmallBanner() {
-    SlotState s = Slot(0);
-    if (IsSmallFirstBannerReady() || s.state == AdsLoadingStatus::Loading) return;
-    if (!NetworkReachable()) {
-        Refused(kFirstBanner);
-        return;
-    }
-    std::shared_ptr<MobileAds::BannerView>* view;
-    if (s.medium) {
-        view = &SmallBanner_First_Medium_Ecpm;
-        PutBanner(*view, std::make_shared<MobileAds::BannerView>(ADMOB_ID.SmallBanner_First_Medium_Ecpm,
-                                                                 MobileAds::AdSize::Banner, 2));
-        First_Small_Banner_Medium_Ecpm.Unsubscribe(Entry(&Handler::LoadFirstSmallBanner));
-        First_Small_Banner_Low_Ecpm.Subscribe(Entry(&Handler::LoadFirstSmallBanner));
-        Log("FirstSmallBanner_M_Ecpm");
-        BindBanner(0, 0);
-    } else if (s.low) {
-        view = &SmallBanner_First_ECPM;
-        PutBanner(*view, std::make_shared<MobileAds::BannerView>(ADMOB_ID.Small_banners_First_Ecpm,
-                                                                 MobileAds::AdSize::Banner, 2));
-        Log("FirstSmallBanner_L_Ecpm");
-        BindBanner(0, 1);
-    } else {
-        return;
-    }
-    (*view)->LoadAd(MobileAds::AdRequest{});
-    (*view)->Hide();
-}
+void AdmobAdsManager::LoadFirstSmallBanner() { LoadBanner(0); }
+void AdmobAdsManager::LoadSecondSmallBanner() { LoadBanner(1); }
+void AdmobAdsManager::LoadMediumBanner() { LoadBanner(2); }
+void AdmobAdsManager::ShowSmallFirstBanner(int pos) { ShowBannerSlot(0, pos); }
+void AdmobAdsManager::ShowSecondBanner(int pos) { ShowBannerSlot(1, pos); }
+void AdmobAdsManager::ShowMediumBanner(int pos) { ShowBannerSlot(2, pos); }
+void AdmobAdsManager::HideFirstSmallBannerEvent() { HideBannerSlot(0); }
+void AdmobAdsManager::HideSecondSmallBannerEvent() { HideBannerSlot(1); }
+void AdmobAdsManager::HideMediumBannerEvent() { HideBannerSlot(2); }
 
-void AdmobAdsManager::LoadSecondSmallBanner() {
-    SlotState s = Slot(1);
-    if (IsSecondBannerReady() || s.state == AdsLoadingStatus::Loading) return;
-    if (!NetworkReachable()) {
-        Refused(kSecondBanner);
-        return;
+void AdmobAdsManager::LoadBanner(int slot) {
+    const BannerSlot& s = kSlots[slot];
+    if (!MayLoad(s.format, *s.loaded, *s.state, false)) return;
+    const int tier = *s.tierFlag[0] ? 0 : *s.tierFlag[1] ? 1 : -1;
+    if (tier < 0) return;
+    SendIf(s.loadEvent[tier]);
+    View& view = BannerTier(slot, tier);
+    PutBanner(view, std::make_shared<MobileAds::BannerView>(ADMOB_ID.*s.unit[tier], s.size, s.position));
+    if (tier == 0) {
+        if (s.mediumHook) s.mediumHook->Unsubscribe(Entry(s.load));
+        s.lowHook->Subscribe(Entry(s.load));
     }
-    std::shared_ptr<MobileAds::BannerView>* view;
-    if (s.medium) {
-        view = &SmallBanner_2nd_Medium_Ecpm;
-        PutBanner(*view, std::make_shared<MobileAds::BannerView>(ADMOB_ID.SmallBanner_Second_Medium_Ecpm,
-                                                                 MobileAds::AdSize::Banner, 3));
-        Second_Small_banner_Low_Ecpm.Subscribe(Entry(&Handler::LoadSecondSmallBanner));
-        Log("SecondSmallBanner_M_Ecpm");
-        BindBanner(1, 0);
-    } else if (s.low) {
-        view = &SmallBanner_2nd_ECPM;
-        PutBanner(*view, std::make_shared<MobileAds::BannerView>(ADMOB_ID.Small_banners_Second_Ecpm,
-                                                                 MobileAds::AdSize::Banner, 3));
-        Log("SecondSmallBanner_L_Ecpm");
-        BindBanner(1, 1);
-    } else {
-        return;
-    }
-    (*view)->LoadAd(MobileAds::AdRequest{});
-    (*view)->Hide();
-}
-
-void AdmobAdsManager::LoadMediumBanner() {
-    SlotState s = Slot(2);
-    if (IsMediumBannerReady() || s.state == AdsLoadingStatus::Loading) return;
-    if (!NetworkReachable()) {
-        Refused(kMediumBanner);
-        return;
-    }
-    std::shared_ptr<MobileAds::BannerView>* view;
-    if (s.medium) {
-        Send(int(AdmobEvents::MediumBanner_Load_MediumEcpm));
-        view = &MediumBannerMediumEcpm;
-        PutBanner(*view, std::make_shared<MobileAds::BannerView>(ADMOB_ID.MediumBanner_Medium_Ecpm,
-                                                                 MobileAds::AdSize::MediumRectangle, 4));
-        MediumbannerLowEcpm.Subscribe(Entry(&Handler::LoadMediumBanner));
-        BindBanner(2, 0);
-    } else if (s.low) {
-        Send(int(AdmobEvents::MediumBanner_Load_LowEcpm));
-        view = &MediumBannerLowEcpm;
-        PutBanner(*view, std::make_shared<MobileAds::BannerView>(ADMOB_ID.MediumBanner_Ecpm,
-                                                                 MobileAds::AdSize::MediumRectangle, 4));
-        BindBanner(2, 1);
-    } else {
-        return;
-    }
-    (*view)->LoadAd(MobileAds::AdRequest{});
-    (*view)->Hide();
+    LogIf(s.loadLog[tier]);
+    BindBanner(slot, tier);
+    view->LoadAd(MobileAds::AdRequest{});
+    view->Hide();
 }
 
 void AdmobAdsManager::BindBanner(int slot, int tier) {
@@ -152,7 +234,7 @@ void AdmobAdsManager::BindBanner(int slot, int tier) {
     view->AddOnAdFailedToLoad([me, slot, tier](MobileAds::AdError e) {
         admob::Later(me, [slot, tier, e](AdmobAdsManager& p) { p.BannerFailed(slot, tier, e); });
     });
-    if (slot != 2) return;  // small banners report loads only
+    if (!kSlots[slot].reportsShows) return;
     view->AddOnAdOpening([me, slot, tier] {
         admob::Later(me, [slot, tier](AdmobAdsManager& p) { p.BannerOpening(slot, tier); });
     });
@@ -162,165 +244,92 @@ void AdmobAdsManager::BindBanner(int slot, int tier) {
 }
 
 void AdmobAdsManager::BannerLoaded(int slot, int tier) {
-    SlotState s = Slot(slot);
-    if (!(tier == 0 ? s.medium : s.low)) return;
-    s.state = AdsLoadingStatus::Loaded;
-    if (slot == 0) {
-        if (tier == 0) {
-            s.lowHook.Unsubscribe(Entry(&Handler::LoadFirstSmallBanner));
-            Log("GR >> FirstSmallBanner_M_Loaded_Ecpm");
-        }
-        s.loaded = true;
-        s.medium = tier == 0;
-        s.low = tier == 1;
-        if (tier == 1) Log("GR >> FirstSmallBanner_l_Loaded_Ecpm");
-    } else if (slot == 1) {
-        if (tier == 0) Log("GR >> 2ndSmallBanner_M_Loaded_Ecpm");
-        s.lowHook.Unsubscribe(Entry(&Handler::LoadSecondSmallBanner));
-        s.loaded = true;
-        s.medium = tier == 0;
-        s.low = tier == 1;
-        if (tier == 1) Log("GR >> 2ndSmallBanner_l_Loaded_Ecpm");
-    } else {
-        Send(tier == 0 ? 45 : 46);
-        if (tier == 0) s.lowHook.Unsubscribe(Entry(&Handler::LoadMediumBanner));
-        s.loaded = true;
+    const BannerSlot& s = kSlots[slot];
+    if (!*s.tierFlag[tier]) return;
+    *s.state = AdsLoadingStatus::Loaded;
+    SendIf(s.loadedEvent[tier]);
+    if (s.loadedLeavesLowHook[tier]) s.lowHook->Unsubscribe(Entry(s.load));
+    *s.loaded = true;
+    if (s.loadedSetsTier) {
+        *s.tierFlag[0] = tier == 0;
+        *s.tierFlag[1] = tier == 1;
     }
-    Filled(SlotFormat(slot));
+    LogIf(s.loadedLog[tier]);
+    Filled(s.format);
 }
 
 void AdmobAdsManager::BannerFailed(int slot, int tier, MobileAds::AdError e) {
-    SlotState s = Slot(slot);
-    // The first small banner's low tier handles every failure, whatever the flags say.
-    const bool always = slot == 0 && tier == 1;
-    if (!always && !(tier == 0 ? s.medium : s.low)) return;
-    if (slot == 2) {
-        s.state = AdsLoadingStatus::NotLoaded;
-        Log(std::string("GR >> Admob:mediumBanner:NoInventory_") + (tier == 0 ? "M" : "L") +
-            "_Ecpm :: " + e.ToString());
-        Send(tier == 0 ? 51 : 52);
-    } else {
-        s.state = AdsLoadingStatus::NoInventory;
-    }
-    if (slot == 0)
-        Log(tier == 0 ? "GR >> FirstSmallBanner_M_Fail_Ecpm" : "GR >> FirstSmallBanner_l_Fail_Ecpm");
-    if (slot == 1 && tier == 1) Log("GR >> 2ndSmallBanner_l_Fail_Ecpm");
+    const BannerSlot& s = kSlots[slot];
+    const bool always = tier == 1 && s.lowHandlesEveryFailure;
+    if (!always && !*s.tierFlag[tier]) return;
+    *s.state = s.failedState;
+    if (s.noInventoryLog)
+        Log(std::string(s.noInventoryLog) + (tier == 0 ? "M" : "L") + "_Ecpm :: " + e.ToString());
+    SendIf(s.failedEvent[tier]);
+    *s.loaded = false;
     if (tier == 0) {
-        if (slot == 2) {
-            s.medium = false;
-            s.low = true;
-            s.loaded = false;
-        } else {
-            s.loaded = false;
-            s.medium = false;
-            s.low = true;
-        }
-        if (slot == 1) Log("GR >> 2ndSmallBanner_M_Failed_Ecpm");
-        s.lowHook.Fire();
-    } else {
-        s.loaded = false;
-        Failed(SlotFormat(slot));
+        *s.tierFlag[0] = false;
+        *s.tierFlag[1] = true;
     }
+    LogIf(s.failedLog[tier]);
+    if (tier == 0)
+        s.lowHook->Fire();
+    else
+        Failed(s.format);
 }
 
 void AdmobAdsManager::BannerOpening(int slot, int tier) {
-    SlotState s = Slot(slot);
-    if (!(tier == 0 ? s.medium : s.low)) return;
-    Send(tier == 0 ? 48 : 49);
-    if (tier == 0) s.lowHook.Unsubscribe(Entry(&Handler::LoadMediumBanner));
+    const BannerSlot& s = kSlots[slot];
+    if (!*s.tierFlag[tier]) return;
+    Send(tier == 0 ? int(AdmobEvents::MediumBanner_Displayed_MediumEcpm)
+                   : int(AdmobEvents::MediumBanner_Displayed_LowEcpm));
+    if (tier == 0) s.lowHook->Unsubscribe(Entry(s.load));
 }
 
 void AdmobAdsManager::BannerClosed(int slot, int tier) {
-    SlotState s = Slot(slot);
+    const BannerSlot& s = kSlots[slot];
     if (tier == 0) {
-        s.lowHook.Unsubscribe(Entry(&Handler::LoadMediumBanner));
-    } else if (s.low) {
+        s.lowHook->Unsubscribe(Entry(s.load));
+    } else if (*s.tierFlag[1]) {
         Log("GR >> Admob:mediumBanner:Closed");
     }
 }
 
-namespace {
-// Hide, show, then move: the position given to the show wins over the view's own.
-void Present(MobileAds::BannerView& v, int pos) {
-    v.Hide();
-    v.Show();
-    v.SetPosition(pos);
-}
-}  // namespace
-
-void AdmobAdsManager::ShowSmallFirstBanner(int pos) {
-    if (!isAdmobInitialized || !ServerAds) return;
+void AdmobAdsManager::ShowBannerSlot(int slot, int pos) {
+    const BannerSlot& s = kSlots[slot];
+    if (!isAdmobInitialized || (s.showNeedsServerAds && !ServerAds)) return;
     try {
-        if (FirstBanner_Medium_Ecpm && SmallBanner_First_Medium_Ecpm) {
-            Log("GR >> FirstBanner_Medium_Ecpm_Show");
-            Present(*SmallBanner_First_Medium_Ecpm, pos);
-        } else if (FirstBanner_Low_Ecpm && SmallBanner_First_ECPM) {
-            SmallBanner_First_ECPM->Hide();
-            Log("GR >> SmallBanner_First_ECPM_Show");
-            SmallBanner_First_ECPM->Show();
-            SmallBanner_First_ECPM->SetPosition(pos);
+        for (int tier = 0; tier < 2; ++tier) {
+            if (!*s.tierFlag[tier]) continue;
+            MobileAds::BannerView* view = BannerTier(slot, tier).get();
+            if (!view && s.showTriesLowWithoutView) continue;
+            SendIf(s.showEvent[tier]);
+            if (view) {
+                // Hide, show, then move: the position given to the show wins over the view's own.
+                if (s.showLogAt[tier] == ShowLog::BeforeHide) LogIf(s.showLog[tier]);
+                view->Hide();
+                if (s.showLogAt[tier] == ShowLog::AfterHide) LogIf(s.showLog[tier]);
+                view->Show();
+                view->SetPosition(pos);
+                if (s.showLogAt[tier] == ShowLog::AfterMove) LogIf(s.showLog[tier]);
+            }
+            break;
         }
-        if (!FirstBanner_Medium_Ecpm && !FirstBanner_Low_Ecpm) LoadFirstSmallBanner();
+        if (s.showLoadsWithoutTier && !*s.tierFlag[0] && !*s.tierFlag[1]) LoadBanner(slot);
     } catch (const std::exception& e) {
-        Log(std::string("Small Banner Error: ") + e.what());
+        Log(std::string(s.showError) + e.what());
     }
 }
 
-void AdmobAdsManager::ShowSecondBanner(int pos) {
-    if (!isAdmobInitialized) return;
-    try {
-        if (SecondBanner_Medium_Ecpm && SmallBanner_2nd_Medium_Ecpm) {
-            Present(*SmallBanner_2nd_Medium_Ecpm, pos);
-            Log("GR >> SecondBanner_Medium__Ecpm_Show");
-        } else if (SecondBanner_Low_Ecpm && SmallBanner_2nd_ECPM) {
-            Present(*SmallBanner_2nd_ECPM, pos);
-            Log("GR >> SecondBanner_Low_Ecpm_Show");
-        }
-        if (!SecondBanner_Medium_Ecpm && !SecondBanner_Low_Ecpm) LoadSecondSmallBanner();
-    } catch (const std::exception& e) {
-        Log(std::string("Small Banner Error: ") + e.what());
-    }
-}
-
-void AdmobAdsManager::ShowMediumBanner(int pos) {
-    if (!isAdmobInitialized) return;
-    try {
-        if (MediumBanner_Medium_Ecpm) {
-            Send(int(AdmobEvents::MediumBanner_Show_MediumEcpm));
-            if (MediumBannerMediumEcpm) Present(*MediumBannerMediumEcpm, pos);
-        } else if (MediumBanner_Low_Ecpm) {
-            Send(int(AdmobEvents::MediumBanner_Show_LowEcpm));
-            if (MediumBannerLowEcpm) Present(*MediumBannerLowEcpm, pos);
-        }
-    } catch (const std::exception& e) {
-        Log(std::string("Medium Banner Error: ") + e.what());
-    }
-}
-
-void AdmobAdsManager::HideFirstSmallBannerEvent() {
-    if (SmallBanner_First_Medium_Ecpm) {
-        SmallBanner_First_Medium_Ecpm->Hide();
-        Log("GR >> Admob:smallBanner:Hide_M_Ecpm");
-        return;
-    }
-    if (SmallBanner_First_ECPM) {
-        Log("GR >> Admob:smallBanner:Hide_L_Ecpm");
-        SmallBanner_First_ECPM->Hide();
-    }
-}
-
-void AdmobAdsManager::HideSecondSmallBannerEvent() {
-    if (SmallBanner_2nd_ECPM) SmallBanner_2nd_ECPM->Hide();
-}
-
-void AdmobAdsManager::HideMediumBannerEvent() {
-    if (MediumBannerMediumEcpm) {
-        Log("GR >> Admob:mediumBanner:Hide_M_Ecpm");
-        MediumBannerMediumEcpm->Hide();
-    }
-    if (MediumBannerLowEcpm) {
-        Log("GR >> Admob:mediumBanner:Hide_M_Ecpm");
-        MediumBannerLowEcpm->Hide();
+void AdmobAdsManager::HideBannerSlot(int slot) {
+    const BannerSlot& s = kSlots[slot];
+    for (int tier = 0; tier < 2; ++tier) {
+        MobileAds::BannerView* view = BannerTier(slot, tier).get();
+        if (!s.hides[tier] || !view) continue;
+        if (s.hideLogFirst[tier]) LogIf(s.hideLog[tier]);
+        view->Hide();
+        if (!s.hideLogFirst[tier]) LogIf(s.hideLog[tier]);
+        if (s.hideStopsAtFirst) return;
     }
 }
 

@@ -36,39 +36,24 @@ const std::string& AdmobAdsManager::InterstitialUnit(int t) const {
 }
 
 bool AdmobAdsManager::IsInterstitialAdReady() {
-    const auto& ad = Interstitial_HighEcpm     ? Interstitial_High_Ecpm
-                     : Interstitial_MediumEcpm ? Interstitial_Medium_Ecpm
-                                               : Intersitial_Low_Ecpm;
+    const int t = admob::PickTier(Interstitial_HighEcpm, Interstitial_MediumEcpm, Interstitial_LowEcpm);
+    const auto& ad = InterstitialTier(t < 0 ? 2 : t);
     return ad && ad->IsLoaded();
 }
 
 void AdmobAdsManager::LoadInterstitialAd() {
-    if (!isAdmobInitialized) {
-        Refused(kInterstitial);
+    if (!MayLoad(kInterstitial, IsInterstitialAdReady(), iAdStatus)) return;
+    const int t = admob::PickTier(Interstitial_HighEcpm, Interstitial_MediumEcpm, Interstitial_LowEcpm);
+    if (t < 0) {
+        if (FallbackAds) {
+            Admob_LogHelper::LogGAEvent("Load_Fallback_Int");
+            fb::Load(ADMOB_ID.Fallback_Interstitial_ID, loadListener_);
+        }
         return;
     }
-    if (IsInterstitialAdReady() || iAdStatus == AdsLoadingStatus::Loading) return;
-    if (!NetworkReachable()) {
-        Refused(kInterstitial);
-        return;
-    }
-    int t;
-    if (Interstitial_HighEcpm) {
-        t = 0;
-        Int_Medium_Ecpm.Subscribe(Entry(&Handler::LoadInterstitialAd));
-    } else if (Interstitial_MediumEcpm) {
-        t = 1;
-        Int_Low_Ecpm.Subscribe(Entry(&Handler::LoadInterstitialAd));
-    } else if (Interstitial_LowEcpm) {
-        t = 2;
-        Int_Fallback.Subscribe(Entry(&Handler::LoadInterstitialAd));
-    } else if (FallbackAds) {
-        Admob_LogHelper::LogGAEvent("Load_Fallback_Int");
-        fb::Load(ADMOB_ID.Fallback_Interstitial_ID, loadListener_);
-        return;
-    } else {
-        return;
-    }
+    // The hook of the next tier down is what a failure of this one fires.
+    AdHook* next[] = {&Int_Medium_Ecpm, &Int_Low_Ecpm, &Int_Fallback};
+    next[t]->Subscribe(Entry(&Handler::LoadInterstitialAd));
     Send(2 + t);
     std::shared_ptr<MobileAds::InterstitialAd>& slot = InterstitialTier(t);
     // The object this load replaces is destroyed; one still on screen goes at its own close.
@@ -158,7 +143,7 @@ void AdmobAdsManager::InterstitialClosed(int t, std::weak_ptr<MobileAds::Interst
 
 void AdmobAdsManager::ShowInterstitialAd() {
     if (!isAdmobInitialized || !ServerAds) return;
-    int t = Interstitial_HighEcpm ? 0 : Interstitial_MediumEcpm ? 1 : Interstitial_LowEcpm ? 2 : -1;
+    const int t = admob::PickTier(Interstitial_HighEcpm, Interstitial_MediumEcpm, Interstitial_LowEcpm);
     if (t >= 0) {
         const auto& ad = InterstitialTier(t);
         if (ad && ad->IsLoaded()) {

@@ -30,43 +30,25 @@ std::shared_ptr<MobileAds::RewardedAd>& AdmobAdsManager::RewardedTier(int t) {
 }
 
 bool AdmobAdsManager::IsRewardedAdReady() {
-    const auto& ad = RewardVideo_High_Ecpm     ? rewardBasedVideoHighEcpm
-                     : RewardVideo_Medium_Ecpm ? rewardBasedVideoMediumEcpm
-                                               : rewardBasedVideoLowEcpm;
+    const int t = admob::PickTier(RewardVideo_High_Ecpm, RewardVideo_Medium_Ecpm, RewardVideo_Low_Ecpm);
+    const auto& ad = RewardedTier(t < 0 ? 2 : t);
     return ad && ad->IsLoaded();
 }
 
 void AdmobAdsManager::LoadRewardedVideo() {
-    if (!isAdmobInitialized) {
-        Refused(kRewardedVideo);
+    if (!MayLoad(kRewardedVideo, IsRewardedAdReady(), rAdStatus)) return;
+    const int t = admob::PickTier(RewardVideo_High_Ecpm, RewardVideo_Medium_Ecpm, RewardVideo_Low_Ecpm);
+    if (t < 0) {
+        if (FallbackRewarded) fb::Load(ADMOB_ID.Fallback_RewardedVideo);
         return;
     }
-    if (IsRewardedAdReady() || rAdStatus == AdsLoadingStatus::Loading) return;
-    if (!NetworkReachable()) {
-        Refused(kRewardedVideo);
-        return;
-    }
+    // Only the hook of the next tier down holds the load (the fallback's is never left).
     const AdHook::Entry load = Entry(&Handler::LoadRewardedVideo);
-    int t;
-    if (RewardVideo_High_Ecpm) {
-        t = 0;
-        RewardVideoMediumECPM.Subscribe(load);
-        RewardVideoLowECPM.Unsubscribe(load);
-    } else if (RewardVideo_Medium_Ecpm) {
-        t = 1;
-        RewardVideoMediumECPM.Unsubscribe(load);
-        RewardVideoLowECPM.Subscribe(load);
-    } else if (RewardVideo_Low_Ecpm) {
-        t = 2;
-        RewardVideoMediumECPM.Unsubscribe(load);
-        RewardVideoLowECPM.Unsubscribe(load);
-        RewardVideo_Fallback.Subscribe(load);
-    } else if (FallbackRewarded) {
-        fb::Load(ADMOB_ID.Fallback_RewardedVideo);
-        return;
-    } else {
-        return;
-    }
+    if (t == 0) RewardVideoMediumECPM.Subscribe(load);
+    if (t != 0) RewardVideoMediumECPM.Unsubscribe(load);
+    if (t == 1) RewardVideoLowECPM.Subscribe(load);
+    if (t != 1) RewardVideoLowECPM.Unsubscribe(load);
+    if (t == 2) RewardVideo_Fallback.Subscribe(load);
     Send(53 + t);
     BindRewarded(t);
     const auto& ad = RewardedTier(t);
@@ -174,7 +156,7 @@ void AdmobAdsManager::RewardedClosed(int t) {
 }
 
 void AdmobAdsManager::ShowRewardedVideo(RewardUserDelegate _delegate) {
-    int t = RewardVideo_High_Ecpm ? 0 : RewardVideo_Medium_Ecpm ? 1 : RewardVideo_Low_Ecpm ? 2 : -1;
+    const int t = admob::PickTier(RewardVideo_High_Ecpm, RewardVideo_Medium_Ecpm, RewardVideo_Low_Ecpm);
     if (t >= 0) {
         NotifyReward = std::move(_delegate);
         Send(56 + t);

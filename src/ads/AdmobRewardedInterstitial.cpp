@@ -41,15 +41,7 @@ bool AdmobAdsManager::IsRewardedInterstitialAdReady() {
 }
 
 void AdmobAdsManager::LoadRewardedInterstitial() {
-    if (!isAdmobInitialized) {
-        Refused(kRewardedInterstitial);
-        return;
-    }
-    if (IsRewardedInterstitialAdReady() || riAdStatus == AdsLoadingStatus::Loading) return;
-    if (!NetworkReachable()) {
-        Refused(kRewardedInterstitial);
-        return;
-    }
+    if (!MayLoad(kRewardedInterstitial, IsRewardedInterstitialAdReady(), riAdStatus)) return;
     const AdHook::Entry load = Entry(&Handler::LoadRewardedInterstitial);
     const std::string* units[] = {&ADMOB_ID.RewardedInt_High_Ecpm, &ADMOB_ID.RewardedInt_Medium_Ecpm,
                                   &ADMOB_ID.RewardedInt_Low_Ecpm};
@@ -170,10 +162,8 @@ void AdmobAdsManager::RewardedInterstitialPaid(int t) {
 void AdmobAdsManager::userEarnedRewardCallback(MobileAds::Reward) {}
 
 void AdmobAdsManager::ShowRewardedInterstitialAd(RewardUserDelegate _delegate) {
-    int t = RewardInterstitial_High_ECPM     ? 0
-            : RewardInterstitial_Medium_Ecpm ? 1
-            : RewardInterstitial_Low_Ecpm    ? 2
-                                             : -1;
+    const int t = admob::PickTier(RewardInterstitial_High_ECPM, RewardInterstitial_Medium_Ecpm,
+                                  RewardInterstitial_Low_Ecpm);
     if (t < 0) return;
     NotifyReward = std::move(_delegate);
     Send(80 + t);

@@ -25,13 +25,21 @@ const char* const kModeNames[kModes] = {"SandStorm", "Scifi", "Zombie"};
 const char* const kScenes[kModes] = {"GamePlay SandStorm", "GamePlay Scifi", "GamePlay Zombie"};
 const std::string kShop = "Canvas/GunShopPanel/GunsParent/GunScroll/";
 
-// The first live component of a registered class, and a registered field of it.
+// The first live component of a registered class (in creation order), and a registered field
+// of it. Read from the world's lists by class, not a walk over every component.
 Component* LiveOf(const char* cls) {
     const ClassInfo* c = Registry::Get().Find(cls);
     if (!c) return nullptr;
-    for (Component* comp : detail::AllComponents())
-        if (c->isInstance(comp) && comp->gameObject().activeInHierarchy()) return comp;
-    return nullptr;
+    Component* best = nullptr;
+    for (const std::vector<Component*>* list : detail::ComponentsOfType(c->type, c->isInstance))
+        for (Component* comp : *list) {
+            if (best && detail::CreationOrder(*comp) > detail::CreationOrder(*best)) break;
+            if (comp->gameObject().activeInHierarchy()) {
+                best = comp;
+                break;
+            }
+        }
+    return best;
 }
 
 template <class T>
@@ -150,9 +158,9 @@ bool AutoPlayer::Shown(std::string_view path) const {
 bool AutoPlayer::Ready() const { return Now() >= nextClick_; }
 
 bool AutoPlayer::Click(std::string_view path) {
-    for (Component* c : detail::AllComponents()) {
-        auto* b = dynamic_cast<Button*>(c);
-        if (!b || !b->gameObject().activeInHierarchy() || b->gameObject().Path() != path) continue;
+    for (GameObject* g : FindObjects(path)) {
+        auto* b = g->GetComponent<Button>();
+        if (!b) continue;
         // A press runs game code between frames: a scene it loads comes in when the press is over.
         rt_.HoldLoads(true);
         b->Click();

@@ -40,12 +40,11 @@ GameObject* FindWithTag(std::string_view tag) {
 }
 
 GameObject* FindObject(std::string_view nameOrPath, bool includeHidden) {
-    bool isPath = nameOrPath.find('/') != std::string_view::npos;
-    for (auto& o : W().Objects())
-        if ((includeHidden ? !o->destroyed() : o->activeInHierarchy()) &&
-            (isPath ? o->Path() == nameOrPath : o->name() == nameOrPath))
-            return o.get();
-    return nullptr;
+    return W().FindObject(nameOrPath, includeHidden);
+}
+
+std::vector<GameObject*> FindObjects(std::string_view nameOrPath, bool includeHidden) {
+    return W().FindObjects(nameOrPath, includeHidden);
 }
 
 GameObject* CreateObject(std::string name) { return W().NewObject(std::move(name), nullptr); }

@@ -82,8 +82,61 @@ GameObject* World::NewObject(std::string name, GameObject* parent) {
     if (parent) parent->children_.push_back(go.get());
     Register(go.get());
     GameObject* p = go.get();
+    byName_[p->name_].push_back(p);
     objects_.push_back(std::move(go));
     return p;
+}
+
+void World::Unindex(GameObject& go) {
+    auto it = byName_.find(go.name_);
+    if (it == byName_.end()) return;
+    std::erase(it->second, &go);
+    if (it->second.empty()) byName_.erase(it);
+}
+
+namespace {
+// Whether the object's path from its scene root ("Root/Child/Leaf") is exactly `path`, read up
+// the parent chain without building the path.
+bool HasPath(const GameObject& go, std::string_view path) {
+    for (const GameObject* g = &go;;) {
+        const std::string& n = g->name();
+        if (path.size() < n.size() || path.substr(path.size() - n.size()) != n) return false;
+        path.remove_suffix(n.size());
+        g = g->parent();
+        if (!g) return path.empty();
+        if (path.empty() || path.back() != '/') return false;
+        path.remove_suffix(1);
+    }
+}
+}  // namespace
+
+template <class Visit>
+void World::EachAt(std::string_view nameOrPath, bool includeHidden, Visit&& visit) const {
+    const size_t slash = nameOrPath.rfind('/');
+    const bool isPath = slash != std::string_view::npos;
+    auto it = byName_.find(isPath ? nameOrPath.substr(slash + 1) : nameOrPath);
+    if (it == byName_.end()) return;
+    for (GameObject* o : it->second)
+        if ((includeHidden ? !o->destroyed_ : o->activeInHierarchy()) && (!isPath || HasPath(*o, nameOrPath)))
+            if (!visit(o)) return;
+}
+
+GameObject* World::FindObject(std::string_view nameOrPath, bool includeHidden) const {
+    GameObject* found = nullptr;
+    EachAt(nameOrPath, includeHidden, [&](GameObject* o) {
+        found = o;
+        return false;
+    });
+    return found;
+}
+
+std::vector<GameObject*> World::FindObjects(std::string_view nameOrPath, bool includeHidden) const {
+    std::vector<GameObject*> out;
+    EachAt(nameOrPath, includeHidden, [&](GameObject* o) {
+        out.push_back(o);
+        return true;
+    });
+    return out;
 }
 
 void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c, bool hasUpdate) {
@@ -129,6 +182,7 @@ void World::Discard(const std::vector<GameObject*>& roots) {
     for (GameObject* g : subtree) {
         for (auto& c : g->components_) Unregister(c.get());
         Unregister(g);
+        Unindex(*g);
     }
     std::unordered_set<GameObject*> gone(subtree.begin(), subtree.end());
     std::unordered_set<Component*> goneComps;
@@ -146,14 +200,14 @@ void World::ForgetComponents(const std::function<bool(Component*)>& gone) {
 }
 
 const std::vector<const std::vector<Component*>*>& World::ComponentsOfType(std::type_index type,
-                                                                           bool (*isA)(const Component&)) {
+                                                                           bool (*isA)(const Component*)) {
     TypeQuery& q = queries_[type];
     for (; q.classesSeen < classes_.size(); ++q.classesSeen)
         q.unknown.push_back(classes_[q.classesSeen].get());
     // A class is tested on one of its members; one with none left waits until it has one again.
     std::erase_if(q.unknown, [&](ClassList* cl) {
         if (cl->members.empty()) return false;
-        if (isA(*cl->members.front())) q.lists.push_back(&cl->members);
+        if (isA(cl->members.front())) q.lists.push_back(&cl->members);
         return true;
     });
     return q.lists;
@@ -478,6 +532,7 @@ void World::FlushDestroyed() {
         std::erase_if(objects_, [&](std::unique_ptr<GameObject>& o) {
             if (!o->destroyed_) return false;
             Unregister(o.get());
+            Unindex(*o);
             return true;
         });
         if (!pendingDestroy_) break;

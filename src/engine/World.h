@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -53,9 +54,12 @@ public:
     void KeepAcrossScenes(GameObject& go);
 
     const std::vector<Component*>& AllComponents() const { return components_; }
-    // The per-class lists holding components that pass `isA`; see platform/World.h.
+    // The per-class lists holding components that pass `isA`; see platform/SceneObjects.h.
     const std::vector<const std::vector<Component*>*>& ComponentsOfType(std::type_index type,
-                                                                        bool (*isA)(const Component&));
+                                                                        bool (*isA)(const Component*));
+    // By name or "Root/Child" path, from the index by name; see platform/SceneObjects.h.
+    GameObject* FindObject(std::string_view nameOrPath, bool includeHidden) const;
+    std::vector<GameObject*> FindObjects(std::string_view nameOrPath, bool includeHidden) const;
     static uint64_t CreationOrder(const Component& c) { return c.serial_; }
     std::vector<GameObject*> Roots() const;
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
@@ -94,6 +98,9 @@ private:
     void SetLive(Component& c, bool live);
     // Drops destroyed (or discarded) components from every list that names them.
     void ForgetComponents(const std::function<bool(Component*)>& gone);
+    void Unindex(GameObject& go);  // drops a departing object from the index by name
+    template <class Visit>
+    void EachAt(std::string_view nameOrPath, bool includeHidden, Visit&& visit) const;
 
     Runtime& rt_;
     struct Slot {
@@ -103,7 +110,15 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
-    std::vector<Component*> components_;                // creation order
+    // Objects by name, each list in creation order: a find by name or path reads one list.
+    // Names never change, so making and destroying objects are the only updates; a move keeps
+    // the name, and a path is checked up the parent chain at lookup.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> byName_;
+    std::vector<Component*> components_;  // creation order
     // Live components with an Update, in creation order: a frame visits no hidden one.
     std::vector<Component*> updaters_;
     uint64_t updatersVersion_ = 0;  // moves on whenever updaters_ changes

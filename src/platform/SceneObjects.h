@@ -16,17 +16,17 @@ namespace ws {
 namespace detail {
 // Every component of every live (not destroyed) object, in creation order.
 const std::vector<Component*>& AllComponents();
-using TypeTest = bool (*)(const Component&);
+using TypeTest = bool (*)(const Component*);
 // The components whose class passes `isA` (the classes deriving from `type`), one list per exact
 // class, each in creation order. Kept up to date by the world, so a lookup visits only those.
 const std::vector<const std::vector<Component*>*>& ComponentsOfType(std::type_index type, TypeTest isA);
 uint64_t CreationOrder(const Component& c);
 template <class T>
-bool IsA(const Component& c) {
+bool IsA(const Component* c) {
     if constexpr (std::is_base_of_v<T, Component>)
         return true;
     else
-        return dynamic_cast<const T*>(&c) != nullptr;
+        return dynamic_cast<const T*>(c) != nullptr;
 }
 }  // namespace detail
 
@@ -64,7 +64,10 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
 // Live objects only.
 GameObject* FindWithTag(std::string_view tag);
 // By name, or by a path "Root/Child" from a scene root; live objects unless `includeHidden`.
+// The first in creation order. A lookup in an index by name, not a walk over the scene.
 GameObject* FindObject(std::string_view nameOrPath, bool includeHidden = false);
+// Every object at that name or path, in creation order.
+std::vector<GameObject*> FindObjects(std::string_view nameOrPath, bool includeHidden = false);
 
 // A new, empty, shown object at the scene root.
 GameObject* CreateObject(std::string name);

@@ -353,5 +353,59 @@ TEST_F(WorldTest, TransformHierarchyKeepsWorldPlacementOnReparent) {
     EXPECT_NEAR(f.z, 1, 1e-3);
 }
 
+// Finding by name or path reads an index by name; after each making, hiding, moving and
+// destroying step it answers as a walk over every object comparing full paths would.
+TEST_F(WorldTest, FindByNameOrPathFollowsMakeHideMoveDestroy) {
+    auto under = [](GameObject* child, GameObject* parent) {
+        child->transform().SetParent(&parent->transform());
+        return child;
+    };
+    GameObject* root = CreateObject("Root");
+    GameObject* a = under(CreateObject("A"), root);
+    GameObject* leaf1 = under(CreateObject("Leaf"), a);
+    GameObject* other = CreateObject("Other");
+    GameObject* leaf2 = under(CreateObject("Leaf"), other);
+    const char* const queries[] = {
+        "Leaf",       "Root",       "A",     "Root/A", "Root/A/Leaf", "Other/Leaf", "A/Leaf",
+        "Root/A/Lea", "oot/A/Leaf", "/Root", "Root/",  "Root//A",     "Other",      ""};
+    auto check = [&](const char* step) {
+        for (bool hidden : {false, true})
+            for (const char* q : queries) {
+                std::vector<GameObject*> walk;
+                const bool isPath = std::string_view(q).find('/') != std::string_view::npos;
+                for (auto& o : rt_->world().Objects())
+                    if ((hidden ? !o->destroyed() : o->activeInHierarchy()) &&
+                        (isPath ? o->Path() == q : o->name() == q))
+                        walk.push_back(o.get());
+                EXPECT_EQ(FindObjects(q, hidden), walk)
+                    << step << ": " << q << (hidden ? " (hidden too)" : "");
+                EXPECT_EQ(FindObject(q, hidden), walk.empty() ? nullptr : walk.front()) << step << ": " << q;
+            }
+    };
+    check("made");
+    EXPECT_EQ(FindObject("Leaf"), leaf1);
+    EXPECT_EQ(FindObject("Other/Leaf"), leaf2);
+    root->SetActive(false);
+    check("hidden");
+    EXPECT_EQ(FindObject("Leaf"), leaf2);
+    EXPECT_EQ(FindObject("Root/A/Leaf", true), leaf1);
+    root->SetActive(true);
+    under(leaf1, other);
+    check("moved");
+    EXPECT_EQ(FindObjects("Other/Leaf"), (std::vector<GameObject*>{leaf1, leaf2}));
+    EXPECT_EQ(FindObject("Root/A/Leaf"), nullptr);
+    Destroy(leaf1);
+    check("destroyed, this frame");
+    rt_->Frame();
+    check("destroyed, gone");
+    GameObject* leaf3 = under(CreateObject("Leaf"), a);
+    check("made again");
+    EXPECT_EQ(FindObject("Root/A/Leaf"), leaf3);
+    Destroy(root);
+    rt_->Frame();
+    check("subtree destroyed");
+    EXPECT_EQ(FindObject("Leaf"), leaf2);
+}
+
 }  // namespace
 }  // namespace ws

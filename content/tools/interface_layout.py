@@ -66,6 +66,12 @@ def text(size, align="MiddleCenter", bold=False, color=None):
     return t
 
 
+# Banners (drawn by the ad networks over the game) take the top corners, 320x50 reference pixels,
+# and the bottom left, 300x250, while a panel that asks for one is up: no control may sit there,
+# as a tap on an ad over a button is an invalid click (tests/desktop/WindowPictures_test.cpp
+# checks every screen at several window sizes). Below this line a control clears the top banners.
+BANNER_TOP_CLEAR = 62
+
 BACKDROP = {"type": "Image", "color": "#000000B0"}  # darkens the world behind a mission's panels
 PANEL = {"type": "Image", "sprite": "dialog_background"}
 
@@ -181,18 +187,20 @@ MAIN_MENU = [
 
 
 def level_map(root):
-    """The level map: mode buttons across the top, a 5x3 grid of level tiles, start and back."""
+    """The level map: mode buttons across the top, a 5x3 grid of level tiles, start and back.
+    The mode buttons sit below the small banners of the top corners (50 reference pixels high,
+    scaled as the interface is, so clear of them at every window size)."""
     return [
-        (root + "/ModeButtons", at((0.5, 0), (0, 24), (1000, 90), pivot=(0.5, 0)), None, None),
+        (root + "/ModeButtons", at((0.5, 0), (0, BANNER_TOP_CLEAR), (1000, 90), pivot=(0.5, 0)), None, None),
         (root + "/ModeButtons/Mode*", grid(3, -330, 0, 330, 0, (300, 84)), None, None),
         (root + "/ModeButtons/Mode*/Label", None, text(32, bold=True), None),
         (root + "/ModeButtons/Mode*/Focus", at((0.5, 1), (0, 10), (300, 8)), None, None),
-        (root + "/Pages", at((0.5, 0), (0, 140), (1000, 440), pivot=(0.5, 0)), None, None),
+        (root + "/Pages", at((0.5, 0), (0, 158), (1000, 440), pivot=(0.5, 0)), None, None),
         (root + "/Pages/Page*", fill(), None, None),
         (root + "/Pages/Page*/Title", at((0.5, 0), (0, 0), (600, 50), pivot=(0.5, 0)), text(34, bold=True), None),
-        (root + "/Pages/Page*/Lock", fill(0, 60, 0, 0), None, None),
-        (root + "/Pages/Page*/Content", fill(0, 60, 0, 0), None, None),
-        (root + "/Pages/Page*/Content/Level*", grid(5, -380, -125, 190, 125, (160, 105)), None, None),
+        (root + "/Pages/Page*/Lock", fill(0, 54, 0, 0), None, None),
+        (root + "/Pages/Page*/Content", fill(0, 54, 0, 0), None, None),
+        (root + "/Pages/Page*/Content/Level*", grid(5, -380, -120, 190, 120, (160, 100)), None, None),
         (root + "/Pages/Page*/Content/Level*/Number", None, text(40, bold=True), None),
         (root + "/*Button", None, None, None),
     ]

@@ -6,6 +6,9 @@
 //   finger PATH [DX DY] a finger put down at the centre of the shown object, moved by DX, DY
 //                       pixels and held there
 //   fingers-up          every finger lifted
+//   expect-banners-clear [MIN]  no banner covers a control the player can reach (exit 1 naming
+//                       each one), with at least MIN banners on screen (default 0)
+//   window-size W H     the window resized to W x H pixels
 #include "app/ScenarioDriver.h"
 #include "app/ValueText.h"
 #include "desktop/DesktopApp.h"
@@ -51,6 +54,35 @@ const bool registered = [] {
                    }});
     ScenarioDriver::AddCommand("fingers-up", {0, 0, [](ScenarioDriver&, Args) { Window().SendFingersUp(); }});
     ScenarioDriver::AddCommand("focus-lost", {0, 0, [](ScenarioDriver&, Args) { Window().SendFocusLoss(); }});
+    ScenarioDriver::AddCommand(
+        "expect-banners-clear",
+        {0, 1, [](ScenarioDriver&, Args a) {
+             int least = 0;
+             if (!a.empty() && (!ParseInt(a[0], least) || least < 0))
+                 ScenarioDriver::Bad("expected a number of banners, got \"" + a[0] + "\"");
+             int banners = 0;
+             bool fullScreenAd = false;
+             std::vector<std::string> over = Window().BannersOverControls(banners, fullScreenAd);
+             if (fullScreenAd) ScenarioDriver::Fail("a screen without a full-screen ad", "one up");
+             if (banners < least)
+                 ScenarioDriver::Fail("at least " + std::to_string(least) + " banners on screen",
+                                      std::to_string(banners));
+             if (!over.empty()) {
+                 std::string got;
+                 for (const std::string& o : over) got += (got.empty() ? "" : "; ") + o;
+                 ScenarioDriver::Fail("no banner over a control", got);
+             }
+         }});
+    ScenarioDriver::AddCommand("window-size", {2, 2, [](ScenarioDriver&, Args a) {
+                                                   int w = 0, h = 0;
+                                                   if (!ParseInt(a[0], w) || !ParseInt(a[1], h) || w < 200 ||
+                                                       h < 200 || w > 8192 || h > 8192)
+                                                       ScenarioDriver::Bad(
+                                                           "expected a window size of 200 to 8192 "
+                                                           "pixels a side, got " +
+                                                           a[0] + " " + a[1]);
+                                                   Window().Resize(w, h);
+                                               }});
     ScenarioDriver::AddCommand("screenshot", {1, 1, [](ScenarioDriver&, Args a) {
                                                   std::string error;
                                                   if (!Window().Screenshot(a[0], error))

@@ -50,6 +50,8 @@ public:
     static bool FullScreenAdUp();
     // Whether the last drawn frame showed a full-screen ad.
     bool fullScreenShown() const { return full_.id != 0; }
+    // The banners of the last drawn frame: ad id and rectangle.
+    const std::vector<std::pair<int, Rect>>& banners() const { return banners_; }
 
 private:
     enum class Part { None, Close, Body, Banner };

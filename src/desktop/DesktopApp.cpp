@@ -396,6 +396,33 @@ bool DesktopApp::Locate(const GameObject& go, Rect& out) const {
     return true;
 }
 
+std::vector<std::string> DesktopApp::BannersOverControls(int& banners, bool& fullScreenAd) {
+    PumpEvents();
+    Render();
+    std::vector<std::string> out;
+    fullScreenAd = ads_->fullScreenShown();
+    banners = int(ads_->banners().size());
+    if (fullScreenAd) return out;  // the interface was not drawn
+    auto text = [](const Rect& r) {
+        return std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) + " " + std::to_string(int(r.w)) +
+               "x" + std::to_string(int(r.h));
+    };
+    for (const auto& [id, b] : ads_->banners())
+        for (const InterfacePass::Control& c : interface_->Reachable()) {
+            const Rect& r = c.rect;
+            bool apart = r.x >= b.x + b.w || b.x >= r.x + r.w || r.y >= b.y + b.h || b.y >= r.y + r.h;
+            if (!apart)
+                out.push_back("banner " + std::to_string(id) + " at " + text(b) + " over " +
+                              c.widget->gameObject().Path() + " at " + text(r));
+        }
+    return out;
+}
+
+void DesktopApp::Resize(int width, int height) {
+    SDL_SetWindowSize(window_.handle(), width, height);
+    PumpEvents();
+}
+
 bool DesktopApp::Screenshot(const std::string& file, std::string& error) {
     PumpEvents();
     Render();

@@ -84,6 +84,12 @@ public:
     void ShowOverlay(bool on) { overlay_.Show(on); }
     // Where the last drawn frame shows an object (its screen rectangle); false when not drawn.
     bool Locate(const GameObject& go, Rect& out) const;
+    // Draws the current state and names every banner that covers a control the player can reach
+    // (ad networks count a tap there as an invalid click), one line each; `banners` is how many
+    // banners are on screen. A full-screen ad hides every control: `fullScreenAd` says it is up.
+    std::vector<std::string> BannersOverControls(int& banners, bool& fullScreenAd);
+    // Resizes the window as a player dragging its edge would.
+    void Resize(int width, int height);
 
     // Runs after every frame the window plays, with the runtime's state settled for the frame
     // (sound: the cues of the frame, the global pause and volume).

@@ -50,8 +50,10 @@ void InterfacePass::DrawTree(GameObject& go, const Rect& parent, float scale, co
     Rect rect = layout ? layout->Place(parent, scale) : parent;
     if (layout && layout->modal) {
         modal_ = true;
-        // A dialog smaller than the window dims what it covers, so the eye goes to it.
+        // A dialog smaller than the window dims what it covers, so the eye goes to it, and
+        // everything drawn before it is out of the pointer's reach until it is answered.
         if (rect.w < screen_.w || rect.h < screen_.h) r_.Quad(screen_, Rgb(0x000000, 0.55f));
+        targets_.push_back({nullptr, screen_});
     }
     Button* button = go.GetComponent<Button>();
     if (button && !button->enabled()) button = nullptr;
@@ -210,6 +212,21 @@ void InterfacePass::DrawWorldWidgets(engine::Runtime& rt, const CameraView& cam,
             DrawText(copy, {at->x - 150 * scale, at->y - 30 * scale, 300 * scale, 60 * scale}, scale);
         }
     }
+}
+
+std::vector<InterfacePass::Control> InterfacePass::Reachable() const {
+    std::vector<Control> out;
+    for (const Target& t : targets_) {
+        const Component* c = t.widget.get();
+        if (!c || t.rect.w <= 0 || t.rect.h <= 0) continue;
+        Hit h = At(t.rect.Center());
+        const Component* got = h.button        ? static_cast<const Component*>(h.button)
+                               : h.slider      ? static_cast<const Component*>(h.slider)
+                               : h.touchButton ? static_cast<const Component*>(h.touchButton)
+                                               : static_cast<const Component*>(h.stick);
+        if (got == c && (out.empty() || out.back().widget != c)) out.push_back({c, t.rect});
+    }
+    return out;
 }
 
 InterfacePass::Hit InterfacePass::At(Vec2 p) const {

@@ -47,6 +47,13 @@ public:
     // The phone's on-screen controls are drawn and hit only while this is on.
     void ShowTouchControls(bool on) { touch_ = on; }
     Hit At(Vec2 p) const;
+    // The controls of the last drawn frame the pointer can reach (buttons, sliders, the phone's
+    // controls whose centre is not under a panel above them), with their rectangles.
+    struct Control {
+        const Component* widget = nullptr;
+        Rect rect;
+    };
+    std::vector<Control> Reachable() const;
     // Whether the last frame showed a modal panel, or a crosshair.
     bool modalShown() const { return modal_; }
     bool crosshairShown() const { return crosshair_; }

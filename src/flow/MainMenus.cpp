@@ -77,6 +77,8 @@ void MainMenus::Exit_Dialogue() {
     if (check) {
         if (GameObject* d = ExitDialogue.get()) d->SetActive(false);
         check = false;
+        // The dialog's banner goes with it, as when the player answers NO.
+        if (Handler* ads = Provider()) ads->HideMediumBannerEvent();
         return;
     }
     if (GameObject* d = ExitDialogue.get()) d->SetActive(true);
@@ -85,6 +87,9 @@ void MainMenus::Exit_Dialogue() {
 }
 
 void MainMenus::ExitAd() {
+    // The interstitial step can finish after the player has answered the dialog: its banner
+    // belongs to the dialog and would be left over the next screen's buttons.
+    if (!check) return;
     if (Handler* ads = Provider()) {
         ads->ShowMediumBanner(kBottomLeft);
         ads->LoadInterstitialAd();

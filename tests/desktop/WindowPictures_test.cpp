@@ -94,13 +94,14 @@ struct Tour {
     }
 };
 
-Tour RunTour(const char* scenario, const std::string& args = "") {
+Tour RunTour(const std::string& scenario, const std::string& args = "",
+             const std::string& screen = "1280x720") {
     Tour t;
     t.dir = test::MakeTempDir("window");
     std::string tour = scenario;
     for (size_t at; (at = tour.find("{dir}")) != std::string::npos;) tour.replace(at, 5, t.dir.string());
     test::WriteFile(t.dir / "tour.scn", tour);
-    std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(WS_BIN) + " --scenario " +
+    std::string cmd = "xvfb-run -a -s '-screen 0 " + screen + "x24' " + std::string(WS_BIN) + " --scenario " +
                       (t.dir / "tour.scn").string() + " --data-dir " + (t.dir / "data").string() + " " +
                       args + " >" + (t.dir / "out.txt").string() + " 2>&1";
     int status = std::system(cmd.c_str());
@@ -243,6 +244,95 @@ TEST(WindowPictures, FingersOnTheDrawnControlsDriveTheMission) {
     for (int y = int(fire.y); y < int(fire.y + fire.h); ++y)
         for (int x = int(fire.x); x < int(fire.x + fire.w); ++x, ++n) white += p.White(x, y);
     EXPECT_GT(white, n / 200) << "the button's label is drawn where the scene puts it";
+    fs::remove_all(tour.dir);
+}
+
+// Every screen a player meets, with the banners the game shows there, at several window sizes:
+// no banner may cover a control the player can reach (a tap there would be an ad's click, which
+// ad networks count as invalid). "{check N}" checks the current screen at every size, with at
+// least N banners up.
+const char* kBannerTour = R"(until-scene MainMenu 10
+advance 3
+{check 2}
+key escape
+frames 1
+advance 6
+{check 3}
+key escape
+frames 1
+key escape
+frames 1
+click Canvas/ExitDialogue/NoButton
+advance 9
+{check 2}
+click Canvas/MainPanel/CrossPromoButton
+advance 6
+{check 2}
+click Canvas/CloseBtn
+frames 1
+click ArmoryButton
+frames 2
+{check 2}
+click ChangeSkinBtn
+frames 2
+click Canvas/SkinShopPanel/SkinList/Groups/Gun0Skins/Skin1
+frames 2
+{check 2}
+click Canvas/SkinShopPanel/SkinList/BuyBtn
+frames 2
+{check 2}
+click Canvas/SkinShopPanel/NotEnoughCoins/OkBtn
+frames 1
+click Canvas/SkinShopPanel/SkinList/BackBtn
+frames 2
+click Canvas/GunShopPanel/GunsParent/GunScroll/NextBtn
+frames 2
+{check 2}
+load-scene LevelSelection
+frames 2
+{check 2}
+set-int SelectedLevel 0
+set-static GameManager.ModeNum 2
+load-scene "GamePlay Zombie"
+frames 2
+{check 2}
+call GamePlay.StartGame
+invulnerable on
+frames 2
+{check 2}
+click GotItButton
+advance 6
+{check 2}
+key escape
+frames 1
+advance 6
+{check 3}
+click ResumeButton
+frames 1
+call GamePlay.LevelFailed
+frames 2
+{check 3}
+)";
+
+std::string WithChecks(std::string tour) {
+    const char* sizes[] = {"1280 720", "800 600", "1024 768", "1920 1080", "2400 1080"};
+    for (size_t at; (at = tour.find("{check ")) != std::string::npos;) {
+        size_t end = tour.find('}', at);
+        std::string least = tour.substr(at + 7, end - at - 7), block;
+        for (const char* size : sizes)
+            block += std::string("window-size ") + size + "\nexpect-banners-clear " + least + "\n";
+        block += "window-size 1280 720";
+        tour.replace(at, end - at + 1, block);
+    }
+    return tour;
+}
+
+TEST(WindowPictures, NoBannerCoversAControlAtAnyWindowSize) {
+#ifdef WS_SANITIZED
+    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
+#endif
+    Tour tour = RunTour(WithChecks(kBannerTour), "--touch", "2400x1440");
+    EXPECT_EQ(tour.code, 0) << tour.output;
     fs::remove_all(tour.dir);
 }
 

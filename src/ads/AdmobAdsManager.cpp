@@ -52,6 +52,7 @@ AdHook AdmobAdsManager::RewardVideo_Fallback;
 AdHook AdmobAdsManager::RewardInterstitialMediumECPM;
 AdHook AdmobAdsManager::RewardInterstitialLowECPM;
 Handler::RewardUserDelegate AdmobAdsManager::NotifyReward;
+AdmobAdsManager::ShownRewards AdmobAdsManager::shownRewards_;
 
 // The fallback network's listener: each report goes to the main loop, where the provider's own
 // listener operation runs (if the provider still exists).
@@ -112,6 +113,7 @@ void AdmobAdsManager::ResetStatics() {
           &RewardVideo_Fallback, &RewardInterstitialMediumECPM, &RewardInterstitialLowECPM})
         h->Clear();
     NotifyReward = {};
+    shownRewards_ = {};
     rAdStatus = riAdStatus = iAdStatus = AdsLoadingStatus::NotLoaded;
     smallBannerStatus = small2ndBannerStatus = mediumBannerStatus = AdsLoadingStatus::NotLoaded;
     adsRetry = true;
@@ -164,6 +166,9 @@ void AdmobAdsManager::MediationAdapterConsent(std::string AdapterClassname) {
 }
 
 void AdmobAdsManager::StartBlock() {
+    // Once: a second block would replace the rewarded objects the first block's loads are using,
+    // leaving the format stuck on an object that never loads.
+    if (isAdmobInitialized) return;
     isAdmobInitialized = true;
     CreateAdsObjects();
     LoadFirstSmallBanner();

@@ -93,6 +93,12 @@ public:
 
     // The reward callback of the latest rewarded show request; never cleared.
     static RewardUserDelegate NotifyReward;
+    // What each rewarded ad on screen pays, taken from NotifyReward when it was shown: paid once,
+    // by the report of that ad, even when the waterfall has moved on or a later request came.
+    struct ShownRewards {
+        int videoTier = -1;  // the rewarded video tier on screen, until its close
+        RewardUserDelegate video, rewardedInterstitial, fallback;
+    };
 
     // Stuck formats load again (when the network comes back; after a failure, 2^min(6, n) s
     // later). Off: a format that failed or was refused stays so until restart.
@@ -251,7 +257,10 @@ private:
     std::vector<std::shared_ptr<MobileAds::InterstitialAd>> closingInterstitials_;
     // Rewarded objects whose handlers are bound (once per object).
     const MobileAds::RewardedAd* rewardedBound_[3] = {nullptr, nullptr, nullptr};
-    int riShownTier_ = -1;  // the rewarded interstitial tier on screen, until its dismissal
+    int riShownTier_ = -1;              // the rewarded interstitial tier on screen, until its dismissal
+    static ShownRewards shownRewards_;  // process-wide, like the tier flags
+    // Pays `reward` once, leaving it empty.
+    static void Pay(RewardUserDelegate& reward);
     Recovery recovery_[6];
     bool wasReachable_ = true;
 };

@@ -62,6 +62,7 @@ void AdmobAdsManager::OnFallbackAdsShowFailure(std::string adUnitId, fb::ShowErr
         RewardVideo_High_Ecpm = true;
         RewardVideo_Medium_Ecpm = RewardVideo_Low_Ecpm = false;
         FallbackRewarded = false;
+        shownRewards_.fallback = {};
         Log("Ad_Failed");
         // Nothing else loads the High tier again.
         Failed(kRewardedVideo);
@@ -86,9 +87,11 @@ void AdmobAdsManager::OnFallbackAdsShowComplete(std::string adUnitId,
         RewardVideo_High_Ecpm = true;
         RewardVideo_Medium_Ecpm = RewardVideo_Low_Ecpm = false;
         FallbackRewarded = false;
-        if (NotifyReward) NotifyReward.Invoke();
+        Pay(shownRewards_.fallback);
         Log("Ad_completed");
         fb::Load(ADMOB_ID.Fallback_RewardedVideo, loadListener_);
+    } else if (adUnitId == ADMOB_ID.Fallback_RewardedVideo) {
+        shownRewards_.fallback = {};  // skipped: earned nothing
     }
 }
 

@@ -116,7 +116,17 @@ void AdmobAdsManager::RewardedFailed(int t, MobileAds::AdError e) {
     }
 }
 
+void AdmobAdsManager::Pay(RewardUserDelegate& reward) {
+    RewardUserDelegate pay = std::move(reward);
+    reward = {};
+    if (pay) pay.Invoke();
+}
+
 void AdmobAdsManager::RewardedFailedToShow(int t) {
+    if (shownRewards_.videoTier == t) {
+        shownRewards_.videoTier = -1;
+        shownRewards_.video = {};
+    }
     if (!RewardedFlag(t)) return;
     rAdStatus = AdsLoadingStatus::NotLoaded;
     if (t == 1) Log("GR >> Admob:rad:FailedToShow");
@@ -132,15 +142,22 @@ void AdmobAdsManager::RewardedOpening(int t) {
 }
 
 void AdmobAdsManager::RewardedEarned(int t) {
-    if (!RewardedFlag(t)) return;
+    // The ad on screen pays even when a failed load moved the waterfall on during its show; a
+    // report of a tier that is neither current nor shown pays nothing.
+    const bool shown = shownRewards_.videoTier == t;
+    if (!RewardedFlag(t) && !shown) return;
     if (t == 1) RewardVideoLowECPM.Unsubscribe(Entry(&Handler::LoadRewardedVideo));
     Log(std::string("GR >> give reward to user after watching rAd_") + kTier[t] + "_Ecpm");
-    if (NotifyReward) NotifyReward.Invoke();
+    if (shown) Pay(shownRewards_.video);
     Send(74 + t);
     if (t == 0) RewardVideoMediumECPM.Unsubscribe(Entry(&Handler::LoadRewardedVideo));
 }
 
 void AdmobAdsManager::RewardedClosed(int t) {
+    if (shownRewards_.videoTier == t) {
+        shownRewards_.videoTier = -1;
+        shownRewards_.video = {};
+    }
     if (!RewardedFlag(t)) return;
     if (t == 0) RewardVideoMediumECPM.Unsubscribe(Entry(&Handler::LoadRewardedVideo));
     if (t == 1) RewardVideoLowECPM.Unsubscribe(Entry(&Handler::LoadRewardedVideo));
@@ -163,10 +180,13 @@ void AdmobAdsManager::ShowRewardedVideo(RewardUserDelegate _delegate) {
         const auto& ad = RewardedTier(t);
         if (ad && ad->IsLoaded()) {
             Send(59 + t);
+            shownRewards_.videoTier = t;
+            shownRewards_.video = NotifyReward;
             ad->Show();
         }
     } else if (FallbackRewarded) {
         NotifyReward = std::move(_delegate);
+        shownRewards_.fallback = NotifyReward;
         fb::Show(ADMOB_ID.Fallback_RewardedVideo, showListener_);
     }
 }

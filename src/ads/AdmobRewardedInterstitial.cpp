@@ -118,7 +118,10 @@ void AdmobAdsManager::RewardedInterstitialFailedToPresent(int t) {
     Log(t == 0   ? "GR >> Admob:riad:FailedToShow:HCPM"
         : t == 1 ? "GG >> Admob:riad:FailedToShow:MECPM"
                  : "GR >> Admob:riad:FailedToShow:LECPM");
-    if (riShownTier_ == t) riShownTier_ = -1;
+    if (riShownTier_ == t) {
+        riShownTier_ = -1;
+        shownRewards_.rewardedInterstitial = {};
+    }
 }
 
 void AdmobAdsManager::RewardedInterstitialPresented(int t) {
@@ -144,7 +147,7 @@ void AdmobAdsManager::RewardedInterstitialDismissed(int t) {
     riAdStatus = AdsLoadingStatus::NotLoaded;
     if (t == 1) Log("GG >> Admob:riad:Closed_M_Ecpm");
     Send(87 + 3 * t);
-    if (NotifyReward) NotifyReward.Invoke();
+    if (shown) Pay(shownRewards_.rewardedInterstitial);
     SetRewardedInterstitialFlags(true, false, false);
     LoadRewardedInterstitial();
 }
@@ -170,6 +173,7 @@ void AdmobAdsManager::ShowRewardedInterstitialAd(RewardUserDelegate _delegate) {
     const auto& ad = RewardedInterstitialTier(t);
     if (ad && RewardedInterstitialLoadedFlag(t)) {
         riShownTier_ = t;
+        shownRewards_.rewardedInterstitial = NotifyReward;
         ad->Show(&AdmobAdsManager::userEarnedRewardCallback);
     }
 }

@@ -98,9 +98,12 @@ void SoakWatch::Journal() {
 
 void SoakWatch::OnLine(std::string_view kind, std::string_view detail) {
     if (kind == "ad") {
-        // A reward the networks report as earned: the rewarded video's reward, the rewarded
-        // interstitial's payment, the fallback's rewarded placement watched to the end.
-        if (detail.rfind("reward ", 0) == 0 || detail.rfind("paid ", 0) == 0 ||
+        // One reward per shown ad: the rewarded video's reward report, the rewarded
+        // interstitial's paid report (the game pays it on dismissal, so its own reward report is
+        // not counted again), the fallback's rewarded placement watched to the end.
+        const bool rewardedInterstitial = detail.find(" RewardedInt_") != std::string_view::npos;
+        if ((detail.rfind("reward ", 0) == 0 && !rewardedInterstitial) ||
+            (detail.rfind("paid ", 0) == 0 && rewardedInterstitial) ||
             (detail.rfind("fallback complete ", 0) == 0 && detail.find("ewarded") != std::string_view::npos))
             ++earned_;
         if (detail.rfind("show ", 0) == 0 || detail.rfind("fallback show ", 0) == 0) ++adShows_;
@@ -141,7 +144,7 @@ void SoakWatch::AfterFrame() {
         spent_ += -delta;
     } else if (delta > 0) {
         long most = long(hits_) * (kHitPay + kHeadKillPay) + long(completions_) * kMaxLevelScore;
-        long unpaid = earned_ - paid_;
+        long unpaid = long(earned_ - paid_ - lost_);
         bool alone = hits_ == 0 && completions_ == 0;
         if (alone && delta % kRewardPay == 0 && delta / kRewardPay <= unpaid) {
             paid_ += delta / kRewardPay;  // rewards, each paid once
@@ -154,6 +157,17 @@ void SoakWatch::AfterFrame() {
         }
     }
     cash_ = cash;
+    const long long unpaid = earned_ - paid_ - lost_;
+    if (unpaid <= 0) {
+        unpaidSince_ = -1;
+    } else if (unpaidSince_ < 0) {
+        unpaidSince_ = rt_.time.unscaled;
+    } else if (rt_.time.unscaled - unpaidSince_ > kPayWithin) {
+        Violation(std::to_string(unpaid) + " reward(s) earned and not paid within " +
+                  std::to_string(int(kPayWithin)) + " s");
+        lost_ += unpaid;
+        unpaidSince_ = -1;
+    }
     cashMin_ = std::min(cashMin_, cash);
     cashMax_ = std::max(cashMax_, cash);
     hits_ = completions_ = purchaseCues_ = 0;
@@ -233,8 +247,10 @@ std::string SoakWatch::Report(double realSeconds) const {
              warmHours > 0 ? (analyticsMax_ - analyticsAtWarm_) / 1024.0 / warmHours : 0.0, logMax_ / 1024.0,
              warmHours > 0 ? (logMax_ - logAtWarm_) / 1024.0 / warmHours : 0.0);
     out += buf;
-    snprintf(buf, sizeof buf, "soak: full-screen ads shown %lld, rewards earned %lld, rewards paid %lld\n",
-             adShows_, earned_, paid_);
+    snprintf(buf, sizeof buf,
+             "soak: full-screen ads shown %lld, rewards earned %lld, rewards paid %lld, lost %lld, in flight "
+             "at the end %lld\n",
+             adShows_, earned_, paid_, lost_, earned_ - paid_ - lost_);
     out += buf;
     snprintf(buf, sizeof buf, "soak: violations %zu\n", violationCount_);
     out += buf;

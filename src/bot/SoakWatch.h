@@ -6,6 +6,8 @@
 //   head kill), a level's score with its completion event, or a granted reward;
 // - a reward is paid once: a rise of "Cash" by the reward's 1000 needs a reward the ad networks
 //   reported as earned and not yet paid;
+// - every reward earned is paid: one earned and still unpaid kPayWithin seconds after its report
+//   is a lost reward (earned = paid, exactly, but for the rewards of the last moments);
 // - one ending per mission: at most one of the completion event, the failure event and the time
 //   over panel between two scene starts;
 // - the store files stay under a bound;
@@ -45,6 +47,8 @@ public:
 
     // Bytes allowed to the preferences store's files.
     static constexpr uint64_t kPrefsBound = 8u << 20;
+    // Seconds of real time within which an earned reward must be paid.
+    static constexpr double kPayWithin = 2;
 
 private:
     void OnLine(std::string_view kind, std::string_view detail);
@@ -64,7 +68,9 @@ private:
     int hits_ = 0, completions_ = 0, purchaseCues_ = 0;
     // This mission's endings.
     int endings_ = 0;
-    long long earned_ = 0, paid_ = 0, adShows_ = 0;
+    // Rewards the networks reported as earned (one per shown ad), paid, and lost (never paid).
+    long long earned_ = 0, paid_ = 0, lost_ = 0, adShows_ = 0;
+    double unpaidSince_ = -1;  // real time since which a reward is earned and unpaid
     long long purchases_ = 0, spent_ = 0;
     double nextNet_ = 0, nextSample_ = 0;
     int netChanges_ = 0;

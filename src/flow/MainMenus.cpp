@@ -178,8 +178,11 @@ void MainMenus::GameLink(std::string link) {
 // ---- rewards and settings --------------------------------------------------------------------
 
 void MainMenus::RewardVideo() {
+    // The reward is the player's, not this screen's: it is paid even when the menu is gone by the
+    // time the network reports it (a scene change while the ad is up). The cash text follows the
+    // store in Update.
     if (Handler* ads = Provider())
-        ads->ShowRewardedAdsBoth(Handler::RewardUserDelegate::Bind(this, &MainMenus::rew));
+        ads->ShowRewardedAdsBoth(Handler::RewardUserDelegate([] { CashReward::Add(kRewardCash); }));
 }
 
 void MainMenus::rew() { CashReward::Add(kRewardCash); }

@@ -79,6 +79,36 @@ TEST_F(SoakWatchTest, EachEarnedRewardIsPaidOnce) {
         << watch->Report(1);
 }
 
+TEST_F(SoakWatchTest, EarnedEqualsPaidExactly) {
+    Step();
+    // A rewarded interstitial watched to its end reports its reward and its payment: one reward.
+    rt_->Write("ad", "reward RewardedInt_High_Ecpm tst-ri-h");
+    rt_->Write("ad", "close RewardedInt_High_Ecpm tst-ri-h");
+    rt_->Write("ad", "paid RewardedInt_High_Ecpm tst-ri-h");
+    Step();
+    rt_->prefs().SetInt("Cash", 2000);
+    Step();
+    // The fallback's rewarded placement watched to its end.
+    rt_->Write("ad", "fallback complete Fallback_RewardedVideo tst-fb-rv");
+    rt_->prefs().SetInt("Cash", 3000);
+    Step();
+    EXPECT_EQ(Violations(), 0u);
+    EXPECT_NE(watch->Report(1).find("rewards earned 2, rewards paid 2, lost 0"), std::string::npos)
+        << watch->Report(1);
+    // A reward earned and never paid is lost once it is kPayWithin seconds old, not before.
+    rt_->Write("ad", "reward RewardedVideo_High_Ecpm tst-rv-h");
+    const double from = rt_->time.unscaled;
+    while (rt_->time.unscaled - from < bot::SoakWatch::kPayWithin - 0.1) Step();
+    EXPECT_EQ(Violations(), 0u);
+    EXPECT_NE(watch->Report(1).find("in flight at the end 1"), std::string::npos) << watch->Report(1);
+    while (rt_->time.unscaled - from < bot::SoakWatch::kPayWithin + 0.1) Step();
+    ASSERT_EQ(Violations(), 1u);
+    EXPECT_NE(watch->violations()[0].find("not paid"), std::string::npos) << watch->violations()[0];
+    EXPECT_NE(watch->Report(1).find("rewards earned 3, rewards paid 2, lost 1, in flight at the end 0"),
+              std::string::npos)
+        << watch->Report(1);
+}
+
 TEST_F(SoakWatchTest, TheJournalNotesEachSavedChangeOnce) {
     watch.reset();
     watch = std::make_unique<bot::SoakWatch>(*rt_, *bot, 1, true);

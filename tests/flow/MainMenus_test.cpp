@@ -222,7 +222,7 @@ TEST_F(MainMenusTest, EachGrantedRewardPaysAThousand) {
     EXPECT_EQ(test::Obj("Canvas/Main/Cash")->GetComponent<Text>()->text, "2250");
 }
 
-TEST_F(MainMenusTest, NoRewardWithoutAGrantAndNoneOnceTheMenuIsGone) {
+TEST_F(MainMenusTest, NoRewardWithoutAGrantAndTheGrantIsPaidOnceTheMenuIsGone) {
     Start(true);
     MainMenus* menu = OpenMenu();
     menu->RewardVideo();  // the network never reports a reward
@@ -230,9 +230,9 @@ TEST_F(MainMenusTest, NoRewardWithoutAGrantAndNoneOnceTheMenuIsGone) {
     EXPECT_EQ(Prefs().GetInt("Cash"), 0);
 
     Handler::RewardUserDelegate late = provider_->kept;
-    rt_->LoadScene(1);  // the menu goes away before the report arrives
+    rt_->LoadScene(1);  // the menu goes away before the report arrives: the reward is the player's
     late.Invoke();
-    EXPECT_EQ(Prefs().GetInt("Cash"), 0);
+    EXPECT_EQ(Prefs().GetInt("Cash"), 1000);
 }
 
 TEST_F(MainMenusTest, FreeCoinsSetsTheCashAndUnlocksEverythingOnTheTwentyFirstPress) {

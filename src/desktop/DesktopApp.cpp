@@ -45,7 +45,6 @@ bool DesktopApp::Open(std::string& error) {
     meshes_ = std::make_unique<MeshLibrary>();
     looks_ = std::make_unique<SpriteLooks>(renderer_, rt_.config().contentDir);
     models_ = std::make_unique<ModelPass>(renderer_, rt_.config().contentDir / "models");
-    if (!models_->Init(error)) return false;
     world_ = std::make_unique<WorldPass>(renderer_, *meshes_, models_.get());
     // No sound device is no reason not to play: the game goes on in silence.
     std::string audioError;
@@ -315,7 +314,7 @@ void DesktopApp::Bench(int frames, std::string& out) {
         PumpEvents();
         Step(-1);
         Render();
-        glFinish();
+        renderer_.Finish();
         window_.Swap();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         overlay_.Record(ms.back(), renderer_.stats());

@@ -2,8 +2,6 @@
 // The short-lived things a fight leaves: muzzle flashes, sparks where a bullet strikes something
 // hard, blood where it strikes flesh, and the red flash at the screen's edge when the player is
 // hurt. Presentation only: nothing here touches the game.
-#include <epoxy/gl.h>
-
 #include <glm/glm.hpp>
 #include <random>
 #include <vector>
@@ -41,8 +39,8 @@ private:
     };
     void Draw(ModelRenderer& r, bool held) const;
     std::vector<Particle> particles_;
-    float hurt_ = 0;               // 0..1, fades
-    mutable GLuint vignette_ = 0;  // the hurt flash's picture, made when first shown
+    float hurt_ = 0;              // 0..1, fades
+    mutable TextureId vignette_;  // the hurt flash's picture, made when first shown
     std::minstd_rand rng_{7};
     float Random(float lo, float hi);
 };

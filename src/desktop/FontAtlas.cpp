@@ -35,8 +35,7 @@ constexpr char32_t kFirst = 32, kLast = 255;
 }  // namespace
 
 FontAtlas::~FontAtlas() {
-    for (auto& [key, a] : atlases_)
-        if (a.texture) glDeleteTextures(1, &a.texture);
+    for (auto& [key, a] : atlases_) renderer_->DeleteTexture(a.texture);
     for (FT_Face f : faces_)
         if (f) FT_Done_Face(f);
     if (lib_) FT_Done_FreeType(lib_);

@@ -45,7 +45,7 @@ private:
         Rect uv;
     };
     struct Atlas {
-        GLuint texture = 0;
+        TextureId texture;
         float ascender = 0, lineHeight = 0;
         std::map<char32_t, Glyph> glyphs;
     };

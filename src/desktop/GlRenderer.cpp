@@ -1,45 +1,92 @@
 #include "desktop/GlRenderer.h"
 
 #include <cmath>
+#include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
+
+#include "desktop/Gl.h"
 
 namespace ws::desktop {
 
 namespace {
 
-const char* kMeshVertex = R"(#version 330 core
+// One lighting program for everything lit in the world: built-in shapes (one colour, the
+// vertex colour and glow left at their constant defaults) and models (vertex colours, glow and
+// a base-colour texture).
+const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec3 aEmissive;
 uniform mat4 uModel, uViewProj;
 uniform mat3 uNormal;
 out vec3 vNormal;
 out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vEmissive;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = uNormal * aNormal;
+    vUv = aUv;
+    vColor = aColor;
+    vEmissive = aEmissive;
     gl_Position = uViewProj * w;
 })";
 
-const char* kMeshFragment = R"(#version 330 core
+const char* kLitFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vEmissive;
+uniform sampler2D uTex;
 uniform vec4 uColor;
-uniform vec3 uSunDir, uSun, uAmbient, uFog, uEye;
+uniform vec3 uEmissive, uSunDir, uSun, uAmbient, uFog, uEye;
 uniform vec2 uFogRange;
 out vec4 oColor;
 void main() {
+    vec4 base = vColor * uColor * texture(uTex, vUv);
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uSunDir), 0.0);
-    // A little light from below keeps faces turned away from the sun from going flat.
+    // Light bounced off the ground and the walls keeps shaded faces from going flat.
     float bounce = 0.25 * max(dot(n, vec3(0.0, -1.0, 0.0)), 0.0) + 0.15 * (1.0 - abs(n.y));
-    vec3 lit = uColor.rgb * (uAmbient + uSun * diffuse + uAmbient * bounce);
+    vec3 lit = base.rgb * (uAmbient + uSun * diffuse + uAmbient * bounce) + vEmissive + uEmissive;
     float d = distance(vWorld, uEye);
     float fog = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-    oColor = vec4(mix(lit, uFog, fog), uColor.a);
+    // Glowing things carry further through the fog.
+    fog *= 1.0 - 0.5 * clamp(length(vEmissive + uEmissive), 0.0, 1.0);
+    oColor = vec4(mix(lit, uFog, fog), base.a);
 })";
 
-const char* kQuadVertex = R"(#version 330 core
+const char* kParticleVertex = R"(
+layout(location = 0) in vec3 aCentre;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in float aSize;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uView, uProj;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vec4 c = uView * vec4(aCentre, 1.0);
+    c.xy += aCorner * aSize;
+    vCorner = aCorner;
+    vColor = aColor;
+    gl_Position = uProj * c;
+})";
+
+const char* kParticleFragment = R"(
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 oColor;
+void main() {
+    float a = clamp(1.0 - length(vCorner) * 2.0, 0.0, 1.0);
+    oColor = vec4(vColor.rgb * vColor.a * a, 0.0);
+})";
+
+const char* kQuadVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -58,7 +105,7 @@ void main() {
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 })";
 
-const char* kQuadFragment = R"(#version 330 core
+const char* kQuadFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 flat in vec2 vStyle;
@@ -101,18 +148,21 @@ void main() {
 }  // namespace
 
 GlRenderer::~GlRenderer() {
-    if (quadVbo_) glDeleteBuffers(1, &quadVbo_);
-    if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
-    if (white_) glDeleteTextures(1, &white_);
+    for (uint32_t b : {quadVbo_, particleVbo_})
+        if (b) glDeleteBuffers(1, &b);
+    for (uint32_t a : {quadVao_, particleVao_})
+        if (a) glDeleteVertexArrays(1, &a);
+    DeleteTexture(white_);
 }
 
 bool GlRenderer::Init(std::string& error) {
-    if (!meshShader_.Build(kMeshVertex, kMeshFragment, error)) return false;
+    if (!litShader_.Build(kLitVertex, kLitFragment, error)) return false;
+    if (!particleShader_.Build(kParticleVertex, kParticleFragment, error)) return false;
     if (!quadShader_.Build(kQuadVertex, kQuadFragment, error)) return false;
-    u_ = {meshShader_.Uniform("uModel"),   meshShader_.Uniform("uViewProj"), meshShader_.Uniform("uNormal"),
-          meshShader_.Uniform("uColor"),   meshShader_.Uniform("uSunDir"),   meshShader_.Uniform("uSun"),
-          meshShader_.Uniform("uAmbient"), meshShader_.Uniform("uFog"),      meshShader_.Uniform("uEye"),
-          meshShader_.Uniform("uFogRange")};
+    const GlShader& s = litShader_;
+    u_ = {s.Uniform("uModel"),    s.Uniform("uViewProj"), s.Uniform("uNormal"),   s.Uniform("uColor"),
+          s.Uniform("uEmissive"), s.Uniform("uSunDir"),   s.Uniform("uSun"),      s.Uniform("uAmbient"),
+          s.Uniform("uFog"),      s.Uniform("uEye"),      s.Uniform("uFogRange"), s.Uniform("uTex")};
     glGenVertexArrays(1, &quadVao_);
     glGenBuffers(1, &quadVbo_);
     glBindVertexArray(quadVao_);
@@ -129,24 +179,28 @@ bool GlRenderer::Init(std::string& error) {
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(QuadVertex, lx));
     glBindVertexArray(0);
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
     const uint8_t white[4] = {255, 255, 255, 255};
     white_ = MakeTexture(1, 1, white, false);
-    return white_ != 0;
+    return bool(white_);
 }
 
 void GlRenderer::BeginFrame(int width, int height, Color clear) {
     width_ = width;
     height_ = height;
     stats_ = {};
-    meshStateSet_ = false;
+    litStateSet_ = false;
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+void GlRenderer::Finish() { glFinish(); }
+
 void GlRenderer::SetCamera(const glm::mat4& view, const glm::mat4& projection, glm::vec3 eye) {
-    meshStateSet_ = false;
+    litStateSet_ = false;
     view_ = view;
     projection_ = projection;
     eye_ = eye;
@@ -158,16 +212,25 @@ void GlRenderer::ClearDepth() {
     glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-void GlRenderer::DrawMesh(const Mesh& mesh, const glm::mat4& model, Color color) {
+void GlRenderer::BeginInset(const Rect& r) {
     FlushQuads();
-    // Other passes (models) may have changed the program and the switches in between.
+    glViewport(GLint(r.x), GLint(float(height_) - r.y - r.h), GLsizei(r.w), GLsizei(r.h));
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::EndInset() { glViewport(0, 0, width_, height_); }
+
+void GlRenderer::UseLit() {
+    FlushQuads();
+    // Other draws (particles, the interface) may have changed the program and the switches.
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    meshShader_.Use();
-    if (!meshStateSet_) {
+    litShader_.Use();
+    if (!litStateSet_) {
         // The camera and the light, once per frame: the program keeps its uniforms.
         glm::mat4 vp = projection_ * view_;
         glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
@@ -178,8 +241,14 @@ void GlRenderer::DrawMesh(const Mesh& mesh, const glm::mat4& model, Color color)
         glUniform3f(u_.fog, lighting_.fog.r, lighting_.fog.g, lighting_.fog.b);
         glUniform3f(u_.eye, eye_.x, eye_.y, eye_.z);
         glUniform2f(u_.fogRange, lighting_.fogStart, lighting_.fogEnd);
-        meshStateSet_ = true;
+        glUniform1i(u_.tex, 0);
+        litStateSet_ = true;
     }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::DrawMesh(const Mesh& mesh, const glm::mat4& model, Color color) {
+    UseLit();
     if (color.a < 1) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -190,12 +259,110 @@ void GlRenderer::DrawMesh(const Mesh& mesh, const glm::mat4& model, Color color)
     glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
     glUniformMatrix3fv(u_.normal, 1, GL_FALSE, glm::value_ptr(normal));
     glUniform4f(u_.color, color.r, color.g, color.b, color.a);
+    glUniform3f(u_.emissive, 0, 0, 0);
+    glBindTexture(GL_TEXTURE_2D, white_.id_);
+    // A shape has no vertex colours or glow: the attributes' constant values stand in.
+    glVertexAttrib4f(3, 1, 1, 1, 1);
+    glVertexAttrib3f(4, 0, 0, 0);
     mesh.Draw();
-    stats_.drawCalls++;
-    stats_.triangles += mesh.triangles();
+    Count(mesh.triangles());
 }
 
-void GlRenderer::Quad(const Rect& r, Color c, QuadStyle style, float radius, GLuint texture, Rect uv,
+void GlRenderer::DrawLit(const MeshId& mesh, const glm::mat4& model, glm::vec4 color, glm::vec3 emissive,
+                         TextureId texture, bool blend) {
+    if (!mesh) return;
+    UseLit();
+    if (blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(model));
+    glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+    glUniformMatrix3fv(u_.normal, 1, GL_FALSE, glm::value_ptr(normal));
+    glUniform4f(u_.color, color.r, color.g, color.b, color.a);
+    glUniform3f(u_.emissive, emissive.r, emissive.g, emissive.b);
+    glBindTexture(GL_TEXTURE_2D, texture ? texture.id_ : white_.id_);
+    glBindVertexArray(mesh.array_);
+    glDrawArrays(GL_TRIANGLES, 0, mesh.count_);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    Count(mesh.triangles());
+}
+
+MeshId GlRenderer::MakeLitMesh(const std::vector<LitVertex>& v) {
+    MeshId m;
+    m.count_ = int(v.size());
+    glGenVertexArrays(1, &m.array_);
+    glGenBuffers(1, &m.vertices_);
+    glBindVertexArray(m.array_);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(LitVertex)), v.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(LitVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(LitVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(LitVertex, normal));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(LitVertex, uv));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(LitVertex, color));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(LitVertex, emissive));
+    glBindVertexArray(0);
+    return m;
+}
+
+void GlRenderer::DeleteMesh(MeshId& m) {
+    if (m.vertices_) glDeleteBuffers(1, &m.vertices_);
+    if (m.array_) glDeleteVertexArrays(1, &m.array_);
+    m = MeshId();
+}
+
+void GlRenderer::DrawParticles(const std::vector<Particle>& particles) {
+    if (particles.empty()) return;
+    FlushQuads();
+    litStateSet_ = false;
+    struct P {
+        glm::vec3 centre;
+        glm::vec2 corner;
+        float size;
+        glm::vec4 color;
+    };
+    std::vector<P> vs;
+    vs.reserve(particles.size() * 6);
+    const glm::vec2 corners[6] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f},
+                                  {-0.5f, -0.5f}, {0.5f, 0.5f},  {-0.5f, 0.5f}};
+    for (const auto& p : particles)
+        for (const auto& c : corners) vs.push_back({p.position, c, p.size, p.color});
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vs.size() * sizeof(P)), vs.data(), GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(P), (void*)offsetof(P, centre));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(P), (void*)offsetof(P, corner));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(P), (void*)offsetof(P, size));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(P), (void*)offsetof(P, color));
+    particleShader_.Use();
+    glUniformMatrix4fv(particleShader_.Uniform("uView"), 1, GL_FALSE, glm::value_ptr(view_));
+    glUniformMatrix4fv(particleShader_.Uniform("uProj"), 1, GL_FALSE, glm::value_ptr(projection_));
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);  // light adds up: sparks and flashes glow
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vs.size()));
+    Count(int(vs.size() / 3));
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Quad(const Rect& r, Color c, QuadStyle style, float radius, TextureId texture, Rect uv,
                       float angle) {
     if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
     if (!texture) texture = white_;
@@ -229,7 +396,7 @@ void GlRenderer::Quad(const Rect& r, Color c, QuadStyle style, float radius, GLu
 
 void GlRenderer::FlushQuads() {
     if (quads_.empty()) return;
-    meshStateSet_ = false;
+    litStateSet_ = false;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -238,18 +405,17 @@ void GlRenderer::FlushQuads() {
     glUniform2f(quadShader_.Uniform("uScreen"), float(width_), float(height_));
     glUniform1i(quadShader_.Uniform("uTex"), 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, quadTexture_);
+    glBindTexture(GL_TEXTURE_2D, quadTexture_.id_);
     glBindVertexArray(quadVao_);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads_.size() * sizeof(QuadVertex)), quads_.data(),
                  GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads_.size()));
-    stats_.drawCalls++;
-    stats_.triangles += int(quads_.size() / 3);
+    Count(int(quads_.size() / 3));
     quads_.clear();
 }
 
-GLuint GlRenderer::MakeTexture(int width, int height, const uint8_t* rgba, bool smooth) {
+TextureId GlRenderer::MakeTexture(int width, int height, const uint8_t* rgba, bool smooth, bool repeat) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -257,12 +423,12 @@ GLuint GlRenderer::MakeTexture(int width, int height, const uint8_t* rgba, bool 
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return t;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    return TextureId(t);
 }
 
-GLuint GlRenderer::MakeAlphaTexture(int width, int height, const uint8_t* alpha) {
+TextureId GlRenderer::MakeAlphaTexture(int width, int height, const uint8_t* alpha) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -272,7 +438,12 @@ GLuint GlRenderer::MakeAlphaTexture(int width, int height, const uint8_t* alpha)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return t;
+    return TextureId(t);
+}
+
+void GlRenderer::DeleteTexture(TextureId& t) {
+    if (t.id_) glDeleteTextures(1, &t.id_);
+    t = TextureId();
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels(int& width, int& height) const {

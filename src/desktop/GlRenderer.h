@@ -1,9 +1,9 @@
 #pragma once
-// The renderer backend on OpenGL 3.3 core: lit, fogged meshes in the world, and a batch of
+// The renderer on OpenGL 3.3 core (desktop) or OpenGL ES 3.0 (WebGL 2): lit, fogged meshes and
+// models in the world with one lighting program, soft additive particles, and a batch of
 // screen-space quads (panels with rounded corners, rings, textured pictures, glyphs) for the
-// interface. Counts what each frame draws.
-#include <epoxy/gl.h>
-
+// interface. Every draw of a frame goes through it, so it counts what each frame draws. Passes
+// hold its textures and meshes as opaque handles (desktop/RenderHandles.h).
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
@@ -11,6 +11,7 @@
 
 #include "desktop/GlShader.h"
 #include "desktop/Mesh.h"
+#include "desktop/RenderHandles.h"
 #include "platform/Color.h"
 #include "platform/RectTransform.h"
 
@@ -38,6 +39,22 @@ enum class QuadStyle : int {
     Disc = 3,   // a filled circle
 };
 
+// A vertex of a lit mesh made at run time (a model's batch): its own colour and glow.
+struct LitVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec2 uv;
+    glm::vec4 color;
+    glm::vec3 emissive;
+};
+
+// A soft, additive, camera-facing square (sparks, blood, flashes): xyz and size in metres, rgba.
+struct Particle {
+    glm::vec3 position;
+    float size;
+    glm::vec4 color;
+};
+
 class GlRenderer {
 public:
     GlRenderer() = default;
@@ -45,39 +62,50 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
     ~GlRenderer();
 
-    // Needs a current OpenGL 3.3 core context; false with the reason in `error`.
+    // Needs a current context of the target's OpenGL; false with the reason in `error`.
     bool Init(std::string& error);
 
     void BeginFrame(int width, int height, Color clear);
     const FrameStats& stats() const { return stats_; }
-    // Draws made by other drawers of the frame (the model renderer) count here too.
-    void CountDraws(int calls, int triangles) {
-        stats_.drawCalls += calls;
-        stats_.triangles += triangles;
-    }
+    // Waits until the GPU has drawn everything sent (for timing a frame).
+    void Finish();
 
     // --- world
     void SetCamera(const glm::mat4& view, const glm::mat4& projection, glm::vec3 eye);
     void SetLighting(const Lighting& l) {
         lighting_ = l;
-        meshStateSet_ = false;
+        litStateSet_ = false;
     }
     // Clears depth only: what follows draws over the world (the held weapon).
     void ClearDepth();
+    // Draws into `r` (window pixels from the top left) of the frame over what is there, with its
+    // own depth, until EndInset.
+    void BeginInset(const Rect& r);
+    void EndInset();
+    // A built-in shape in one colour (blended when see-through).
     void DrawMesh(const Mesh& mesh, const glm::mat4& model, Color color);
+    // A batch of a model: its vertices' colours x `color` x `texture`, plus `emissive`.
+    void DrawLit(const MeshId& mesh, const glm::mat4& model, glm::vec4 color, glm::vec3 emissive,
+                 TextureId texture, bool blend);
+    void DrawParticles(const std::vector<Particle>& particles);
+    MeshId MakeLitMesh(const std::vector<LitVertex>& vertices);
+    void DeleteMesh(MeshId& mesh);
 
     // --- interface, in window pixels from the top left; drawn in the order given
     // `radius` rounds the corners (pixels); `angle` (degrees, clockwise) turns the quad about its
     // centre; `uv` is the texture's rectangle (0..1) to show.
-    void Quad(const Rect& r, Color c, QuadStyle style = QuadStyle::Fill, float radius = 0, GLuint texture = 0,
-              Rect uv = {0, 0, 1, 1}, float angle = 0);
+    void Quad(const Rect& r, Color c, QuadStyle style = QuadStyle::Fill, float radius = 0,
+              TextureId texture = {}, Rect uv = {0, 0, 1, 1}, float angle = 0);
     // Sends the batched quads to the GPU (before the world is drawn again, and at the end of a frame).
     void FlushQuads();
 
-    // A texture from RGBA8 pixels (rows from the top); 0 on failure.
-    GLuint MakeTexture(int width, int height, const uint8_t* rgba, bool smooth = true);
+    // A texture from RGBA8 pixels (rows from the top); empty on failure. `repeat` tiles it
+    // (models' textures); otherwise its edges stretch.
+    TextureId MakeTexture(int width, int height, const uint8_t* rgba, bool smooth = true,
+                          bool repeat = false);
     // A one-channel texture (glyph coverage).
-    GLuint MakeAlphaTexture(int width, int height, const uint8_t* alpha);
+    TextureId MakeAlphaTexture(int width, int height, const uint8_t* alpha);
+    void DeleteTexture(TextureId& texture);
 
     // The frame as RGBA8 rows from the top.
     std::vector<uint8_t> ReadPixels(int& width, int& height) const;
@@ -88,14 +116,20 @@ private:
         float r, g, b, a;
         float style, radius, lx, ly, w, h;
     };
-    GlShader meshShader_, quadShader_;
+    void UseLit();
+    void Count(int triangles) {
+        stats_.drawCalls++;
+        stats_.triangles += triangles;
+    }
+    GlShader litShader_, particleShader_, quadShader_;
     struct {
-        GLint model, viewProj, normal, color, sunDir, sun, ambient, fog, eye, fogRange;
+        int model, viewProj, normal, color, emissive, sunDir, sun, ambient, fog, eye, fogRange, tex;
     } u_{};
-    bool meshStateSet_ = false;  // the mesh program and its per-frame values are in place
-    GLuint quadVao_ = 0, quadVbo_ = 0, white_ = 0;
+    bool litStateSet_ = false;  // the lit program and its per-frame values are in place
+    uint32_t quadVao_ = 0, quadVbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
+    TextureId white_;
     std::vector<QuadVertex> quads_;
-    GLuint quadTexture_ = 0;
+    TextureId quadTexture_;
     int width_ = 0, height_ = 0;
     glm::mat4 view_{1}, projection_{1};
     glm::vec3 eye_{0};

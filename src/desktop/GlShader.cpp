@@ -1,11 +1,14 @@
 #include "desktop/GlShader.h"
 
+#include "desktop/Gl.h"
+
 namespace ws::desktop {
 
 namespace {
 GLuint Compile(GLenum kind, const char* src, std::string& error) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[2] = {ShaderPrelude(), src};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -23,6 +26,10 @@ GLuint Compile(GLenum kind, const char* src, std::string& error) {
 GlShader::~GlShader() {
     if (program_) glDeleteProgram(program_);
 }
+
+void GlShader::Use() const { glUseProgram(program_); }
+
+int GlShader::Uniform(const char* name) const { return glGetUniformLocation(program_, name); }
 
 bool GlShader::Build(const char* vertex, const char* fragment, std::string& error) {
     GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);

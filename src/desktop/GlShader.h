@@ -1,7 +1,7 @@
 #pragma once
-// One linked OpenGL program from vertex and fragment source.
-#include <epoxy/gl.h>
-
+// One linked program from vertex and fragment source; the target's version line and precision
+// (desktop/Gl.h) go in front of both, so each shader is written once for every target.
+#include <cstdint>
 #include <string>
 
 namespace ws::desktop {
@@ -15,11 +15,11 @@ public:
 
     // False with the compiler's or linker's message in `error`.
     bool Build(const char* vertex, const char* fragment, std::string& error);
-    void Use() const { glUseProgram(program_); }
-    GLint Uniform(const char* name) const { return glGetUniformLocation(program_, name); }
+    void Use() const;
+    int Uniform(const char* name) const;
 
 private:
-    GLuint program_ = 0;
+    uint32_t program_ = 0;
 };
 
 }  // namespace ws::desktop

@@ -116,7 +116,7 @@ void InterfacePass::DrawImage(const Image& img, const GameObject& go, const Rect
     if (look.style == QuadStyle::Ring || look.style == QuadStyle::Disc) {
         float d = std::min(rect.w, rect.h);
         Vec2 c = rect.Center();
-        r_.Quad({c.x - d / 2, c.y - d / 2, d, d}, look.color, look.style, 0, 0, {0, 0, 1, 1}, angle);
+        r_.Quad({c.x - d / 2, c.y - d / 2, d, d}, look.color, look.style, 0, {}, {0, 0, 1, 1}, angle);
         return;
     }
     // A fill below 1 shows the left part of the picture (bars, timers).

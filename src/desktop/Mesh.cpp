@@ -1,11 +1,14 @@
 #include "desktop/Mesh.h"
 
 #include <cmath>
+#include <cstddef>
+
+#include "desktop/Gl.h"
 
 namespace ws::desktop {
 
 Mesh::Mesh(const std::vector<MeshVertex>& vertices, const std::vector<uint32_t>& indices)
-    : count_(GLsizei(indices.size())) {
+    : count_(int(indices.size())) {
     for (const auto& v : vertices) bound_ = std::max(bound_, glm::length(v.position));
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);

@@ -1,8 +1,8 @@
 #pragma once
 // A triangle mesh on the GPU: positions and normals (and texture coordinates for models), in
-// the object's own space. The built-in shapes stand in for objects whose model is missing.
-#include <epoxy/gl.h>
-
+// the object's own space, drawn by GlRenderer::DrawMesh. The built-in shapes stand in for objects whose model
+// is missing.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <vector>
@@ -34,8 +34,8 @@ public:
     static std::unique_ptr<Mesh> Capsule(float radius, float height, int rings = 6, int segments = 14);
 
 private:
-    GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
-    GLsizei count_ = 0;
+    uint32_t vao_ = 0, vbo_ = 0, ebo_ = 0;
+    int count_ = 0;
     float bound_ = 0;
 };
 

@@ -82,7 +82,6 @@ void ModelPass::Note(const ModelAsset& model, int variant, const glm::mat4& view
 
 void ModelPass::Begin(const CameraView& cam, const Lighting& light, GameObject* body) {
     gl_.FlushQuads();
-    renderer_.ResetCounts();
     drawn_ = 0;
     eye_ = cam.eye;
     viewProj_ = cam.projection * cam.view;
@@ -141,14 +140,8 @@ bool ModelPass::DrawHeld(const glm::mat4& camera, const Weapon& weapon, const Pl
     return true;
 }
 
-void ModelPass::CountDraws() {
-    gl_.CountDraws(renderer_.drawCalls(), renderer_.triangles());
-    renderer_.ResetCounts();
-}
-
 void ModelPass::End(float width, float height) {
     effects_.DrawWorld(renderer_);
-    CountDraws();
     animator_.EndFrame();
     effects_.DrawScreen(gl_, width, height);
 }
@@ -185,7 +178,6 @@ void ModelPass::Showcase(engine::Runtime& rt, float width, float height, bool ov
             glm::perspectiveLH_NO(glm::radians(50.0f), width / std::max(height, 1.0f), 0.05f, 100.0f);
     }
     gl_.FlushQuads();
-    renderer_.ResetCounts();
     width_ = width;
     height_ = height;
     double now = Time::unscaledTime();
@@ -205,8 +197,7 @@ void ModelPass::Showcase(engine::Runtime& rt, float width, float height, bool ov
         // A model of the interface shows on its stand at the lower right, over the panels, from
         // the side, swaying slowly so that the light runs over its skin.
         float x = width * 0.46f, y = height * 0.57f, w = width * 0.33f, h = height * 0.3f;
-        glViewport(GLint(x), GLint(height - y - h), GLsizei(w), GLsizei(h));
-        glClear(GL_DEPTH_BUFFER_BIT);
+        gl_.BeginInset({x, y, w, h});
         glm::vec3 centre = (model->boundsMin + model->boundsMax) * 0.5f;
         float r = std::max(glm::length(model->boundsMax - model->boundsMin) * 0.5f, 0.05f);
         glm::vec3 eye(0, r * 0.3f, -r * 2.1f);
@@ -218,10 +209,9 @@ void ModelPass::Showcase(engine::Runtime& rt, float width, float height, bool ov
             glm::rotate(glm::mat4(1), yaw, glm::vec3(0, 1, 0)) * glm::translate(glm::mat4(1), -centre);
         renderer_.Draw(*model, m, pose, variant);
         Note(*model, variant, proj * view, m, x, y, w, h);
-        glViewport(0, 0, GLsizei(width), GLsizei(height));
+        gl_.EndInset();
         ++drawn_;
     }
-    CountDraws();
     if (overlay) animator_.EndFrame();
 }
 

@@ -26,10 +26,10 @@ namespace ws::desktop {
 
 class ModelPass {
 public:
-    ModelPass(GlRenderer& gl, std::filesystem::path modelsDir) : gl_(gl), library_(std::move(modelsDir)) {}
+    ModelPass(GlRenderer& gl, std::filesystem::path modelsDir)
+        : gl_(gl), library_(std::move(modelsDir)), renderer_(gl) {}
 
     // Needs a current OpenGL 3.3 core context.
-    bool Init(std::string& error) { return renderer_.Init(error); }
 
     // Starts a frame of the world seen through `cam` in `light`; `body` is the player's body.
     void Begin(const CameraView& cam, const Lighting& light, GameObject* body);
@@ -69,7 +69,6 @@ private:
     // Notes where `model` at `world` lands on a width x height screen through `viewProj`.
     void Note(const ModelAsset& model, int variant, const glm::mat4& viewProj, const glm::mat4& world,
               float x0, float y0, float width, float height);
-    void CountDraws();
 
     GlRenderer& gl_;
     ModelLibrary library_;

@@ -96,15 +96,14 @@ SpriteLook Generated(const std::string& n, bool clickable) {
 }  // namespace
 
 SpriteLooks::~SpriteLooks() {
-    for (auto& [n, t] : files_)
-        if (t) glDeleteTextures(1, &t);
-    for (auto& [k, v] : decoded_) glDeleteTextures(1, &v.second);
+    for (auto& [n, t] : files_) r_.DeleteTexture(t);
+    for (auto& [k, v] : decoded_) r_.DeleteTexture(v.second);
 }
 
-GLuint SpriteLooks::FileTexture(const std::string& name) {
+TextureId SpriteLooks::FileTexture(const std::string& name) {
     auto it = files_.find(name);
     if (it != files_.end()) return it->second;
-    GLuint t = 0;
+    TextureId t;
     // Only plain names: a picture name never walks out of the textures folder.
     if (name.find('/') == std::string::npos && name.find("..") == std::string::npos) {
         std::filesystem::path p = dir_ / "textures" / (name + ".png");
@@ -119,18 +118,20 @@ GLuint SpriteLooks::FileTexture(const std::string& name) {
     return t;
 }
 
-GLuint SpriteLooks::DecodedTexture(const Sprite& s) {
+TextureId SpriteLooks::DecodedTexture(const Sprite& s) {
     auto it = decoded_.find(s.rgba.get());
     if (it != decoded_.end()) return it->second.second;
-    if (s.width <= 0 || s.height <= 0 || s.rgba->size() < size_t(s.width) * size_t(s.height) * 4) return 0;
-    GLuint t = r_.MakeTexture(s.width, s.height, s.rgba->data());
+    if (s.width <= 0 || s.height <= 0 || s.rgba->size() < size_t(s.width) * size_t(s.height) * 4) return {};
+    TextureId t = r_.MakeTexture(s.width, s.height, s.rgba->data());
     decoded_[s.rgba.get()] = {s.rgba, t};
     return t;
 }
 
 SpriteLook SpriteLooks::For(const Sprite& sprite, bool clickable) {
     SpriteLook l = Generated(sprite.name, clickable);
-    GLuint t = sprite.rgba ? DecodedTexture(sprite) : sprite.name.empty() ? 0 : FileTexture(sprite.name);
+    TextureId t = sprite.rgba           ? DecodedTexture(sprite)
+                  : sprite.name.empty() ? TextureId()
+                                        : FileTexture(sprite.name);
     if (t) {
         l.texture = t;
         l.style = QuadStyle::Fill;

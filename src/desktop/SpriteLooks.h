@@ -4,8 +4,6 @@
 // whose shape and colour follow the picture's name (buttons, rings, badges, backgrounds), so
 // every screen is readable before any artwork exists. Pictures decoded at run time (downloaded
 // tiles) are uploaded as they come.
-#include <epoxy/gl.h>
-
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -21,7 +19,7 @@ struct SpriteLook {
     QuadStyle style = QuadStyle::Fill;
     Color color{0.12f, 0.14f, 0.18f, 0.85f};
     float radius = 10;     // corner radius in reference pixels
-    GLuint texture = 0;    // a real picture, drawn in place of the generated panel
+    TextureId texture;     // a real picture, drawn in place of the generated panel
     bool visible = true;   // some pictures only group their children (the touch-control layer)
     bool outline = false;  // a crosshair: four ticks and a dot instead of a filled panel
     // The word a button's artwork would carry ("button_free_cash" -> "FREE CASH"); shown when the
@@ -40,13 +38,13 @@ public:
     SpriteLook For(const Sprite& sprite, bool clickable);
 
 private:
-    GLuint FileTexture(const std::string& name);
-    GLuint DecodedTexture(const Sprite& s);
+    TextureId FileTexture(const std::string& name);
+    TextureId DecodedTexture(const Sprite& s);
 
     GlRenderer& r_;
     std::filesystem::path dir_;
-    std::map<std::string, GLuint> files_;  // 0: no such file
-    std::map<const std::vector<uint8_t>*, std::pair<std::shared_ptr<const std::vector<uint8_t>>, GLuint>>
+    std::map<std::string, TextureId> files_;  // empty: no such file
+    std::map<const std::vector<uint8_t>*, std::pair<std::shared_ptr<const std::vector<uint8_t>>, TextureId>>
         decoded_;
 };
 

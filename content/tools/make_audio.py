@@ -317,6 +317,8 @@ def clips():
     c["fire_awm"] = gunshot(26, 0.02, 0.12, 0.6, 1500, 60, 1.8)
     c["reload"] = normalize(mix(clank(900, 0.12, 27, 0.6), (0.45, clank(700, 0.15, 28)), (0.95, clank(1100, 0.1, 29, 0.7)),
                                 (1.05, clank(800, 0.12, 30))), 0.6)
+    # the trigger on an empty magazine: a dry metallic tick
+    c["empty_click"] = normalize(mix(clank(2400, 0.05, 33, 0.5), env(highpass(noise(0.02, 34), 4000), 0.0005)), 0.45)
     # footsteps per mode's ground
     for i in (1, 2):
         c["step_sand_%d" % i] = step("sand", 40 + i)

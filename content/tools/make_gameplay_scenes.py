@@ -26,15 +26,17 @@ SCENES = os.path.join(os.path.dirname(HERE), "scenes")
 
 # The guns of the mission, in the shop's gun order (gun number = index), so the gun bought in the
 # shop is the gun that fires, looks and sounds like it (model and shot "fire_<model>").
+# The magazine follows the shop's Magazine stat (docs/armory.md): a bigger stat never means fewer
+# rounds or a quicker reload (docs/kits.md has the table; a content test holds the two together).
 GUNS = [
-    # name, model, damage, range, seconds between shots
-    ("M9", "m9", 18, 120, 0.30),
-    ("MP5", "mp5", 14, 110, 0.09),
-    ("AK47", "ak47", 24, 200, 0.14),
-    ("M4A1", "m4a1", 28, 220, 0.12),
-    ("SPAS12", "spas12", 45, 40, 0.70),
-    ("M249", "m249", 22, 180, 0.08),
-    ("AWM", "awm", 90, 400, 1.20),
+    # name, model, damage, range, seconds between shots, shown name, rounds, reload seconds
+    ("M9", "m9", 18, 120, 0.30, "M9 Sidearm", 12, 1.7),
+    ("MP5", "mp5", 14, 110, 0.09, "MP5 Submachine", 30, 2.0),
+    ("AK47", "ak47", 24, 200, 0.14, "AK-47", 30, 2.0),
+    ("M4A1", "m4a1", 28, 220, 0.12, "M4A1 Carbine", 30, 2.0),
+    ("SPAS12", "spas12", 45, 40, 0.70, "SPAS-12 Shotgun", 8, 1.6),
+    ("M249", "m249", 22, 180, 0.08, "M249 SAW", 100, 3.2),
+    ("AWM", "awm", 90, 400, 1.20, "AWM Sniper", 5, 1.5),
 ]
 
 STORE_DEVELOPER_PAGE = "https://play.google.com/store/apps/developer?id=Tarvello"
@@ -228,14 +230,15 @@ def player():
     weapons = [
         obj(
             name,
-            [comp("Weapon", damage=float(dmg), range=float(rng), fireRate=rate, haveWeapon=False,
-                  fireSound="fire_" + model),
+            [comp("Weapon", displayName=shown, damage=float(dmg), range=float(rng), fireRate=rate,
+                  haveWeapon=False, fireSound="fire_" + model, magazineSize=rounds, reloadTime=reload,
+                  reloadSound="reload", emptySound="empty_click"),
              # The shop's material of this gun (asset "gun_<model>"): the skin applied there shows here.
              comp("Material", asset="gun_" + model, mainTexture="tex_%s_factory" % model),
              comp("Renderer", model=model, sharedMaterial=cam + "/Weapons/" + name)],
             active=False,
         )
-        for name, model, dmg, rng, rate in GUNS
+        for name, model, dmg, rng, rate, shown, rounds, reload in GUNS
     ]
     weapon_paths = [cam + "/Weapons/" + g[0] for g in GUNS]
     return obj(

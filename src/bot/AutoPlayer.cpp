@@ -183,7 +183,8 @@ bool AutoPlayer::Buy(const std::string& button, const std::string& priceText) {
 void AutoPlayer::ReleaseControls() {
     auto& s = Screen();
     if (firing_) s.Release("Fire");
-    firing_ = false;
+    if (reloadHeld_) s.Release("Reload");
+    firing_ = reloadHeld_ = false;
     for (const char* axis : {"Joystick Move X", "Joystick Move Y", "Joystick Look X", "Joystick Look Y"})
         s.SetAxis(axis, 0);
 }
@@ -630,6 +631,18 @@ void AutoPlayer::AimAndFire(const Sight& s, GameObject& body, GameObject& cam, V
         else
             Screen().Release("Fire");
         firing_ = fire;
+    }
+    // Between targets a magazine down to less than half is topped up, so the next fight does not
+    // run it dry (the reload then comes at the worst moment).
+    auto* weapons = body.GetComponent<WeaponManager>();
+    Weapon* gun = weapons ? weapons->current() : nullptr;
+    if (reloadHeld_) {
+        Screen().Release("Reload");
+        reloadHeld_ = false;
+    } else if (!s.pick && gun && gun->magazineSize > 0 && 2 * gun->rounds < gun->magazineSize &&
+               !gun->reloading()) {
+        Screen().Press("Reload");
+        reloadHeld_ = true;
     }
 }
 

@@ -179,7 +179,8 @@ private:
     double targetSince_ = 0, offsetSince_ = -1;
     float offYaw_ = 0, offPitch_ = 0;
     bool firing_ = false;
-    double pauseAt_ = -1;  // soak: when to press pause in this mission
+    bool reloadHeld_ = false;  // the reload button is down for one frame
+    double pauseAt_ = -1;      // soak: when to press pause in this mission
 };
 
 }  // namespace ws::bot

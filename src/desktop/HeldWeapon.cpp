@@ -26,9 +26,7 @@ glm::mat4 HeldWeapon::Draw(ModelRenderer& r, ModelLibrary& models, const glm::ma
         // The first gun of a view is in hand already; a change of gun brings the new one up.
         drawnAt_ = last_ ? now : now - 1;
         last_ = &weapon;
-        reloadAt_ = -100;
     }
-    if (player.input.reloadPress && now - reloadAt_ > 1.5) reloadAt_ = now;
     float target = player.input.zoomHold ? 1.0f : 0.0f;
     aim_ += (target - aim_) * std::min(1.0f, dt * 12);
 
@@ -39,11 +37,12 @@ glm::mat4 HeldWeapon::Draw(ModelRenderer& r, ModelLibrary& models, const glm::ma
 
     const ModelAsset* arms = models.Find("player_arms");
     glm::mat4 grip = hold * glm::translate(glm::mat4(1), kHip);
-    bool reloading = now - reloadAt_ < 1.5;
+    // The reload clips play stretched over the gun's own reload time.
+    float reload = weapon.reloadProgress();
     if (arms) {
         ModelPose pose = arms->RestPose();
-        if (const ModelClip* c = arms->FindClip("reload"); c && reloading)
-            arms->Sample(*c, float(now - reloadAt_), false, 1, pose);
+        if (const ModelClip* c = arms->FindClip("reload"); c && reload >= 0)
+            arms->Sample(*c, reload * c->length, false, 1, pose);
         int g = arms->FindNode("grip");
         if (g >= 0) {
             std::vector<glm::mat4> nodes;
@@ -54,8 +53,8 @@ glm::mat4 HeldWeapon::Draw(ModelRenderer& r, ModelLibrary& models, const glm::ma
         if (aim_ < 0.95f) r.Draw(*arms, hold, &pose, -1);
     }
     ModelPose pose = gun.RestPose();
-    if (const ModelClip* c = gun.FindClip("reload"); c && reloading)
-        gun.Sample(*c, float(now - reloadAt_), false, 1, pose);
+    if (const ModelClip* c = gun.FindClip("reload"); c && reload >= 0)
+        gun.Sample(*c, reload * c->length, false, 1, pose);
     if (const ModelClip* c = gun.FindClip("recoil"); c && now - shotAt_ < c->length)
         gun.Sample(*c, float(now - shotAt_), false, 1, pose);
     r.Draw(gun, grip, &pose, variant);

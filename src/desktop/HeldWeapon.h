@@ -28,7 +28,7 @@ public:
                    double now, Effects& fx);
 
 private:
-    double shotAt_ = -100, reloadAt_ = -100, drawnAt_ = -100, flashFor_ = -100;
+    double shotAt_ = -100, drawnAt_ = -100, flashFor_ = -100;
     const Weapon* last_ = nullptr;
     float aim_ = 0;  // 0 hip .. 1 aimed
     double lastNow_ = 0;

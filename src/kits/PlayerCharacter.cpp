@@ -51,6 +51,10 @@ void PlayerCharacter::ApplyDamage(float damage, GameObject* attacker, bool melee
     if (hooks.playerBeforeDamage) hooks.playerBeforeDamage(*this, damage, attacker, melee);
 
     if (!invulnerable) hitPoints = std::max(0.0f, hitPoints - damage);
+    if (attacker && attacker != &gameObject()) {
+        lastAttackerPos = attacker->transform().position();
+        lastDamageTime = Time::time();
+    }
     if (!painSound.empty() && damage > 0) Audio::PlayOneShot(painSound, 1.0f, painSound.name);
     UpdateHealthText();
     Transcript::Note("player-health", FormatFloat(hitPoints));
@@ -99,6 +103,7 @@ WS_REGISTER(PlayerCharacter, Component) {
         .Field("dieSound", &PlayerCharacter::dieSound)
         .Field("mainCamera", &PlayerCharacter::mainCamera)
         .Field("walkSpeed", &PlayerCharacter::walkSpeed)
+        .Field("lastAttackerPos", &PlayerCharacter::lastAttackerPos)
         .Op("Die", &PlayerCharacter::Die)
         .Op("HealPlayer", &PlayerCharacter::HealPlayer);
 }

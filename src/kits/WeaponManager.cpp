@@ -21,7 +21,10 @@ bool WeaponManager::SelectWeapon(int index) {
     if (index < 0 || index >= static_cast<int>(weaponOrder.size())) return false;
     Weapon* next = weaponOrder[index].get();
     if (!next || (!next->haveWeapon && index != firstWeapon)) return false;
-    if (Weapon* w = current(); w && w != next) w->gameObject().SetActive(false);
+    if (Weapon* w = current(); w && w != next) {
+        w->CancelReload();
+        w->gameObject().SetActive(false);
+    }
     next->gameObject().SetActive(true);
     currentWeapon = index;
     return true;
@@ -45,8 +48,11 @@ void WeaponManager::Update() {
         for (int k = 1; k < n; ++k)
             if (SelectWeapon(((currentWeapon + step * k) % n + n) % n)) break;
     }
-    if (in.fireHold || scripted)
-        if (Weapon* w = current()) w->Fire(*player);
+    Weapon* w = current();
+    if (!w) return;
+    w->Tick();
+    if (in.reloadPress) w->Reload();
+    if (in.fireHold || scripted) w->Fire(*player);
 }
 
 WS_REGISTER(WeaponManager, Component) {

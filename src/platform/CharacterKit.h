@@ -103,6 +103,10 @@ public:
     float walkSpeed = 4;         // units per second at full stick
 
     CharacterInput input;  // this frame's input (see CharacterKitHooks::readInput)
+    // The last hit that came from somebody: where they stood and when (game time; far past when
+    // none). The HUD's damage arc points there.
+    Vec3 lastAttackerPos;
+    double lastDamageTime = -100;
 
     void Awake() override;
     void Update() override;
@@ -143,38 +147,70 @@ private:
 
 class Weapon;
 
+// What the player's last shot did, for the HUD's hit marker: the strongest of a body hit, a head
+// hit and a kill (a kill by a head hit is a kill).
+enum class ShotHit { None, Body, Head, Kill };
+
 class WeaponManager : public Component {
 public:
     std::vector<Ref<Weapon>> weaponOrder;  // the ordered weapon list
     int firstWeapon = 0;                   // index in weaponOrder of the weapon the mission starts with
     int currentWeapon = -1;                // index in weaponOrder of the weapon in hand
     int heldFireFrames = 0;                // frames of fire held by a script, on top of the input
+    // The last shot that hit something: what it did and when (game time; far past when none).
+    ShotHit lastHit = ShotHit::None;
+    double lastHitTime = -100;
+    double lastShotTime = -100;  // the last shot fired, hit or not
 
     void Start() override;
     void Update() override;
 
-    // Takes weapon `index` in hand if the player has it.
+    // Takes weapon `index` in hand if the player has it. A reload under way on the gun put away
+    // is dropped: its magazine stays as it was.
     bool SelectWeapon(int index);
     Weapon* current() const;
 };
 
 class Weapon : public Component {
 public:
+    std::string displayName;  // what the HUD calls it
     float damage = 20;
     float range = 200;
     float fireRate = 0.15f;   // seconds between shots
     bool haveWeapon = false;  // owned: the player can take it in hand
     AudioClip fireSound;
+    // The magazine: rounds it holds and seconds a reload takes (0 rounds: fires without one).
+    // The reserve is unlimited: a reload always fills the magazine.
+    int magazineSize = 0;
+    float reloadTime = 1.5f;
+    int rounds = -1;  // rounds in the magazine; below zero until the mission starts: full
+    AudioClip reloadSound;
+    AudioClip emptySound;  // the click of the trigger on an empty magazine
 
-    // Fires once along the camera's aim if the weapon is ready; returns whether it fired.
+    void Awake() override;
+
+    // Fires once along the camera's aim if the weapon is ready; returns whether it fired. The
+    // trigger on an empty magazine clicks and starts the reload; nothing fires while reloading.
     bool Fire(PlayerCharacter& player);
+    // Starts a reload: false when there is no magazine, it is full, or a reload is under way.
+    bool Reload();
+    // Ends a reload whose time is up (the weapon manager calls it every frame).
+    void Tick();
+    // Drops a reload under way (the gun was put away); the magazine stays as it was.
+    void CancelReload() { reloadEnds_ = -1; }
+    bool reloading() const { return reloadEnds_ >= 0; }
+    // 0..1 through the reload under way, below zero when none.
+    float reloadProgress() const;
+
     // Where a shot from the camera would land: the hit object, or null.
     static GameObject* AimedObject(PlayerCharacter& player, float range, Vec3* point = nullptr);
-    // Delivers a weapon hit to whatever the object is (a zombie body part, a soldier hit box).
-    static void DeliverHit(GameObject& target, float damage, Vec3 dir, PlayerCharacter& shooter);
+    // Delivers a weapon hit to whatever the object is (a zombie body part, a soldier hit box);
+    // returns what it did to a living enemy (None for a wall, a corpse or anything else).
+    static ShotHit DeliverHit(GameObject& target, float damage, Vec3 dir, PlayerCharacter& shooter);
 
 private:
     double nextShot_ = 0;
+    double reloadStarted_ = -1, reloadEnds_ = -1;
 };
 
 class EnemyCharacter : public Component {

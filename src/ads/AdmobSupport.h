@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "ads/AdmobAdsManager.h"
-#include "ads/AdmobEvents.h"
-#include "ads/Logging.h"
+#include "game/AdmobEvents.h"
+#include "game/Admob_LogHelper.h"
+#include "game/Logging.h"
 #include "platform/MobileAds.h"
-#include "services/Admob_LogHelper.h"
 
 namespace ws::admob {
 

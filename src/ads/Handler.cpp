@@ -1,7 +1,7 @@
 #include "ads/Handler.h"
 
 #include "ads/LoadingAds.h"
-#include "ads/Logging.h"
+#include "game/Logging.h"
 #include "platform/Registry.h"
 #include "platform/SceneObjects.h"
 

@@ -1,6 +1,6 @@
 #include "ads/onena.h"
 
-#include "flow/SaveKeys.h"
+#include "game/SaveKeys.h"
 #include "platform/PrefsStore.h"
 #include "platform/Registry.h"
 

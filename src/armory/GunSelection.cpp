@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "combat/SoundCall.h"
-#include "flow/GameManager.h"
-#include "flow/SaveKeys.h"
+#include "game/GameManager.h"
+#include "game/SaveKeys.h"
+#include "game/SoundCall.h"
 #include "platform/Debug.h"
 #include "platform/PrefsStore.h"
 #include "platform/Registry.h"

@@ -4,9 +4,9 @@
 
 #include "ads/Handler.h"
 #include "armory/GunSelection.h"
-#include "combat/SoundCall.h"
-#include "flow/GameManager.h"
-#include "flow/SaveKeys.h"
+#include "game/GameManager.h"
+#include "game/SaveKeys.h"
+#include "game/SoundCall.h"
 #include "platform/Debug.h"
 #include "platform/Material.h"
 #include "platform/PrefsStore.h"

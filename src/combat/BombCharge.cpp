@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "combat/CashReward.h"
+#include "game/CashReward.h"
 #include "platform/Audio.h"
 #include "platform/CharacterKit.h"
 #include "platform/Registry.h"

@@ -1,6 +1,6 @@
 #include "combat/Inventory.h"
 
-#include "flow/GameManager.h"
+#include "game/GameManager.h"
 #include "platform/CharacterKit.h"
 #include "platform/Registry.h"
 

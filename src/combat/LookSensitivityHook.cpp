@@ -1,6 +1,6 @@
 #include "combat/LookSensitivityHook.h"
 
-#include "flow/SaveKeys.h"
+#include "game/SaveKeys.h"
 #include "platform/CharacterKit.h"
 #include "platform/PrefsStore.h"
 #include "platform/TouchInput.h"

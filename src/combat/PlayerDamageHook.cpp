@@ -1,7 +1,7 @@
 #include "combat/PlayerDamageHook.h"
 
-#include "combat/SoundCall.h"
 #include "flow/GamePlay.h"
+#include "game/SoundCall.h"
 #include "platform/CharacterKit.h"
 #include "platform/SceneObjects.h"
 

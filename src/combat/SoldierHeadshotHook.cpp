@@ -1,7 +1,7 @@
 #include "combat/SoldierHeadshotHook.h"
 
-#include "combat/CashReward.h"
-#include "flow/GameManager.h"
+#include "game/CashReward.h"
+#include "game/GameManager.h"
 #include "platform/Audio.h"
 #include "platform/Colliders.h"
 #include "platform/SceneObjects.h"

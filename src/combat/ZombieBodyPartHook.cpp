@@ -1,6 +1,6 @@
 #include "combat/ZombieBodyPartHook.h"
 
-#include "combat/CashReward.h"
+#include "game/CashReward.h"
 #include "platform/CharacterKit.h"
 #include "platform/SceneObjects.h"
 

@@ -7,6 +7,7 @@
 #include "platform/Debug.h"
 #include "platform/Device.h"
 #include "platform/Input.h"
+#include "platform/KitState.h"
 #include "platform/MainLoop.h"
 #include "platform/PrefsStore.h"
 #include "platform/Random.h"
@@ -141,5 +142,7 @@ PrefsStore& Prefs() { return RT().prefs(); }
 void Transcript::Note(std::string_view kind, std::string_view detail) { RT().Write(kind, detail); }
 
 void MainLoop::Post(std::function<void()> work) { RT().Post(std::move(work)); }
+void MainLoop::AddInputPoll(std::function<void()> poll) { RT().AddInputPoll(std::move(poll)); }
+std::shared_ptr<void>& KitSlot(std::type_index kit) { return RT().KitSlot(kit); }
 
 }  // namespace ws

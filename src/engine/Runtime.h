@@ -92,13 +92,8 @@ public:
     PrefsStore& prefs();
     PhysicsWorld& physics() { return *physics_; }
 
-    // Per-run state of a kit, made on first use as T(Runtime&) and kept until the runtime ends.
-    template <class T>
-    T& Kit() {
-        auto& slot = kits_[typeid(T)];
-        if (!slot) slot = std::make_shared<T>(*this);
-        return *static_cast<T*>(slot.get());
-    }
+    // Per-run state of a kit (platform/KitState.h), kept until the runtime ends.
+    std::shared_ptr<void>& KitSlot(std::type_index kit) { return kits_[kit]; }
     // Runs at the start of every frame, in the order added (the kits' input sources).
     void AddInputPoll(std::function<void()> poll) { inputPolls_.push_back(std::move(poll)); }
 

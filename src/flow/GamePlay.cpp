@@ -8,12 +8,13 @@
 #include "ads/Handler.h"
 #include "armory/AnimatedDailog.h"
 #include "armory/LinkScript.h"
-#include "combat/CashReward.h"
-#include "combat/SoundCall.h"
-#include "flow/GameManager.h"
-#include "flow/Modes.h"
-#include "flow/SaveKeys.h"
 #include "flow/SceneLoader.h"
+#include "game/Admob_LogHelper.h"
+#include "game/CashReward.h"
+#include "game/GameManager.h"
+#include "game/Modes.h"
+#include "game/SaveKeys.h"
+#include "game/SoundCall.h"
 #include "platform/Audio.h"
 #include "platform/CharacterKit.h"
 #include "platform/Debug.h"
@@ -24,7 +25,6 @@
 #include "platform/SceneObjects.h"
 #include "platform/Scenes.h"
 #include "platform/Time.h"
-#include "services/Admob_LogHelper.h"
 
 namespace ws {
 

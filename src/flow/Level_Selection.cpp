@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "combat/SoundCall.h"
-#include "flow/GameManager.h"
-#include "flow/Modes.h"
-#include "flow/SaveKeys.h"
 #include "flow/SceneLoader.h"
+#include "game/Admob_LogHelper.h"
+#include "game/GameManager.h"
+#include "game/Modes.h"
+#include "game/SaveKeys.h"
+#include "game/SoundCall.h"
 #include "platform/PrefsStore.h"
 #include "platform/Registry.h"
 #include "platform/Widgets.h"
-#include "services/Admob_LogHelper.h"
 
 namespace ws {
 

@@ -2,12 +2,13 @@
 
 #include "ads/Handler.h"
 #include "armory/LinkScript.h"
-#include "combat/CashReward.h"
-#include "combat/SoundCall.h"
 #include "flow/Level_Selection.h"
-#include "flow/Modes.h"
-#include "flow/SaveKeys.h"
 #include "flow/SceneLoader.h"
+#include "game/Admob_LogHelper.h"
+#include "game/CashReward.h"
+#include "game/Modes.h"
+#include "game/SaveKeys.h"
+#include "game/SoundCall.h"
 #include "platform/Audio.h"
 #include "platform/Debug.h"
 #include "platform/Device.h"
@@ -17,7 +18,6 @@
 #include "platform/SceneObjects.h"
 #include "platform/Time.h"
 #include "platform/Widgets.h"
-#include "services/Admob_LogHelper.h"
 
 namespace ws {
 

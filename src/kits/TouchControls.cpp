@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Runtime.h"
+#include "platform/KitState.h"
+#include "platform/MainLoop.h"
+#include "platform/Time.h"
 #include "platform/TouchInput.h"
 
 namespace ws::kits {
@@ -60,14 +62,14 @@ const char* const kAxes[] = {
 
 }  // namespace
 
-TouchControls::TouchControls(engine::Runtime& rt) : screen_(std::make_shared<OnScreenControls>()) {
+TouchControls::TouchControls() : screen_(std::make_shared<OnScreenControls>()) {
     for (const char* b : kButtons) OfferButton(b);
     for (const char* a : kAxes) OfferAxis(a);
     sources_.push_back(screen_);
-    rt.AddInputPoll([this, &rt] { Poll(rt.time.unscaledDelta); });
+    MainLoop::AddInputPoll([this] { Poll(Time::unscaledDeltaTime()); });
 }
 
-TouchControls& TouchControls::Current() { return engine::Runtime::Current().Kit<TouchControls>(); }
+TouchControls& TouchControls::Current() { return KitState<TouchControls>(); }
 
 void TouchControls::OfferButton(std::string name) { buttons_.try_emplace(std::move(name)); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The touch rig: the named buttons and axes it offers, their state this frame, and the sources
-// that feed them. One rig per run (Runtime::Kit); it samples its sources in the frame's input step
+// that feed them. One rig per run (KitState); it samples its sources in the frame's input step
 // and serves platform/TouchInput.h.
 //
 // A button is held when any source holds it; pressed / released when that changed since the
@@ -16,15 +16,11 @@
 #include "kits/OnScreenControls.h"
 #include "kits/TouchSource.h"
 
-namespace ws::engine {
-class Runtime;
-}
-
 namespace ws::kits {
 
 class TouchControls {
 public:
-    explicit TouchControls(engine::Runtime& rt);  // with the game's default layout
+    TouchControls();  // with the game's default layout
     // The rig of the current run.
     static TouchControls& Current();
 

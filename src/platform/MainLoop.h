@@ -5,4 +5,7 @@
 
 namespace ws::MainLoop {
 void Post(std::function<void()> work);
-}
+// Runs at the start of every frame of the current run, in the order added (a kit's input
+// sources). Main thread only.
+void AddInputPoll(std::function<void()> poll);
+}  // namespace ws::MainLoop

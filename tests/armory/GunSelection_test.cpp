@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "../engine/EngineFixture.h"
-#include "combat/SoundCall.h"
-#include "flow/GameManager.h"
+#include "game/GameManager.h"
+#include "game/SoundCall.h"
 #include "platform/PrefsStore.h"
 #include "platform/SceneObjects.h"
 

@@ -8,8 +8,8 @@
 
 #include "../engine/EngineFixture.h"
 #include "app/Game.h"
-#include "combat/SoundCall.h"
-#include "flow/GameManager.h"
+#include "game/GameManager.h"
+#include "game/SoundCall.h"
 #include "platform/Audio.h"
 #include "platform/CharacterKit.h"
 #include "platform/Colliders.h"

@@ -1,5 +1,5 @@
 // The shared cue player: labels, the global mute, take-over between scenes, and the music keeper.
-#include "combat/SoundCall.h"
+#include "game/SoundCall.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // GameManager's creation rule: the first registers, a second removes the registered one and
 // stays unregistered, the one after that registers again.
-#include "flow/GameManager.h"
+#include "game/GameManager.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "../engine/EngineFixture.h"
 #include "MenuScenes.h"
-#include "combat/SoundCall.h"
-#include "flow/GameManager.h"
+#include "game/GameManager.h"
+#include "game/SoundCall.h"
 #include "platform/PrefsStore.h"
 #include "platform/SceneObjects.h"
 #include "platform/Scenes.h"

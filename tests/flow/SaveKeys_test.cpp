@@ -1,12 +1,12 @@
 // The store keys and the mode table every screen relies on.
-#include "flow/SaveKeys.h"
+#include "game/SaveKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "flow/Modes.h"
+#include "game/Modes.h"
 
 namespace ws {
 namespace {

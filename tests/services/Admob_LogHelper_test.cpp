@@ -1,4 +1,4 @@
-#include "services/Admob_LogHelper.h"
+#include "game/Admob_LogHelper.h"
 
 #include <gtest/gtest.h>
 

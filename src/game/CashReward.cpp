@@ -1,9 +1,9 @@
-#include "combat/CashReward.h"
+#include "game/CashReward.h"
 
 #include <cstdint>
 #include <limits>
 
-#include "flow/SaveKeys.h"
+#include "game/SaveKeys.h"
 #include "platform/PrefsStore.h"
 
 namespace ws {

@@ -1,4 +1,4 @@
-#include "flow/Modes.h"
+#include "game/Modes.h"
 
 namespace ws {
 

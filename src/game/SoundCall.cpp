@@ -1,4 +1,4 @@
-#include "combat/SoundCall.h"
+#include "game/SoundCall.h"
 
 #include <algorithm>
 

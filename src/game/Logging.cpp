@@ -1,4 +1,4 @@
-#include "ads/Logging.h"
+#include "game/Logging.h"
 
 #include "platform/Debug.h"
 

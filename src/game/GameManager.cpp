@@ -1,4 +1,4 @@
-#include "flow/GameManager.h"
+#include "game/GameManager.h"
 
 #include "platform/Registry.h"
 #include "platform/SceneObjects.h"

@@ -1,6 +1,6 @@
-#include "flow/SaveKeys.h"
+#include "game/SaveKeys.h"
 
-#include "flow/Modes.h"
+#include "game/Modes.h"
 
 namespace ws {
 

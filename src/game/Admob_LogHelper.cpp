@@ -1,8 +1,8 @@
-#include "services/Admob_LogHelper.h"
+#include "game/Admob_LogHelper.h"
 
 #include <array>
 
-#include "ads/Logging.h"
+#include "game/Logging.h"
 #include "platform/Analytics.h"
 #include "platform/Registry.h"
 

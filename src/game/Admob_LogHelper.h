@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ads/AdmobEvents.h"
+#include "game/AdmobEvents.h"
 #include "platform/Component.h"
 
 namespace ws {

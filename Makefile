@@ -5,6 +5,7 @@
 # make soak HOURS=N - the bot for N simulated hours with the soak's checks: build/soak/
 # make report [DATA=DIR] - the analytics report of a data folder (default: the soak's): build/report/
 # make killtest [KILLS=N] - SIGKILL a soak N times (default 1000), checking the stores after each
+# make package - the .deb of the game: build/package/wavestrike_VERSION_ARCH.deb (CPack)
 JOBS ?= $(shell nproc)
 # ccache, where installed, makes rebuilds across several checkouts cheap; builds are the same without it.
 CCACHE := $(shell command -v ccache 2>/dev/null)
@@ -17,24 +18,30 @@ CMAKE_FLAGS = -G Ninja $(LAUNCHER) -DWS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebI
 # Sanitizer builds: light optimisation and line tables only, to keep the three builds quick.
 SAN_FLAGS = -G Ninja $(LAUNCHER) -DWS_WERROR=ON -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWS_BENCH=OFF
 
-.PHONY: all deps build run test bench-window test-plain test-asan test-tsan test-fuzz transcript-hashes bench campaign soak report killtest clean
+.PHONY: all deps deps-run build run test bench-window test-plain test-asan test-tsan test-fuzz transcript-hashes bench campaign soak report killtest package clean
 
 all: build
 
+# What running needs (make run); what the tests add on top (everything else).
+deps-run:
+	@scripts/install-deps.sh run
+
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh test
 
 build: deps
 	@cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build -j $(JOBS)
 
-run: build
+# Only the game itself: what a player needs installed and built, nothing of the tests.
+run: deps-run
+	@cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build -j $(JOBS) --target wavestrike
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  ./build/bin/wavestrike; \
 	else \
 	  echo "No display: running the headless demo."; \
-	  rm -rf build/demo-data; \
-	  ./build/bin/wavestrike --headless --scenario content/demo.scn --transcript - --data-dir build/demo-data; \
+	  ./build/bin/wavestrike --headless --scenario content/demo.scn --transcript -; \
 	fi
 
 test-plain: build
@@ -63,9 +70,10 @@ test: test-plain test-asan test-tsan test-fuzz
 transcript-hashes: build
 	tests/transcript_hashes.sh build/bin/wavestrike --update
 
-# Each speed figure against its goal; a row per figure is added to bench/results/HOST.csv.
+# Each speed figure against its goal. The rows go to build/bench-results/HOST.csv; with RECORD=1
+# they are added to the tracked bench/results/HOST.csv (figures meant for review).
 bench: build
-	/usr/bin/python3 bench/report.py build
+	/usr/bin/python3 bench/report.py build $(if $(RECORD),,--csv build/bench-results)
 
 # The window's frame times on a gameplay scene with a full wave in view (Xvfb without a display).
 bench-window: build
@@ -88,6 +96,9 @@ report:
 KILLS ?= 1000
 killtest: build
 	python3 scripts/killtest.py build/bin/wavestrike build/killtest $(KILLS)
+
+package: build
+	@cd build && cpack -G DEB -B package
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those missing.
+# Installs the Debian packages that are missing, in groups:
+#   scripts/install-deps.sh          what building and running the game needs (make run)
+#   scripts/install-deps.sh test     that, and what the tests add (make test): clang and its
+#                                    sanitizer runtimes, the test and benchmark libraries, Xvfb
+#                                    and Mesa for the window's tests, gnuplot for the plots, the
+#                                    package and metadata validators
+# A new group is a new array and a case below.
 set -euo pipefail
-PKGS=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config make git
-      libsqlite3-dev nlohmann-json3-dev libbullet-dev libcurl4-openssl-dev libstb-dev
-      libpng-dev libturbojpeg0-dev libgtest-dev libgmock-dev libbenchmark-dev python3 gnuplot-nox
-      libsdl2-dev libsdl2-mixer-dev libtinygltf-dev libepoxy-dev libglm-dev libfreetype-dev libimgui-dev
-      fonts-dejavu-core
-      xvfb xauth libgl1-mesa-dri)
+RUN=(cmake ninja-build g++ pkg-config make git python3
+     libsqlite3-dev nlohmann-json3-dev libbullet-dev libcurl4-openssl-dev libstb-dev
+     libpng-dev libturbojpeg0-dev
+     libsdl2-dev libsdl2-mixer-dev libtinygltf-dev libepoxy-dev libglm-dev libfreetype-dev libimgui-dev
+     libfontconfig-dev libcli11-dev libspdlog-dev)
+TEST=(clang libclang-rt-14-dev clang-format libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox
+      fonts-dejavu-core xvfb xauth libgl1-mesa-dri
+      dpkg-dev file desktop-file-utils appstream)
+case "${1:-run}" in
+  run) PKGS=("${RUN[@]}") ;;
+  test) PKGS=("${RUN[@]}" "${TEST[@]}") ;;
+  *) echo "usage: install-deps.sh [run|test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -150,7 +150,8 @@ def main(argv):
     if len(argv) not in (3, 4):
         print(__doc__)
         return 2
-    binary, work, kills = argv[0], pathlib.Path(argv[1]), int(argv[2])
+    # The stores are opened by file URI, which needs an absolute path (make passes a relative one).
+    binary, work, kills = argv[0], pathlib.Path(argv[1]).resolve(), int(argv[2])
     rng = random.Random(int(argv[3]) if len(argv) == 4 else 1)
     data = work / "data"
     shutil.rmtree(work, ignore_errors=True)

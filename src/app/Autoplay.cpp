@@ -1,6 +1,9 @@
 #include "app/Autoplay.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
+#include <set>
 
 #include "app/Game.h"
 #include "bot/AutoPlayer.h"
@@ -48,6 +51,11 @@ AutoplayRun::AutoplayRun(engine::Runtime& rt, const Options& opts)
     }
     player_ = std::make_unique<bot::AutoPlayer>(rt, bo);
     player_->onMission = [this](const bot::MissionRecord& r) {
+        // One line per mission as it ends, so a long run shows where it is.
+        printf("[%4zu] %-9s level %2d, try %d: %-9s %6.1f of %3.0f s, health %3.0f, hits %d/%d, cash %+ld\n",
+               player_->missions().size(), kModeNames[r.mode], r.level, r.attempt, r.result.c_str(),
+               r.timeUsed, r.timeLimit, r.healthLeft, r.hits, r.shots, r.cashEarned);
+        fflush(stdout);
         std::string row = Row(r);
         rt_.Write("mission", row);
         if (table_) {
@@ -78,8 +86,37 @@ void AutoplayRun::AfterFrame() {
     }
 }
 
+void AutoplayRun::PrintTable() const {
+    struct Sum {
+        int missions = 0, won = 0;
+        std::set<int> levelsWon;
+        double timeUsed = 0;
+        long cash = 0;
+    } sums[3], all;
+    for (const bot::MissionRecord& r : player_->missions()) {
+        for (Sum* s : {&sums[r.mode], &all}) {
+            s->missions++;
+            if (r.result == "won") {
+                s->won++;
+                s->levelsWon.insert(r.mode * 100 + r.level);
+            }
+            s->timeUsed += r.timeUsed;
+            s->cash += r.cashEarned;
+        }
+    }
+    printf("\n%-9s %8s %5s %6s %13s %11s\n", "mode", "missions", "won", "lost", "levels won", "cash earned");
+    for (int m = 0; m < 3; ++m)
+        printf("%-9s %8d %5d %6d %13d %11ld\n", kModeNames[m], sums[m].missions, sums[m].won,
+               sums[m].missions - sums[m].won, int(sums[m].levelsWon.size()), sums[m].cash);
+    double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
+    printf("%-9s %8d %5d %6d %13d %11ld   (%.0f s of play in %.1f s)\n", "all", all.missions, all.won,
+           all.missions - all.won, int(all.levelsWon.size()), all.cash, all.timeUsed, real);
+    fflush(stdout);
+}
+
 int AutoplayRun::Finish() {
     if (!ok_) return 2;
+    PrintTable();
     int code = stuck_ ? 1 : 0;
     bool enough = opts_.missions > 0 && long(player_->missions().size()) >= opts_.missions;
     if (!opts_.soak && !player_->done() && !enough && code == 0) {

@@ -38,6 +38,9 @@ public:
     int Finish();
 
 private:
+    // Per mode: missions played, won, lost, the highest level won, cash earned.
+    void PrintTable() const;
+
     engine::Runtime& rt_;
     const Options& opts_;
     bool ok_ = true;

@@ -1,10 +1,5 @@
 #pragma once
-// wavestrike [--headless] [--scenario FILE] [--transcript FILE|-] [--data-dir DIR]
-//            [--content DIR] [--seed N] [--frame-step SECONDS] [--check-content]
-//            [--autoplay [--skill best|good|poor] [--reaction S] [--aim-error DEG] [--table FILE]
-//             [--hours H] [--levels N] [--missions N] [--soak [--soak-journal]]]
-//            [--ads simulated|none] [--ads-config FILE] [--ads-retry on|off]
-//            [--screenshot FILE.png] [--bench-frames N] [--touch]
+// The command line: one table of options (CommandLine.cpp) that both parses and prints --help.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,14 +11,15 @@ struct Options {
     bool headless = false;
     std::string scenario;
     std::string transcript;
-    std::string dataDir;
-    std::string contentDir;
+    std::string dataDir;     // empty: the player's save for a plain run, a scratch folder for the tools
+    std::string contentDir;  // empty: found by FindContent (ContentPath.h)
     uint64_t seed = 1;
     double frameStep = 1.0 / 60.0;
     bool ads = true;        // false: the inert provider, no ad network
     std::string adsConfig;  // settings of the simulated ad networks, over content/config/ads.json
     bool adsRetry = true;   // stuck ad formats load again
     bool help = false;
+    bool version = false;
     // Read and build every scene and asset of the content folder, then exit.
     bool checkContent = false;
     // The autoplay bot (docs/autoplay.md).
@@ -41,12 +37,24 @@ struct Options {
     std::string screenshot;
     int benchFrames = 0;
     bool touch = false;
+
+    // A tool's run (a scenario, the bot, a picture, a timed run): it must not touch the player's
+    // save, so without --data-dir it plays on a fresh scratch folder.
+    bool IsToolRun() const { return !scenario.empty() || autoplay || !screenshot.empty() || benchFrames > 0; }
 };
 
-// Parses argv; on a usage error returns nothing and sets `error`.
+// Parses argv (without the program name); on a usage error returns nothing and sets `error`.
+// --help and --version come back as options with `help` / `version` set.
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+// The --help text, printed from the same table the parser reads.
 std::string Usage();
+// "wavestrike VERSION (commit HASH)".
+std::string VersionText();
+// The options as given, one line, for the log's run header.
+std::string Describe(const std::vector<std::string>& args);
 // $XDG_DATA_HOME/wavestrike, or ~/.local/share/wavestrike.
 std::string DefaultDataDir();
+// $XDG_STATE_HOME/wavestrike, or ~/.local/state/wavestrike: the player's game's log.
+std::string DefaultStateDir();
 
 }  // namespace ws::app

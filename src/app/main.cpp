@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/AdsSetup.h"
 #include "app/Autoplay.h"
+#include "app/BuildInfo.h"
 #include "app/CommandLine.h"
+#include "app/ContentPath.h"
 #include "app/Game.h"
 #include "app/ScenarioDriver.h"
 #include "desktop/DesktopApp.h"
@@ -116,31 +119,84 @@ int CheckContent(ws::engine::RuntimeConfig cfg) {
     return rc;
 }
 
+// A tool's run plays on a fresh folder of its own, removed at exit, so it never touches the
+// player's save; `path` is empty when the folder cannot be made.
+struct ScratchData {
+    std::filesystem::path path;
+    ScratchData() {
+        std::error_code ec;
+        std::string tmpl = (std::filesystem::temp_directory_path(ec) / "wavestrike-data-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) path = tmpl;
+    }
+    ~ScratchData() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    ScratchData(const ScratchData&) = delete;
+    ScratchData& operator=(const ScratchData&) = delete;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace ws;
+    const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    auto opts = app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    auto opts = app::ParseCommandLine(args, error);
     if (!opts) {
-        std::cerr << "wavestrike: " << error << "\n" << app::Usage();
+        std::cerr << "wavestrike: " << error << "\nwavestrike: see wavestrike --help\n";
         return 2;
     }
     if (opts->help) {
         std::cout << app::Usage();
         return 0;
     }
+    if (opts->version) {
+        std::cout << app::VersionText();
+        return 0;
+    }
+    const app::ContentSearch content = app::FindContent(opts->contentDir, std::getenv("WAVESTRIKE_CONTENT"),
+                                                        app::ProgramDir(), WS_INSTALLED_CONTENT);
+    if (content.found.empty()) {
+        std::cerr << "wavestrike: " << content.Error() << "\n";
+        return 2;
+    }
     engine::RuntimeConfig cfg;
-    cfg.dataDir = opts->dataDir;
-    cfg.contentDir = opts->contentDir;
+    cfg.contentDir = content.found;
     cfg.transcript = opts->transcript;
     cfg.keepTranscript = !opts->scenario.empty();
     cfg.seed = opts->seed;
     cfg.frameStep = opts->frameStep;
     cfg.lockstepWeb = opts->headless;
     cfg.lockstepEvents = opts->headless;
-
+    cfg.version = app::kVersion;
     if (opts->checkContent) return CheckContent(cfg);
+
+    std::optional<ScratchData> scratch;
+    if (!opts->dataDir.empty()) {
+        cfg.dataDir = opts->dataDir;
+    } else if (opts->IsToolRun()) {
+        scratch.emplace();
+        if (scratch->path.empty()) {
+            std::cerr << "wavestrike: cannot make a scratch data folder in "
+                      << std::filesystem::temp_directory_path().string() << "\n";
+            return 2;
+        }
+        cfg.dataDir = scratch->path;
+        // The first line says where: stderr when stdout carries the transcript.
+        (opts->transcript == "-" ? std::cerr : std::cout)
+            << "wavestrike: data folder " << cfg.dataDir.string()
+            << " (scratch, removed at exit; --data-dir DIR keeps one)" << std::endl;
+    } else {
+        // The player's own game: the save, and the log in the state folder.
+        cfg.dataDir = app::DefaultDataDir();
+        cfg.logFile = std::filesystem::path(app::DefaultStateDir()) / "wavestrike.log";
+    }
+    cfg.logHeader = {
+        "---- " + std::string(app::VersionText().substr(0, app::VersionText().size() - 1)) + " started",
+        "options: " + app::Describe(args), "data folder: " + cfg.dataDir.string(),
+        "content folder: " + cfg.contentDir.string()};
+
     app::Game::Install();
     app::PrepareAds(*opts);
     std::unique_ptr<engine::Runtime> rt;
@@ -152,6 +208,7 @@ int main(int argc, char** argv) {
     }
     if (std::string err = app::StartAds(*rt, *opts); !err.empty()) {
         std::cerr << "wavestrike: " << err << "\n";
+        rt->Note(err, engine::Runtime::LogLevel::error);
         app::Game::Shutdown(rt);
         return 2;
     }
@@ -163,7 +220,10 @@ int main(int argc, char** argv) {
         code = Play(*rt, *opts);
     } catch (const engine::ContentError& e) {
         std::cerr << "wavestrike: " << e.what() << "\n";
+        rt->Note(e.what(), engine::Runtime::LogLevel::error);
     }
+    rt->Note("exit code " + std::to_string(code),
+             code == 0 ? engine::Runtime::LogLevel::info : engine::Runtime::LogLevel::error);
     app::Game::Shutdown(rt);
     return code;
 }

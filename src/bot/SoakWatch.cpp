@@ -191,8 +191,10 @@ void SoakWatch::Sample() {
     double now = rt_.time.unscaled;
     rss_.push_back({now, ResidentKb()});
     const auto& dir = rt_.config().dataDir;
+    // The log and the older files its rotation keeps beside it (NAME.1.log, ...).
+    const auto& logPath = rt_.logPath();
     uint64_t prefs = FilesSize(dir, "prefs.db"), analytics = FilesSize(dir, "analytics.db"),
-             log = FilesSize(dir, "wavestrike.log");
+             log = FilesSize(logPath.parent_path(), logPath.stem().string() + ".");
     if (warmAt_ < 0 && now >= kWarmUp) {
         warmAt_ = now;
         analyticsAtWarm_ = analytics;
@@ -233,19 +235,29 @@ std::string SoakWatch::Report(double realSeconds) const {
              "soak: cash from %ld to %ld, now %ld; %lld purchase(s) for %lld; network changes %d\n", cashMin_,
              cashMax_, cash_, purchases_, spent_, netChanges_);
     out += buf;
-    snprintf(buf, sizeof buf,
-             "soak: resident memory %.1f MB at the end, slope after warm-up %.1f KB per simulated hour "
-             "(%zu samples)\n",
-             rss_.empty() ? 0.0 : rss_.back().rssKb / 1024.0, SlopePerHour(warm), warm.size());
+    // A figure needs two samples after the warm-up; a run too short for that says so instead of
+    // showing a zero as if it had been measured.
+    std::string slope = "not measured (" + std::to_string(warm.size()) + " samples after warm-up)";
+    if (warm.size() >= 2) {
+        snprintf(buf, sizeof buf, "%.1f KB per simulated hour (%zu samples)", SlopePerHour(warm),
+                 warm.size());
+        slope = buf;
+    }
+    snprintf(buf, sizeof buf, "soak: resident memory %.1f MB at the end, slope after warm-up %s\n",
+             rss_.empty() ? 0.0 : rss_.back().rssKb / 1024.0, slope.c_str());
     out += buf;
-    double warmHours = warmAt_ >= 0 ? (rt_.time.unscaled - warmAt_) / 3600.0 : 0;
+    const double warmHours = warmAt_ >= 0 ? (rt_.time.unscaled - warmAt_) / 3600.0 : 0;
+    auto perHour = [&](uint64_t atEnd, uint64_t atWarm) -> std::string {
+        if (warmHours <= 0) return "growth not measured";
+        char b[64];
+        snprintf(b, sizeof b, "%+.1f KB per hour", (double(atEnd) - double(atWarm)) / 1024.0 / warmHours);
+        return b;
+    };
     snprintf(buf, sizeof buf,
-             "soak: files at most: prefs %.1f KB (bound %.0f KB), analytics %.1f KB (+%.1f KB per hour), log "
-             "%.1f KB "
-             "(+%.1f KB per hour)\n",
+             "soak: files at most: prefs %.1f KB (bound %.0f KB), analytics %.1f KB (%s), log %.1f KB (%s)\n",
              prefsMax_ / 1024.0, kPrefsBound / 1024.0, analyticsMax_ / 1024.0,
-             warmHours > 0 ? (analyticsMax_ - analyticsAtWarm_) / 1024.0 / warmHours : 0.0, logMax_ / 1024.0,
-             warmHours > 0 ? (logMax_ - logAtWarm_) / 1024.0 / warmHours : 0.0);
+             perHour(analyticsMax_, analyticsAtWarm_).c_str(), logMax_ / 1024.0,
+             perHour(logMax_, logAtWarm_).c_str());
     out += buf;
     snprintf(buf, sizeof buf,
              "soak: full-screen ads shown %lld, rewards earned %lld, rewards paid %lld, lost %lld, in flight "

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "desktop/FontFinder.h"
 #include "engine/Runtime.h"
 #include "kits/OnScreenControls.h"
 #include "kits/TouchControls.h"
@@ -41,6 +42,15 @@ DesktopApp* DesktopApp::Current() { return g_current; }
 bool DesktopApp::Open(std::string& error) {
     if (!window_.Open("Wavestrike", 1280, 720, opt_.vsync, error)) return false;
     if (!renderer_.Init(error)) return false;
+    for (auto [file, bold] : {std::pair{&opt_.fontRegular, false}, std::pair{&opt_.fontBold, true}}) {
+        if (!file->empty()) continue;
+        std::string tried;
+        *file = FindFont(rt_.config().contentDir, bold, tried);
+        if (file->empty()) {
+            error = std::string("no ") + (bold ? "bold" : "regular") + " font: tried " + tried;
+            return false;
+        }
+    }
     if (!font_.Load(renderer_, opt_.fontRegular, opt_.fontBold, error)) return false;
     meshes_ = std::make_unique<MeshLibrary>();
     looks_ = std::make_unique<SpriteLooks>(renderer_, rt_.config().contentDir);

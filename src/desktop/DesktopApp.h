@@ -42,8 +42,9 @@ struct DesktopOptions {
     // The phone's on-screen controls drawn, and the mouse acting as one finger (`--touch`). A touch
     // screen turns them on by itself with its first touch.
     bool touch = false;
-    std::string fontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    std::string fontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    // Empty: found by FindFont (the content folder's fonts/, else fontconfig).
+    std::string fontRegular;
+    std::string fontBold;
 };
 
 class DesktopApp {

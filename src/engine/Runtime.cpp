@@ -1,5 +1,8 @@
 #include "engine/Runtime.h"
 
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/spdlog.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -48,20 +51,16 @@ Runtime::Runtime(RuntimeConfig cfg) : cfg_(std::move(cfg)), rng_(cfg_.seed), reg
     if (ec || !fs::is_directory(cfg_.dataDir, ec))
         throw StartupError("data directory " + cfg_.dataDir.string() +
                            " cannot be created: " + (ec ? ec.message() : "not a directory"));
-    fs::path logPath = cfg_.dataDir / "wavestrike.log";
-    logFile_.reset(fopen(logPath.c_str(), "a"));
-    // A data folder that cannot be written still holds the player's progress: the game plays on
-    // with it (the store says what it cannot save), and debug lines reach the transcript only.
-    const std::string logProblem =
-        logFile_ ? ""
-                 : "Debug log: " + logPath.string() + " cannot be written (" + std::strerror(errno) + ")";
+    // A log that cannot be written does not stop the game: its progress is in the data folder
+    // (the store says what it cannot save), and debug lines reach the transcript only.
+    const std::string logProblem = OpenLog();
     if (!transcript_.Open(cfg_.transcript, cfg_.keepTranscript))
         throw StartupError("transcript file " + cfg_.transcript + " cannot be written");
-    if (!logProblem.empty()) Log(logProblem);
+    if (!logProblem.empty()) Log(logProblem, LogLevel::warn);
     physics_ = std::make_unique<PhysicsWorld>();
     world_ = std::make_unique<World>(*this);
-    prefs_ = std::make_unique<SqlitePrefsStore>((cfg_.dataDir / "prefs.db").string(),
-                                                [this](const std::string& line) { Log(line); });
+    prefs_ = std::make_unique<SqlitePrefsStore>(
+        (cfg_.dataDir / "prefs.db").string(), [this](const std::string& line) { Log(line, LogLevel::warn); });
     if (cfg_.requireContent || fs::exists(cfg_.contentDir / "build.json", ec))
         content_ = std::make_unique<Content>(cfg_.contentDir);
     if (content_ && cfg_.loadFirstScene) SwapTo(0);
@@ -74,7 +73,28 @@ void Runtime::TearDown() {
     world_.reset();
     RunShutdownHooks();
     prefs_.reset();
-    logFile_.reset();
+    if (log_) log_->info("run ended at t={}", Fixed3(time.unscaled));
+    log_.reset();
+}
+
+std::string Runtime::OpenLog() {
+    logPath_ = cfg_.logFile.empty() ? cfg_.dataDir / "wavestrike.log" : cfg_.logFile;
+    std::error_code ec;
+    if (logPath_.has_parent_path()) fs::create_directories(logPath_.parent_path(), ec);
+    try {
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+            logPath_.string(), size_t(cfg_.logMaxBytes), size_t(std::max(cfg_.logFiles - 1, 0)));
+        // Not registered by name: a second runtime in the same process (tests) gets its own.
+        log_ = std::make_shared<spdlog::logger>("wavestrike", std::move(sink));
+        log_->set_pattern("%Y-%m-%d %H:%M:%S.%e %z [%l] %v");
+        // Every line reaches the file at once: a killed run keeps its last words.
+        log_->flush_on(spdlog::level::trace);
+        for (const std::string& line : cfg_.logHeader) log_->info("{}", line);
+        return "";
+    } catch (const spdlog::spdlog_ex& e) {
+        log_.reset();
+        return "Debug log: " + logPath_.string() + " cannot be written (" + e.what() + ")";
+    }
 }
 
 PrefsStore& Runtime::prefs() { return *prefs_; }
@@ -103,12 +123,18 @@ void Runtime::Write(std::string_view kind, std::string_view detail) {
     transcript_.Write(time.unscaled, kind, detail);
 }
 
-void Runtime::Log(std::string_view line) {
-    if (logFile_) {
-        std::string s = Fixed3(time.unscaled) + " " + std::string(line) + "\n";
-        fwrite(s.data(), 1, s.size(), logFile_.get());
-        fflush(logFile_.get());
-    }
+void Runtime::Note(std::string_view line, LogLevel level) {
+    if (!log_) return;
+    // Wall time and level from the logger; the game clock beside them ties a line to the
+    // transcript's.
+    const auto lv = level == LogLevel::error  ? spdlog::level::err
+                    : level == LogLevel::warn ? spdlog::level::warn
+                                              : spdlog::level::info;
+    log_->log(lv, "t={} {}", Fixed3(time.unscaled), line);
+}
+
+void Runtime::Log(std::string_view line, LogLevel level) {
+    Note(line, level);
     Write("log", line);
 }
 

@@ -59,6 +59,12 @@ struct RuntimeConfig {
     bool lockstepEvents = false;
     // Tests may run without a content folder.
     bool requireContent = true;
+    // The debug log; empty: wavestrike.log in the data folder. It rotates by size, and its first
+    // lines after opening are `logHeader` (the front-end's run header: version, options, folders).
+    std::filesystem::path logFile;
+    std::vector<std::string> logHeader;
+    uint64_t logMaxBytes = 1 << 20;
+    int logFiles = 3;  // the current file and the older ones kept beside it
     WebSettings web;
 };
 
@@ -66,6 +72,9 @@ class WebClient;
 }  // namespace ws::engine
 namespace ws {
 class SqlitePrefsStore;
+}
+namespace spdlog {
+class logger;
 }
 namespace ws::engine {
 
@@ -103,7 +112,12 @@ public:
 
     // --- transcript and log
     void Write(std::string_view kind, std::string_view detail);
-    void Log(std::string_view line);
+    enum class LogLevel { info, warn, error };
+    void Log(std::string_view line, LogLevel level = LogLevel::info);
+    // A line of the log file only, not of the transcript: the front-end's own about the run.
+    void Note(std::string_view line, LogLevel level = LogLevel::info);
+    // The file the debug log is written to (it may not be writable: the first line then says so).
+    const std::filesystem::path& logPath() const { return logPath_; }
     void OnShowHide(GameObject& go, bool shown);
 
     // --- scenes
@@ -163,6 +177,7 @@ private:
     void ScenesStep();
     void RunShutdownHooks();
     void TearDown();
+    std::string OpenLog();  // empty, or why the log cannot be written
 
     // Makes this the process's current runtime for as long as it lives. Declared last, so it is
     // undone first, by a failed start as by the destructor: the runtime is torn down (threads
@@ -183,7 +198,8 @@ private:
 
     RuntimeConfig cfg_;
     Transcript transcript_;
-    std::unique_ptr<FILE, CloseFile> logFile_;
+    std::filesystem::path logPath_;
+    std::shared_ptr<spdlog::logger> log_;
     std::map<std::type_index, std::shared_ptr<void>> kits_;
     std::vector<std::function<void()>> inputPolls_;
     std::unique_ptr<PhysicsWorld> physics_;  // outlives world_: colliders leave it as they go

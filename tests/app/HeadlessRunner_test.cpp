@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -213,3 +214,69 @@ TEST_F(RunnerTest, AbortEndsTheProcessLikeAKillAndCommittedWritesSurvive) {
 }
 
 }  // namespace
+
+// The runs of the tools never touch the player's save: without --data-dir they play on a scratch
+// folder named on their first line and gone after; the demo runs twice in a row so.
+class ScratchDataTest : public RunnerTest {
+protected:
+    void SetUp() override {
+        RunnerTest::SetUp();
+        fs::create_directories(dir_ / "tmp");
+        env_ = "XDG_DATA_HOME=" + (dir_ / "xdg-data").string() +
+               " XDG_STATE_HOME=" + (dir_ / "xdg-state").string() + " TMPDIR=" + (dir_ / "tmp").string() +
+               " ";
+    }
+    int RunWithEnv(const std::string& args) {
+        std::string cmd = "env " + env_ + WS_BIN + " " + args + " >" + (dir_ / "out.txt").string() + " 2>" +
+                          (dir_ / "err.txt").string();
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string env_;
+};
+
+TEST_F(ScratchDataTest, ToolRunsPlayOnAScratchFolderSaidFirstAndRemoved) {
+    const std::regex first(
+        "^wavestrike: data folder " + (dir_ / "tmp").string() +
+        "/wavestrike-data-\\w+ \\(scratch, removed at exit; --data-dir DIR keeps one\\)\n");
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(RunWithEnv("--headless --scenario " + std::string(WS_SOURCE_DIR) + "/content/demo.scn"), 0)
+            << ReadAll(dir_ / "err.txt");
+        EXPECT_TRUE(std::regex_search(ReadAll(dir_ / "out.txt"), first)) << ReadAll(dir_ / "out.txt");
+    }
+    // With the transcript on stdout the line goes to stderr, leaving the transcript clean.
+    ASSERT_EQ(RunWithEnv("--headless --transcript - --scenario " + Scenario("frames 2\n").string()), 0);
+    EXPECT_TRUE(std::regex_search(ReadAll(dir_ / "err.txt"), first)) << ReadAll(dir_ / "err.txt");
+    EXPECT_EQ(ReadAll(dir_ / "out.txt").rfind("t=", 0), 0u);
+
+    // The bot: a line per mission as it ends, then the table.
+    ASSERT_EQ(RunWithEnv("--headless --autoplay --missions 1"), 0) << ReadAll(dir_ / "err.txt");
+    const std::string out = ReadAll(dir_ / "out.txt");
+    EXPECT_TRUE(std::regex_search(out, first)) << out;
+    EXPECT_TRUE(
+        std::regex_search(out, std::regex(R"(\n\[   1\] SandStorm level  0, try 1: won +\d+\.\d of +\d+ s)")))
+        << out;
+    EXPECT_TRUE(
+        std::regex_search(out, std::regex(R"(\nmode +missions +won +lost +levels won +cash earned\n)")))
+        << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\nSandStorm +1 +1 +0 +1 +\d+\n)"))) << out;
+
+    EXPECT_FALSE(fs::exists(dir_ / "xdg-data")) << "a tool's run wrote to the player's save";
+    EXPECT_FALSE(fs::exists(dir_ / "xdg-state"));
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "a scratch folder was left behind";
+}
+
+// A plain run is the player's game: the save in the data folder, the log in the state folder,
+// starting with a header that says what ran on what.
+TEST_F(ScratchDataTest, APlainRunPlaysOnThePlayersSaveAndLogsToTheStateFolder) {
+    RunWithEnv("--headless & pid=$!; sleep 1.5; kill -TERM $pid; wait $pid");
+    EXPECT_TRUE(fs::exists(dir_ / "xdg-data/wavestrike/prefs.db"));
+    const std::string log = ReadAll(dir_ / "xdg-state/wavestrike/wavestrike.log");
+    const std::string stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [+-]\d\d:\d\d \[info\] )";
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex("^" + stamp + R"(---- wavestrike \d+\.\d+\.\d+ \(commit \S+\) started\n)" + stamp +
+                        "options: --headless\n" + stamp + "data folder: " +
+                        (dir_ / "xdg-data/wavestrike").string() + "\n" + stamp + "content folder: ")))
+        << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(stamp + R"(t=\d+\.\d{3} exit code 0\n)"))) << log;
+}

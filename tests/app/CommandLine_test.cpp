@@ -1,0 +1,168 @@
+// The command line: what it accepts, what it refuses and says why, and that --help is the
+// parser's own table (every option it takes is described there).
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/ContentPath.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+using ws::app::Options;
+using ws::app::ParseCommandLine;
+
+std::vector<std::string> Split(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> v;
+    for (std::string w; in >> w;) v.push_back(w);
+    return v;
+}
+
+struct Refused {
+    const char* name;
+    const char* args;
+    const char* error;  // the message must contain this
+};
+
+class CommandLineRefuses : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(CommandLineRefuses, WithALineNamingTheOption) {
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(Split(GetParam().args), error)) << GetParam().args;
+    EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineRefuses,
+    ::testing::Values(
+        Refused{"skill_alone", "--skill good", "--skill requires --autoplay"},
+        Refused{"reaction_alone", "--reaction 0.5", "--reaction requires --autoplay"},
+        Refused{"aim_error_alone", "--aim-error 2", "--aim-error requires --autoplay"},
+        Refused{"table_alone", "--table t.csv", "--table requires --autoplay"},
+        Refused{"soak_alone", "--soak", "--soak requires --autoplay"},
+        Refused{"journal_without_soak", "--autoplay --soak-journal", "--soak-journal requires --soak"},
+        Refused{"autoplay_and_scenario", "--autoplay --scenario s.scn", "excludes"},
+        Refused{"screenshot_headless", "--headless --screenshot a.png", "excludes"},
+        Refused{"bench_headless", "--headless --bench-frames 5", "excludes"},
+        Refused{"unknown_skill", "--autoplay --skill great", "great"},
+        Refused{"levels_too_many", "--autoplay --levels 16", "--levels"},
+        Refused{"missions_zero", "--autoplay --missions 0", "above 0"},
+        Refused{"bench_not_a_number", "--bench-frames 5x", "above 0"},
+        Refused{"frame_step_zero", "--frame-step 0", "above 0 and at most 1"},
+        Refused{"seed_not_a_number", "--seed x", "--seed"},
+        Refused{"value_missing", "--scenario", "--scenario"}, Refused{"ads_unknown", "--ads some", "some"},
+        Refused{"unknown_option", "--bogus", "--bogus"}, Refused{"stray_word", "demo.scn", "demo.scn"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, ReadsValuesAndKeepsDefaults) {
+    std::string error;
+    auto o = ParseCommandLine(Split("--autoplay --skill poor --reaction 0.5 --levels 2 --missions 3 --seed 7 "
+                                    "--ads none --ads-retry off --frame-step 0.02"),
+                              error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->autoplay);
+    EXPECT_EQ(o->skill, "poor");
+    EXPECT_DOUBLE_EQ(o->reaction, 0.5);
+    EXPECT_EQ(o->levels, 2);
+    EXPECT_EQ(o->missions, 3);
+    EXPECT_EQ(o->seed, 7u);
+    EXPECT_FALSE(o->ads);
+    EXPECT_FALSE(o->adsRetry);
+    EXPECT_DOUBLE_EQ(o->frameStep, 0.02);
+    EXPECT_DOUBLE_EQ(o->aimError, -1);  // the skill's own
+
+    auto plain = ParseCommandLine({}, error);
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->dataDir.empty());  // the player's save, chosen at start
+    EXPECT_FALSE(plain->IsToolRun());
+    for (const char* tool : {"--scenario s.scn", "--autoplay", "--screenshot a.png", "--bench-frames 10"})
+        EXPECT_TRUE(ParseCommandLine(Split(tool), error)->IsToolRun()) << tool;
+}
+
+TEST(CommandLine, HelpAndVersionAreAnsweredNotRun) {
+    std::string error;
+    EXPECT_TRUE(ParseCommandLine({"--help"}, error)->help);
+    EXPECT_TRUE(ParseCommandLine({"-h"}, error)->help);
+    EXPECT_TRUE(ParseCommandLine({"--version"}, error)->version);
+    EXPECT_TRUE(std::regex_search(ws::app::VersionText(),
+                                  std::regex(R"(^wavestrike \d+\.\d+\.\d+ \(commit \S+\)\n$)")))
+        << ws::app::VersionText();
+}
+
+// Every option line of the help names an option the parser takes and says what it does; the
+// options the parser takes are all there, --soak-journal included, with their defaults, the
+// environment variables and the exit codes.
+TEST(CommandLine, HelpDescribesEveryOptionTheParserTakes) {
+    const std::string help = ws::app::Usage();
+    std::regex optionLine(R"(^  (-h,)?(--[a-z-]+)( \S+)? +(\S.*)?$)");
+    const size_t from = help.find("Options:\n");
+    ASSERT_NE(from, std::string::npos);
+    std::istringstream in(help.substr(from, help.find("\n\n", from) - from));  // the table, not the notes
+    std::vector<std::string> listed;
+    std::string line, pending;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (std::regex_match(line, m, optionLine)) {
+            listed.push_back(m[2]);
+            if (m[4].length() == 0) pending = m[2];  // its description on the next line
+        } else if (!pending.empty()) {
+            EXPECT_TRUE(line.find_first_not_of(' ') >= 20) << pending << " has no description";
+            pending.clear();
+        }
+    }
+    const std::vector<std::string> expected = {
+        "--help",         "--version",      "--headless",   "--scenario",      "--transcript", "--data-dir",
+        "--content",      "--seed",         "--frame-step", "--check-content", "--autoplay",   "--skill",
+        "--reaction",     "--aim-error",    "--table",      "--hours",         "--levels",     "--missions",
+        "--soak",         "--soak-journal", "--ads",        "--ads-config",    "--ads-retry",  "--screenshot",
+        "--bench-frames", "--touch"};
+    EXPECT_EQ(listed, expected);
+    for (const std::string& o : listed) {  // each listed name is one the parser knows
+        std::string error;
+        ParseCommandLine({o}, error);
+        EXPECT_EQ(error.find("not expected"), std::string::npos) << error;
+    }
+    for (const char* words :
+         {"(default 1)", "(default best)", "needs --autoplay", "needs --soak", "WAVESTRIKE_CONTENT",
+          "XDG_DATA_HOME", "XDG_STATE_HOME", "Exit codes:", "  2  a usage error"})
+        EXPECT_NE(help.find(words), std::string::npos) << words;
+    for (std::istringstream lines(help); std::getline(lines, line);) EXPECT_LE(line.size(), 100u) << line;
+}
+
+TEST(ContentPath, FirstPlaceHoldingBuildJsonInTheDocumentedOrder) {
+    namespace fs = std::filesystem;
+    const fs::path root = ws::test::MakeTempDir("content-path");
+    auto content = [&](const fs::path& dir) {
+        fs::create_directories(dir);
+        std::ofstream(dir / "build.json") << "{}";
+    };
+    const fs::path bin = root / "prefix/bin", installed = root / "configured/share/wavestrike";
+    fs::create_directories(bin);
+    using ws::app::FindContent;
+
+    // Nothing anywhere: every place named in the error.
+    auto none = FindContent("", nullptr, bin, installed);
+    EXPECT_TRUE(none.found.empty());
+    EXPECT_EQ(none.tried.size(), 3u);
+    EXPECT_NE(none.Error().find(installed.string()), std::string::npos) << none.Error();
+    EXPECT_NE(none.Error().find("WAVESTRIKE_CONTENT"), std::string::npos);
+
+    content(installed);
+    EXPECT_EQ(FindContent("", nullptr, bin, installed).found, installed);
+    content(root / "prefix/share/wavestrike");  // the tree the program sits in wins over the configured one
+    EXPECT_EQ(FindContent("", nullptr, bin, installed).found, root / "prefix/share/wavestrike");
+    content(bin / "content");  // a folder copied beside the program wins over both
+    EXPECT_EQ(FindContent("", nullptr, bin, installed).found, bin / "content");
+    // A folder the player names is taken as named, even one without content (the runtime then
+    // names the file it cannot read); the option over the environment.
+    EXPECT_EQ(FindContent("", "/elsewhere", bin, installed).found, fs::path("/elsewhere"));
+    EXPECT_EQ(FindContent("/given", "/elsewhere", bin, installed).found, fs::path("/given"));
+    fs::remove_all(root);
+}
+
+}  // namespace

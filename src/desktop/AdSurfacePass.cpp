@@ -96,8 +96,6 @@ bool AdSurfacePass::FullScreenAdUp() {
 }
 
 void AdSurfacePass::Draw(float width, float height) {
-    width_ = width;
-    height_ = height;
     full_ = {};
     banners_.clear();
     const float scale = RectTransform::CanvasScale(width, height);
@@ -202,37 +200,20 @@ bool AdSurfacePass::Up(Vec2 p, long finger) {
     return true;
 }
 
-bool AdSurfacePass::Handle(const SDL_Event& e, float ratio, bool relativeMouse) {
-    const bool button = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
-    if (relativeMouse && !full_.id && button) return false;
-    if (button && e.button.button != SDL_BUTTON_LEFT) return full_.id != 0;
-    const Vec2 mouse{float(e.button.x) * ratio, float(e.button.y) * ratio};
-    const Vec2 touch{e.tfinger.x * width_, e.tfinger.y * height_};
-    // Finger ids are the window system's; keep them apart from the mouse's 0.
-    const long finger = long(e.tfinger.fingerId) * 2 + 1;
-    switch (e.type) {
-        case SDL_MOUSEBUTTONDOWN:
-            return Down(mouse, 0);
-        case SDL_MOUSEBUTTONUP:
-            return Up(mouse, 0);
-        case SDL_FINGERDOWN:
-            return Down(touch, finger) || full_.id != 0;
-        case SDL_FINGERUP:
-            return Up(touch, finger);
-        case SDL_MOUSEMOTION:
-        case SDL_MOUSEWHEEL:
-        case SDL_FINGERMOTION:
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERAXISMOTION:
-            return full_.id != 0;
-        case SDL_KEYDOWN:
-            if (!full_.id) return false;
-            // Esc is the phone's back key: it closes the ad when its close button would.
-            if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat && closable_) AdsOnScreen::Close(full_.id);
-            return true;
-        default:
-            return false;
+bool AdSurfacePass::Pointer(const PointerEvent& e) {
+    switch (e.phase) {
+        case PointerEvent::Phase::Down:
+            return Down(e.at, e.id) || full_.id != 0;
+        case PointerEvent::Phase::Up:
+            return Up(e.at, e.id);
+        case PointerEvent::Phase::Move:
+            break;
     }
+    return full_.id != 0;
+}
+
+void AdSurfacePass::Back() {
+    if (full_.id && closable_) AdsOnScreen::Close(full_.id);
 }
 
 }  // namespace ws::desktop

@@ -12,13 +12,12 @@
 // Banners are drawn at their screen position in their size (density-independent pixels scaled
 // like the interface) as labelled test banners; a tap on one is AdsOnScreen::Click and does not
 // reach the widget under it.
-#include <SDL.h>
-
 #include <string>
 #include <vector>
 
 #include "desktop/FontAtlas.h"
 #include "desktop/GlRenderer.h"
+#include "desktop/PointerEvent.h"
 #include "platform/AdsOnScreen.h"
 
 namespace ws::desktop {
@@ -42,10 +41,13 @@ public:
 
     // Draws what is on screen now (over the interface) and keeps it for hit testing.
     void Draw(float width, float height);
-    // An input event; true when the ad surfaces took it (the game must not see it).
-    // `ratio` turns window coordinates into drawable pixels. In play (`relativeMouse`) the mouse
-    // steers the view, so its buttons fire and aim and never tap a banner.
-    bool Handle(const SDL_Event& e, float ratio, bool relativeMouse);
+    // A press or release of the pointer; true when the ad surfaces took it (the game must not
+    // see it).
+    bool Pointer(const PointerEvent& e);
+    // A full-screen ad is up: it takes every click, tap and key, so nothing reaches the game.
+    bool TakesAll() const { return full_.id != 0; }
+    // The back key (Esc): closes the full-screen ad when its close button would.
+    void Back();
     // Whether a full-screen ad is on screen now (it hides everything behind it).
     static bool FullScreenAdUp();
     // Whether the last drawn frame showed a full-screen ad.
@@ -70,8 +72,7 @@ private:
     bool closable_ = false;
     std::vector<std::pair<int, Rect>> banners_;
     Press pressed_;
-    long finger_ = 0;               // the finger that pressed (0: the mouse)
-    float width_ = 0, height_ = 0;  // of the last drawn frame, for finger positions
+    long finger_ = 0;  // the pointer that pressed (0: the mouse)
     bool Down(Vec2 p, long finger);
     bool Up(Vec2 p, long finger);
 };

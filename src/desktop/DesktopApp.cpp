@@ -27,7 +27,7 @@ DesktopApp::DesktopApp(engine::Runtime& rt, DesktopOptions options) : rt_(rt), o
 
 DesktopApp::~DesktopApp() {
     if (g_current == this) g_current = nullptr;
-    if (input_ && open_) kits::TouchControls::Current().RemoveSource(input_.get());
+    input_.reset();
     if (rt_.oneShotPlayed) rt_.oneShotPlayed = nullptr;
     // GL objects go before the context the window owns.
     interface_.reset();
@@ -67,12 +67,10 @@ bool DesktopApp::Open(std::string& error) {
     interface_ = std::make_unique<InterfacePass>(renderer_, font_, *looks_);
     ads_ = std::make_unique<AdSurfacePass>(renderer_, font_);
     if (!overlay_.Init(window_.handle(), window_.context(), rt_, error)) return false;
-    touch_ = std::make_unique<TouchPad>(kits::TouchControls::Current().screen());
-    interface_->ShowTouchControls(opt_.touch);
-    // Fingers are fingers: no mouse clicks made up from them.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    input_ = std::make_shared<DesktopInput>();
-    kits::TouchControls::Current().AddSource(input_);
+    input_ = std::make_unique<InputRouter>(
+        InputRouter::Parts{rt_, window_, *interface_, *ads_, overlay_, [this] { PauseMission(); },
+                           [this] { return InMission(); }},
+        opt_.touch);
     g_current = this;
     open_ = true;
     return true;
@@ -92,7 +90,7 @@ void DesktopApp::Render() {
     GameObject* camera = WorldPass::FindCamera(rt_);
     audio_.Frame(rt_, camera ? &camera->transform() : nullptr);
     sounds_.Frame(rt_, audio_);
-    if (!covered) interface_->Draw(rt_, float(w), float(h), cam, pointer_);
+    if (!covered) interface_->Draw(rt_, float(w), float(h), cam, input_->pointer());
     if (!cam && !covered) models_->Showcase(rt_, float(w), float(h), true);
     ads_->Draw(float(w), float(h));
     renderer_.FlushQuads();
@@ -107,12 +105,6 @@ void DesktopApp::Step(double realDelta) {
     for (auto& hook : frameHooks_) hook(rt_);
 }
 
-void DesktopApp::RunGameCode(const std::function<void()>& f) {
-    rt_.HoldLoads(true);
-    f();
-    rt_.HoldLoads(false);
-}
-
 bool DesktopApp::InMission() const {
     return worldShown_ && interface_->crosshairShown() && !interface_->modalShown() && rt_.time.scale > 0 &&
            !ads_->fullScreenShown();
@@ -120,18 +112,10 @@ bool DesktopApp::InMission() const {
 
 bool DesktopApp::Playing() const {
     // With the phone's controls on, the mouse is a finger and never steers the view.
-    return !opt_.touch && InMission();
+    return !input_->touch() && InMission();
 }
 
-void DesktopApp::UpdateMouseMode() {
-    bool play = Playing();
-    if (play != window_.relativeMouse()) {
-        input_->ReleaseAll();
-        pointer_.pressed = nullptr;
-        dragging_ = nullptr;
-    }
-    window_.SetRelativeMouse(play);
-}
+void DesktopApp::UpdateMouseMode() { input_->SetMouseLook(Playing()); }
 
 void DesktopApp::PauseMission() {
     if (opt_.pauseCall.empty()) return;
@@ -144,164 +128,23 @@ void DesktopApp::PauseMission() {
             Component* target = call.target.get();
             if (target && call.op && call.op->name == method &&
                 Registry::Get().Of(*target)->DerivesFrom(*want) && b->interactable) {
-                RunGameCode([b] { b->Click(); });
+                RunGameCode(rt_, [b] { b->Click(); });
                 return;
             }
         }
-}
-
-void DesktopApp::FingerDown(long finger, Vec2 p) {
-    InterfacePass::Hit hit = interface_->At(p);
-    if (hit.touchButton) {
-        touch_->PressButton(finger, hit.touchButton->button);
-    } else if (hit.stick) {
-        touch_->GrabStick(finger, hit.stick->axisX, hit.stick->axisY, hit.rect, p);
-    } else if (pointerFinger_ == -2) {
-        // The first finger on the interface taps its buttons and drags its sliders.
-        pointerFinger_ = finger;
-        PointerDown(p);
-    }
-}
-
-void DesktopApp::FingerMove(long finger, Vec2 p) {
-    if (touch_->Holds(finger))
-        touch_->Move(finger, p);
-    else if (finger == pointerFinger_)
-        PointerMove(p);
-}
-
-void DesktopApp::FingerUp(long finger, Vec2 p) {
-    if (touch_->Holds(finger)) {
-        touch_->Lift(finger);
-    } else if (finger == pointerFinger_) {
-        pointerFinger_ = -2;
-        PointerUp(p);
-    }
-}
-
-void DesktopApp::PointerDown(Vec2 p) {
-    pointer_.at = p;
-    InterfacePass::Hit hit = interface_->At(p);
-    if (hit.button) pointer_.pressed = hit.button;
-    if (hit.slider) {
-        dragging_ = hit.slider;
-        dragTrack_ = hit.rect;
-        DragSlider(p);
-    }
-}
-
-void DesktopApp::PointerMove(Vec2 p) {
-    pointer_.at = p;
-    if (dragging_) DragSlider(p);
-}
-
-void DesktopApp::PointerUp(Vec2 p) {
-    pointer_.at = p;
-    Button* pressed = pointer_.pressed.get();
-    pointer_.pressed = nullptr;
-    dragging_ = nullptr;
-    // A click is a press and a release on the same button, as on a phone.
-    if (pressed && interface_->At(p).button == pressed) RunGameCode([pressed] { pressed->Click(); });
-}
-
-void DesktopApp::DragSlider(Vec2 p) {
-    Slider* s = dragging_.get();
-    if (!s || dragTrack_.w <= 0) return;
-    float f = std::clamp((p.x - dragTrack_.x) / dragTrack_.w, 0.0f, 1.0f);
-    RunGameCode([s, f] { s->SetValue(s->minValue + f * (s->maxValue - s->minValue)); });
-}
-
-void DesktopApp::HandleEvent(const SDL_Event& e) {
-    if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F3) {
-        overlay_.Toggle();
-        return;
-    }
-    if (overlay_.Handle(e)) return;
-    const bool play = window_.relativeMouse();
-    const float ratio = window_.PixelRatio();
-    // The ads on screen sit above the game: what they take, the game never sees.
-    if (ads_->Handle(e, ratio, play)) return;
-    switch (e.type) {
-        case SDL_QUIT:
-            quit_ = true;
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                if (InMission()) PauseMission();
-                input_->ReleaseAll();
-                touch_->LiftAll();
-                window_.SetRelativeMouse(false);
-                rt_.FocusChanged(false);  // the player may not come back: the stores flush now
-            }
-            break;
-        case SDL_KEYDOWN:
-            if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_ESCAPE) rt_.PressKey(Input::Key::Escape);
-            if (e.key.keysym.sym == SDLK_DELETE) rt_.PressKey(Input::Key::Delete);
-            if (e.key.keysym.sym == SDLK_F11) window_.ToggleFullscreen();
-            break;
-        case SDL_CONTROLLERBUTTONDOWN:
-            // Start and Back are the phone's back key: pause in play, back on the menus.
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START ||
-                e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
-                rt_.PressKey(Input::Key::Escape);
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            if (!opt_.touch) {
-                opt_.touch = true;
-                interface_->ShowTouchControls(true);
-            }
-            int w = 0, h = 0;
-            window_.DrawableSize(w, h);
-            Vec2 at{e.tfinger.x * float(w), e.tfinger.y * float(h)};
-            long id = long(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN) FingerDown(id, at);
-            if (e.type == SDL_FINGERMOTION) FingerMove(id, at);
-            if (e.type == SDL_FINGERUP) FingerUp(id, at);
-            return;
-        }
-        case SDL_MOUSEBUTTONDOWN:
-            if (opt_.touch && e.button.button == SDL_BUTTON_LEFT) {
-                FingerDown(-1, {float(e.button.x) * ratio, float(e.button.y) * ratio});
-                return;
-            }
-            if (!play && e.button.button == SDL_BUTTON_LEFT)
-                PointerDown({float(e.button.x) * ratio, float(e.button.y) * ratio});
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (opt_.touch && e.button.button == SDL_BUTTON_LEFT) {
-                FingerUp(-1, {float(e.button.x) * ratio, float(e.button.y) * ratio});
-                return;
-            }
-            if (!play && e.button.button == SDL_BUTTON_LEFT)
-                PointerUp({float(e.button.x) * ratio, float(e.button.y) * ratio});
-            break;
-        case SDL_MOUSEMOTION:
-            if (opt_.touch) {
-                FingerMove(-1, {float(e.motion.x) * ratio, float(e.motion.y) * ratio});
-                return;
-            }
-            if (!play) PointerMove({float(e.motion.x) * ratio, float(e.motion.y) * ratio});
-            break;
-        default:
-            break;
-    }
-    input_->Handle(e, play);
 }
 
 void DesktopApp::PumpEvents() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
+    while (SDL_PollEvent(&e)) input_->Handle(e);
 }
 
 void DesktopApp::Run() {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    while (!quit_ && !rt_.quitRequested()) {
+    while (!input_->quit() && !rt_.quitRequested()) {
         PumpEvents();
-        if (quit_) break;
+        if (input_->quit()) break;
         auto now = Clock::now();
         double real = std::chrono::duration<double>(now - last).count();
         double dt = std::clamp(real, 0.0, opt_.maxDelta);
@@ -382,10 +225,7 @@ void DesktopApp::SendFinger(Vec2 down, Vec2 to) {
     PumpEvents();
 }
 
-void DesktopApp::SendFingersUp() {
-    touch_->LiftAll();
-    pointerFinger_ = -2;
-}
+void DesktopApp::SendFingersUp() { input_->LiftFingers(); }
 
 void DesktopApp::SendFocusLoss() {
     Render();

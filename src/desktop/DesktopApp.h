@@ -15,6 +15,7 @@
 #include "desktop/DevOverlay.h"
 #include "desktop/FontAtlas.h"
 #include "desktop/GlRenderer.h"
+#include "desktop/InputRouter.h"
 #include "desktop/InterfacePass.h"
 #include "desktop/MeshLibrary.h"
 #include "desktop/ModelPass.h"
@@ -101,22 +102,12 @@ public:
     MeshLibrary& meshes() { return *meshes_; }
 
 private:
-    void HandleEvent(const SDL_Event& e);
-    void FingerDown(long finger, Vec2 p);
-    void FingerMove(long finger, Vec2 p);
-    void FingerUp(long finger, Vec2 p);
-    void PointerDown(Vec2 p);
-    void PointerMove(Vec2 p);
-    void PointerUp(Vec2 p);
-    void DragSlider(Vec2 p);
     void PauseMission();
     // A mission under way on screen (a camera, a crosshair, no panel, time running).
     bool InMission() const;
     // ... and the mouse steering the view.
     bool Playing() const;
     void UpdateMouseMode();
-    // Runs game code from an input event: a scene load it asks for waits until it returns.
-    void RunGameCode(const std::function<void()>& f);
     void Step(double realDelta);
 
     engine::Runtime& rt_;
@@ -132,17 +123,11 @@ private:
     WorldSounds sounds_;
     std::unique_ptr<InterfacePass> interface_;
     std::unique_ptr<AdSurfacePass> ads_;
-    std::shared_ptr<DesktopInput> input_;
     DevOverlay overlay_;
-    std::unique_ptr<TouchPad> touch_;
-    long pointerFinger_ = -2;
-    int fingersSent_ = 0;  // the finger that plays the mouse pointer on the interface
+    std::unique_ptr<InputRouter> input_;
+    int fingersSent_ = 0;
     std::vector<std::function<void(engine::Runtime&)>> frameHooks_;
-    InterfacePass::Pointer pointer_;
-    Ref<Slider> dragging_;
-    Rect dragTrack_;
     bool worldShown_ = false;
-    bool quit_ = false;
     bool open_ = false;
 };
 

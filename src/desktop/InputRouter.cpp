@@ -1,0 +1,220 @@
+#include "desktop/InputRouter.h"
+
+#include <algorithm>
+
+#include "desktop/AdSurfacePass.h"
+#include "desktop/DesktopInput.h"
+#include "desktop/DevOverlay.h"
+#include "desktop/SdlWindow.h"
+#include "engine/Runtime.h"
+#include "kits/OnScreenControls.h"
+#include "kits/TouchControls.h"
+
+namespace ws::desktop {
+
+void RunGameCode(engine::Runtime& rt, const std::function<void()>& f) {
+    rt.HoldLoads(true);
+    f();
+    rt.HoldLoads(false);
+}
+
+InputRouter::InputRouter(Parts parts, bool touch)
+    : p_(std::move(parts)),
+      touch_(touch),
+      input_(std::make_shared<DesktopInput>()),
+      pad_(kits::TouchControls::Current().screen()) {
+    p_.interface.ShowTouchControls(touch_);
+    // Fingers are fingers: no mouse clicks made up from them.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    kits::TouchControls::Current().AddSource(input_);
+}
+
+InputRouter::~InputRouter() { kits::TouchControls::Current().RemoveSource(input_.get()); }
+
+void InputRouter::SetMouseLook(bool on) {
+    if (on != p_.window.relativeMouse()) {
+        input_->ReleaseAll();
+        pointer_.pressed = nullptr;
+        dragging_ = nullptr;
+    }
+    p_.window.SetRelativeMouse(on);
+}
+
+void InputRouter::LiftFingers() {
+    pad_.LiftAll();
+    pointerFinger_ = -2;
+}
+
+void InputRouter::Finger(const PointerEvent& e) {
+    switch (e.phase) {
+        case PointerEvent::Phase::Down: {
+            InterfacePass::Hit hit = p_.interface.At(e.at);
+            if (hit.touchButton) {
+                pad_.PressButton(e.id, hit.touchButton->button);
+            } else if (hit.stick) {
+                pad_.GrabStick(e.id, hit.stick->axisX, hit.stick->axisY, hit.rect, e.at);
+            } else if (pointerFinger_ == -2) {
+                // The first finger on the interface taps its buttons and drags its sliders.
+                pointerFinger_ = e.id;
+                Pointer(e);
+            }
+            break;
+        }
+        case PointerEvent::Phase::Move:
+            if (pad_.Holds(e.id))
+                pad_.Move(e.id, e.at);
+            else if (e.id == pointerFinger_)
+                Pointer(e);
+            break;
+        case PointerEvent::Phase::Up:
+            if (pad_.Holds(e.id)) {
+                pad_.Lift(e.id);
+            } else if (e.id == pointerFinger_) {
+                pointerFinger_ = -2;
+                Pointer(e);
+            }
+            break;
+    }
+}
+
+void InputRouter::Pointer(const PointerEvent& e) {
+    pointer_.at = e.at;
+    switch (e.phase) {
+        case PointerEvent::Phase::Down: {
+            InterfacePass::Hit hit = p_.interface.At(e.at);
+            if (hit.button) pointer_.pressed = hit.button;
+            if (hit.slider) {
+                dragging_ = hit.slider;
+                dragTrack_ = hit.rect;
+                DragSlider(e.at);
+            }
+            break;
+        }
+        case PointerEvent::Phase::Move:
+            if (dragging_) DragSlider(e.at);
+            break;
+        case PointerEvent::Phase::Up: {
+            Button* pressed = pointer_.pressed.get();
+            pointer_.pressed = nullptr;
+            dragging_ = nullptr;
+            // A click is a press and a release on the same button, as on a phone.
+            if (pressed && p_.interface.At(e.at).button == pressed)
+                RunGameCode(p_.rt, [pressed] { pressed->Click(); });
+            break;
+        }
+    }
+}
+
+void InputRouter::DragSlider(Vec2 p) {
+    Slider* s = dragging_.get();
+    if (!s || dragTrack_.w <= 0) return;
+    float f = std::clamp((p.x - dragTrack_.x) / dragTrack_.w, 0.0f, 1.0f);
+    RunGameCode(p_.rt, [s, f] { s->SetValue(s->minValue + f * (s->maxValue - s->minValue)); });
+}
+
+void InputRouter::Handle(const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F3) {
+        p_.overlay.Toggle();
+        return;
+    }
+    if (p_.overlay.Handle(e)) return;
+    const bool play = p_.window.relativeMouse();
+    const float ratio = p_.window.PixelRatio();
+    using Phase = PointerEvent::Phase;
+
+    // The pointer as the passes see it: the mouse's left button (id 0) or a finger (odd ids, apart
+    // from the mouse's), in frame pixels.
+    std::optional<PointerEvent> pointer;
+    bool finger = false;
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                pointer = PointerEvent{e.type == SDL_MOUSEBUTTONDOWN ? Phase::Down : Phase::Up,
+                                       0,
+                                       {float(e.button.x) * ratio, float(e.button.y) * ratio}};
+            break;
+        case SDL_MOUSEMOTION:
+            pointer = PointerEvent{Phase::Move, 0, {float(e.motion.x) * ratio, float(e.motion.y) * ratio}};
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            int w = 0, h = 0;
+            p_.window.DrawableSize(w, h);
+            Phase phase = e.type == SDL_FINGERDOWN ? Phase::Down
+                          : e.type == SDL_FINGERUP ? Phase::Up
+                                                   : Phase::Move;
+            pointer = PointerEvent{
+                phase, long(e.tfinger.fingerId) * 2 + 1, {e.tfinger.x * float(w), e.tfinger.y * float(h)}};
+            finger = true;
+            break;
+        }
+        default:
+            break;
+    }
+
+    // The ads on screen sit above the game. In play the mouse steers the view, so its buttons fire
+    // and aim and never tap a banner; a full-screen ad takes everything.
+    const bool mouseButton = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+    if (p_.ads.TakesAll() || !(play && mouseButton)) {
+        // A full-screen ad takes the pointer, presses, movement and the pads; releases of keys
+        // and buttons held from before still reach the game, so nothing stays held.
+        const bool input = pointer || e.type == SDL_MOUSEWHEEL || e.type == SDL_KEYDOWN ||
+                           e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERAXISMOTION ||
+                           mouseButton;
+        bool taken = input && p_.ads.TakesAll();
+        if (pointer && pointer->phase != Phase::Move) taken = p_.ads.Pointer(*pointer) || taken;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_ESCAPE && p_.ads.TakesAll())
+            p_.ads.Back();
+        if (taken) return;
+    }
+
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                if (p_.inMission()) p_.pauseMission();
+                input_->ReleaseAll();
+                pad_.LiftAll();
+                p_.window.SetRelativeMouse(false);
+                p_.rt.FocusChanged(false);  // the player may not come back: the stores flush now
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_ESCAPE) p_.rt.PressKey(Input::Key::Escape);
+            if (e.key.keysym.sym == SDLK_DELETE) p_.rt.PressKey(Input::Key::Delete);
+            if (e.key.keysym.sym == SDLK_F11) p_.window.ToggleFullscreen();
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            // Start and Back are the phone's back key: pause in play, back on the menus.
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START ||
+                e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
+                p_.rt.PressKey(Input::Key::Escape);
+            break;
+        default:
+            break;
+    }
+    if (finger) {
+        if (!touch_) {
+            touch_ = true;
+            p_.interface.ShowTouchControls(true);
+        }
+        Finger(*pointer);
+        return;
+    }
+    if (pointer && touch_) {
+        // With the phone's controls on, the mouse is one finger.
+        if (e.type == SDL_MOUSEMOTION || mouseButton) {
+            Finger(*pointer);
+            return;
+        }
+    }
+    if (pointer && !play) Pointer(*pointer);
+    input_->Handle(e, play);
+}
+
+}  // namespace ws::desktop

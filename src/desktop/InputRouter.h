@@ -1,0 +1,75 @@
+#pragma once
+// Where the window system's input goes, in order: the developer overlay; then the ads on screen
+// (what they take, the game never sees); then the interface's pointer (buttons, sliders) and the
+// phone's on-screen controls (each finger holds what it landed on); then the player's controls
+// (keys, mouse look, pads) through DesktopInput. The drawing passes see pointer events
+// (desktop/PointerEvent.h), never the window system's own.
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+
+#include "desktop/InterfacePass.h"
+#include "desktop/PointerEvent.h"
+#include "desktop/TouchPad.h"
+
+namespace ws::engine {
+class Runtime;
+}
+
+namespace ws::desktop {
+
+class AdSurfacePass;
+class DesktopInput;
+class DevOverlay;
+class SdlWindow;
+
+// Runs game code from an input event: a scene load it asks for waits until it returns.
+void RunGameCode(engine::Runtime& rt, const std::function<void()>& f);
+
+class InputRouter {
+public:
+    struct Parts {
+        engine::Runtime& rt;
+        SdlWindow& window;
+        InterfacePass& interface;
+        AdSurfacePass& ads;
+        DevOverlay& overlay;
+        // What the window does when it loses the focus in a mission (presses its pause button).
+        std::function<void()> pauseMission;
+        std::function<bool()> inMission;
+    };
+    // `touch`: the mouse is one finger on the phone's controls from the start.
+    InputRouter(Parts parts, bool touch);
+    ~InputRouter();
+    InputRouter(const InputRouter&) = delete;
+    InputRouter& operator=(const InputRouter&) = delete;
+
+    void Handle(const SDL_Event& e);
+    // The window was asked to close.
+    bool quit() const { return quit_; }
+    // The phone's on-screen controls are in use (turned on by the first touch).
+    bool touch() const { return touch_; }
+    const InterfacePass::Pointer& pointer() const { return pointer_; }
+    // Whether the mouse steers the view; a change lets go of every held key, button and drag.
+    void SetMouseLook(bool on);
+    // Every finger lifted.
+    void LiftFingers();
+
+private:
+    void Pointer(const PointerEvent& e);
+    void Finger(const PointerEvent& e);
+    void DragSlider(Vec2 p);
+
+    Parts p_;
+    bool touch_;
+    std::shared_ptr<DesktopInput> input_;
+    TouchPad pad_;
+    long pointerFinger_ = -2;  // the finger that plays the mouse pointer on the interface
+    InterfacePass::Pointer pointer_;
+    Ref<Slider> dragging_;
+    Rect dragTrack_;
+    bool quit_ = false;
+};
+
+}  // namespace ws::desktop

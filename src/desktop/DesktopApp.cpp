@@ -1,14 +1,10 @@
 #include "desktop/DesktopApp.h"
 
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "desktop/FontFinder.h"
+#include "desktop/FrameRecord.h"
 #include "engine/Runtime.h"
 #include "kits/OnScreenControls.h"
 #include "kits/TouchControls.h"
@@ -79,16 +75,17 @@ bool DesktopApp::Open(std::string& error) {
 void DesktopApp::Render() {
     int w = 0, h = 0;
     window_.DrawableSize(w, h);
+    const FrameView frame = FrameView::Of(rt_, w, h);
     // Behind the world, the sky of the scene's weather; behind the menus, a plain dark ground.
-    renderer_.BeginFrame(w, h, WorldPass::FindCamera(rt_) ? WorldLook::Of(rt_).sky : kMenuBackground);
+    renderer_.BeginFrame(w, h, frame.camera ? frame.look.sky : kMenuBackground);
     models_->NewFrame();
     // A full-screen ad hides the game: only what it covers is left undrawn.
-    const bool covered = AdSurfacePass::FullScreenAdUp();
-    std::optional<CameraView> cam = covered ? std::nullopt : world_->Draw(rt_, float(w), float(h));
+    const bool covered = frame.covered;
+    const std::optional<CameraView>& cam = frame.view;
+    world_->Draw(rt_, frame);
     worldShown_ = cam.has_value();
     if (!cam && !covered) models_->Showcase(rt_, float(w), float(h), false);
-    GameObject* camera = WorldPass::FindCamera(rt_);
-    audio_.Frame(rt_, camera ? &camera->transform() : nullptr);
+    audio_.Frame(rt_, frame.camera ? &frame.camera->transform() : nullptr);
     sounds_.Frame(rt_, audio_);
     if (!covered) interface_->Draw(rt_, float(w), float(h), cam, input_->pointer());
     if (!cam && !covered) models_->Showcase(rt_, float(w), float(h), true);
@@ -159,9 +156,8 @@ void DesktopApp::Run() {
 
 void DesktopApp::Bench(int frames, std::string& out) {
     using Clock = std::chrono::steady_clock;
-    std::vector<double> ms;
-    std::vector<int> calls;
-    ms.reserve(size_t(frames));
+    FrameTimes times;
+    times.Reserve(size_t(std::max(frames, 0)));
     for (int i = 0; i < frames && !rt_.quitRequested(); ++i) {
         auto start = Clock::now();
         PumpEvents();
@@ -169,29 +165,13 @@ void DesktopApp::Bench(int frames, std::string& out) {
         Render();
         renderer_.Finish();
         window_.Swap();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        overlay_.Record(ms.back(), renderer_.stats());
-        calls.push_back(renderer_.stats().drawCalls);
+        double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        overlay_.Record(ms, renderer_.stats());
+        times.Add(ms, renderer_.stats().drawCalls);
     }
-    if (ms.empty()) {
-        out = "bench: no frames ran\n";
-        return;
-    }
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
-    auto pct = [&](double p) {
-        return sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size())))];
-    };
-    std::sort(calls.begin(), calls.end());
     int w = 0, h = 0;
     window_.DrawableSize(w, h);
-    char line[256];
-    std::snprintf(
-        line, sizeof line,
-        "bench: %zu frames at %dx%d: p50 %.2f ms, p95 %.2f ms, p99 %.2f ms; draw calls %d (median), "
-        "%d (max)\n",
-        ms.size(), w, h, pct(0.50), pct(0.95), pct(0.99), calls[calls.size() / 2], calls.back());
-    out = line;
+    out = times.Line(w, h);
 }
 
 void DesktopApp::SendClick(Vec2 at) {
@@ -277,22 +257,7 @@ bool DesktopApp::Screenshot(const std::string& file, std::string& error) {
     Render();
     int w = 0, h = 0;
     std::vector<uint8_t> px = renderer_.ReadPixels(w, h);
-    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-    if (!stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4)) {
-        error = "cannot write " + file;
-        return false;
-    }
-    // Beside the picture, what it shows: each model drawn, where, in which colours.
-    nlohmann::json drawn = nlohmann::json::array();
-    for (const auto& d : models_->drawnList())
-        drawn.push_back({{"model", d.model}, {"rect", {d.x, d.y, d.w, d.h}}, {"colors", d.colors}});
-    std::ofstream info(file + ".json");
-    info << nlohmann::json{{"width", w}, {"height", h}, {"models", drawn}}.dump(1) << "\n";
-    if (!info) {
-        error = "cannot write " + file + ".json";
-        return false;
-    }
-    return true;
+    return WriteScreenshot(file, std::move(px), w, h, models_->drawnList(), error);
 }
 
 }  // namespace ws::desktop

@@ -68,25 +68,13 @@ WorldLook WorldLook::Of(engine::Runtime& rt) {
     return l;
 }
 
-GameObject* WorldPass::FindCamera(engine::Runtime& rt) {
-    for (const auto& go : rt.world().Objects())
-        if (!go->destroyed() && go->CompareTag("MainCamera") && go->activeInHierarchy()) return go.get();
-    return nullptr;
-}
-
-std::optional<CameraView> WorldPass::Draw(engine::Runtime& rt, float width, float height) {
+void WorldPass::Draw(engine::Runtime& rt, const FrameView& frame) {
     drawn_ = culled_ = 0;
-    GameObject* camera = FindCamera(rt);
-    if (!camera) return std::nullopt;
-    // The player's own body holds the camera; it is never drawn from inside.
-    const GameObject* body = camera->parent();
-    while (body && body->parent()) body = body->parent();
-
-    float fov = 60;
-    if (const auto* player = body ? body->GetComponent<PlayerCharacter>() : nullptr)
-        if (player->input.zoomHold) fov = 35;
-    CameraView cam = CameraView::From(camera->transform(), fov, width, height);
-    WorldLook look = WorldLook::Of(rt);
+    if (!frame.view) return;
+    GameObject* camera = frame.camera;
+    const GameObject* body = frame.body;
+    const CameraView& cam = *frame.view;
+    const WorldLook& look = frame.look;
     r_.SetLighting(look.lighting);
     r_.SetCamera(cam.view, cam.projection, cam.eye);
     if (models_) models_->Begin(cam, look.lighting, const_cast<GameObject*>(body));
@@ -110,8 +98,7 @@ std::optional<CameraView> WorldPass::Draw(engine::Runtime& rt, float width, floa
     });
     for (const Queued& d : draws_) r_.DrawMesh(*d.mesh, d.model, d.color);
     DrawHeldWeapon(*camera, cam);
-    if (models_) models_->End(width, height);
-    return cam;
+    if (models_) models_->End(frame.width, frame.height);
 }
 
 void WorldPass::DrawObject(GameObject& go, const CameraView& cam, const WorldLook& look) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/CameraView.h"
+#include "desktop/FrameView.h"
 #include "desktop/GlRenderer.h"
 #include "desktop/MeshLibrary.h"
 #include "desktop/ModelPass.h"
@@ -17,26 +18,13 @@ class Runtime;
 
 namespace ws::desktop {
 
-// The look of a scene's world: sky, fog, light and ground.
-struct WorldLook {
-    Color sky{0.54f, 0.7f, 0.85f, 1};
-    Color ground{0.43f, 0.42f, 0.36f, 1};
-    Lighting lighting;
-    // From the scene's Environment (platform/Environment.h); plain daylight without one.
-    static WorldLook Of(engine::Runtime& rt);
-};
-
 class WorldPass {
 public:
     WorldPass(GlRenderer& r, MeshLibrary& meshes, ModelPass* models = nullptr)
         : r_(r), meshes_(meshes), models_(models) {}
 
-    // Draws the world of the current scene into a width x height frame; returns the camera
-    // used, or nothing when the scene has none.
-    std::optional<CameraView> Draw(engine::Runtime& rt, float width, float height);
-
-    // The live camera of the scene (tagged "MainCamera"), or null.
-    static GameObject* FindCamera(engine::Runtime& rt);
+    // Draws the world of the current scene through the frame's view (nothing without one).
+    void Draw(engine::Runtime& rt, const FrameView& frame);
 
     int drawnObjects() const { return drawn_; }
     int culledObjects() const { return culled_; }

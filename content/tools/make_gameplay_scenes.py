@@ -428,7 +428,7 @@ def tutorial():
         obj("KeysPanel", children=[text("Keys", lines(TUTORIAL_KEYS))]),
         text("TouchHeading", "TOUCH SCREEN"),
         obj("TouchPanel", children=[text("Touch", lines(TUTORIAL_TOUCH))]),
-        swap_button(UI + "/HUD/Tutorial", "GotItButton", "GOT IT", hide=["HUD/Tutorial"], show=["HUD/Controls"]),
+        button("GotItButton", "GOT IT", [gp("TutorialDone")]),
     ], active=False)
 
 

@@ -65,7 +65,7 @@ bool DesktopApp::Open(std::string& error) {
     if (!overlay_.Init(window_.handle(), window_.context(), rt_, error)) return false;
     input_ = std::make_unique<InputRouter>(
         InputRouter::Parts{rt_, window_, *interface_, *ads_, overlay_, [this] { PauseMission(); },
-                           [this] { return InMission(); }},
+                           [this] { return MissionOnScreen(); }},
         opt_.touch);
     g_current = this;
     open_ = true;
@@ -107,6 +107,10 @@ bool DesktopApp::InMission() const {
            !ads_->fullScreenShown();
 }
 
+bool DesktopApp::MissionOnScreen() const {
+    return worldShown_ && interface_->crosshairShown() && !ads_->fullScreenShown();
+}
+
 bool DesktopApp::Playing() const {
     // With the phone's controls on, the mouse is a finger and never steers the view.
     return !input_->touch() && InMission();
@@ -120,15 +124,23 @@ void DesktopApp::PauseMission() {
     std::string cls = opt_.pauseCall.substr(0, dot), method = opt_.pauseCall.substr(dot + 1);
     const ClassInfo* want = Registry::Get().Find(cls);
     if (!want) return;
-    for (Button* b : FindObjectsOfType<Button>())
-        for (const BoundCall& call : b->onClick.bound()) {
-            Component* target = call.target.get();
-            if (target && call.op && call.op->name == method &&
-                Registry::Get().Of(*target)->DerivesFrom(*want) && b->interactable) {
-                RunGameCode(rt_, [b] { b->Click(); });
-                return;
+    // The shown pause button first; while a panel has put the controls away (level 1's tutorial)
+    // the hidden one's calls, as the mission pauses all the same.
+    for (bool hidden : {false, true})
+        for (Button* b : FindObjectsOfType<Button>(hidden))
+            for (const BoundCall& call : b->onClick.bound()) {
+                Component* target = call.target.get();
+                if (target && call.op && call.op->name == method &&
+                    Registry::Get().Of(*target)->DerivesFrom(*want) && b->interactable) {
+                    RunGameCode(rt_, [b] {
+                        if (b->gameObject().activeInHierarchy())
+                            b->Click();
+                        else
+                            b->onClick.Invoke();
+                    });
+                    return;
+                }
             }
-        }
 }
 
 void DesktopApp::PumpEvents() {

@@ -105,6 +105,9 @@ private:
     void PauseMission();
     // A mission under way on screen (a camera, a crosshair, no panel, time running).
     bool InMission() const;
+    // A mission on screen, even one standing still behind a panel (level 1's tutorial); not one
+    // whose pause or end panel is up (they put the crosshair away) or that an ad covers.
+    bool MissionOnScreen() const;
     // ... and the mouse steering the view.
     bool Playing() const;
     void UpdateMouseMode();

@@ -35,7 +35,8 @@ public:
         InterfacePass& interface;
         AdSurfacePass& ads;
         DevOverlay& overlay;
-        // What the window does when it loses the focus in a mission (presses its pause button).
+        // What the window does when it loses the focus with a mission on screen (presses its
+        // pause button).
         std::function<void()> pauseMission;
         std::function<bool()> inMission;
     };

@@ -95,6 +95,9 @@ void GamePlay::Awake() {
     }
     if (SelectedLevels >= 0 && level < Levels.size())
         if (GameObject* root = Levels[level].get()) totalEnemy = root->transform().childCount();
+    // The HUD reads the level's values from its first frame.
+    UpdateTimer(totalTime);
+    SetText(ZombiesKilled, KillsText(killedzombie, totalEnemy));
 }
 
 void GamePlay::Start() {
@@ -148,7 +151,22 @@ void GamePlay::StartGame() {
     if (SelectedLevels == 0) {
         SetShown(Tutorial, true);
         SetShown(Panel, false);
+        // The player is reading, not playing: the clock, the spawners and the enemies wait.
+        Time::SetTimeScale(0);
     }
+}
+
+bool GamePlay::TutorialUp() const {
+    const GameObject* t = Tutorial.get();
+    return t && t->activeInHierarchy();
+}
+
+void GamePlay::TutorialDone() {
+    SoundCall::PlayFirst(&SoundCall::ClickSound);
+    SetShown(Tutorial, false);
+    SetShown(Panel, true);
+    GameObject* pause = PauseDG.get();
+    if (!pause || !pause->activeInHierarchy()) Time::SetTimeScale(1);
 }
 
 void GamePlay::UpdateKills() {
@@ -192,7 +210,7 @@ void GamePlay::LoadAD() {
 
 void GamePlay::Resume() {
     SoundCall::PlayFirst(&SoundCall::ClickSound);
-    Time::SetTimeScale(1);
+    Time::SetTimeScale(TutorialUp() ? 0 : 1);
     SetShown(PauseDG, false);
     if (GameManager::sound) Audio::SetPaused(false);
     SetShown(Crosshair, true);
@@ -389,6 +407,7 @@ WS_REGISTER(GamePlay, Component) {
         .Field("mouseScript", &GamePlay::mouseScript)
         .Field("totalEnemy", &GamePlay::totalEnemy)
         .Op("StartGame", &GamePlay::StartGame)
+        .Op("TutorialDone", &GamePlay::TutorialDone)
         .Op("Pause", &GamePlay::Pause)
         .Op("Resume", &GamePlay::Resume)
         .Op("Restart", &GamePlay::Restart)

@@ -63,12 +63,17 @@ public:
     Ref<LookControl> mouseScript;  // the player's look; the sensitivity slider sets it
     int totalEnemy = 0;
 
+    // Level 1's HOW TO PLAY panel is up, the mission frozen behind it.
+    bool TutorialUp() const;
+
     void Awake() override;
     void Start() override;
     void Update() override;
 
     // Buttons.
     void StartGame();
+    // GOT IT on level 1's HOW TO PLAY panel: the panel goes, the controls come, the mission runs.
+    void TutorialDone();
     void Pause();
     void Resume();
     void Restart();

@@ -9,15 +9,26 @@
 
 namespace ws {
 
+namespace {
+// The player's body, or one of the squad that follows the player.
+bool OnPlayersSide(const GameObject* g, const PlayerCharacter& player) {
+    for (; g; g = g->parent()) {
+        if (g == &player.gameObject()) return true;
+        if (const auto* f = g->GetComponent<SquadFollower>())
+            if (const SquadLeader* l = f->leader.get(); l && &l->gameObject() == &player.gameObject())
+                return true;
+    }
+    return false;
+}
+}  // namespace
+
 GameObject* Weapon::AimedObject(PlayerCharacter& player, float range, Vec3* point) {
     GameObject* cam = player.camera();
     const Transform& from = cam ? cam->transform() : player.transform();
-    // The shot leaves from inside the player's own body: its colliders never stop it.
+    // The shot leaves from inside the player's own body, and passes the player's allies (who
+    // stand in the line of fire as soldiers do): neither stops it.
     for (const RaycastHit& hit : Physics::RaycastAll(from.position(), from.forward(), range)) {
-        bool own = false;
-        for (const GameObject* g = hit.gameObject; g && !own; g = g->parent())
-            own = g == &player.gameObject();
-        if (own) continue;
+        if (OnPlayersSide(hit.gameObject, player)) continue;
         if (point) *point = hit.point;
         return hit.gameObject;
     }

@@ -247,6 +247,39 @@ TEST(WindowPictures, FingersOnTheDrawnControlsDriveTheMission) {
     fs::remove_all(tour.dir);
 }
 
+// Level 1's HOW TO PLAY panel: the player reads with the mission frozen, and switching away pauses
+// it as in any other level; resuming goes back to the panel, still frozen.
+const char* kTutorial = R"(set-int SelectedLevel 0
+set-static GameManager.ModeNum 2
+load-scene "GamePlay Zombie"
+frames 1
+call GamePlay.StartGame
+frames 2
+expect shown GamePlay.Tutorial
+focus-lost
+frames 1
+expect shown GamePlay.PauseDG
+advance 6
+mouse-click Canvas/PauseDG/ResumeButton
+frames 1
+expect hidden GamePlay.PauseDG
+expect shown GamePlay.Tutorial
+expect time-scale 0
+mouse-click Canvas/HUD/Tutorial/GotItButton
+frames 1
+expect hidden GamePlay.Tutorial
+expect time-scale 1
+)";
+
+TEST(WindowPictures, TheTutorialPausesWhenTheWindowLosesTheFocus) {
+#ifdef WS_SANITIZED
+    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
+#endif
+    Tour tour = RunTour(kTutorial);
+    EXPECT_EQ(tour.code, 0) << tour.output;
+    fs::remove_all(tour.dir);
+}
+
 // Every screen a player meets, with the banners the game shows there, at several window sizes:
 // no banner may cover a control the player can reach (a tap there would be an ad's click, which
 // ad networks count as invalid). "{check N}" checks the current screen at every size, with at

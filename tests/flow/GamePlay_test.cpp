@@ -172,17 +172,27 @@ TEST_F(GamePlayTest, CountdownStartsWithTheMissionAndTheTutorialOnlyOnLevelZero)
     for (int level : {0, 2}) {
         SCOPED_TRACE(level);
         GamePlay& g = Mission(level);
+        EXPECT_EQ(TextOf(g.timer), GamePlay::TimerText(g.totalTime)) << "from the first frame";
         Run(5);
         EXPECT_FLOAT_EQ(g.totalTime, 100.0f + float(level));
         EXPECT_FALSE(Shown(g.Levels[size_t(level)]));
         Time::SetTimeScale(0.5f);
         g.StartGame();
-        EXPECT_EQ(Time::timeScale(), 1.0f);
         EXPECT_FALSE(Shown(g.ObjectiveDG));
         EXPECT_TRUE(Shown(g.Levels[size_t(level)]));
         EXPECT_TRUE(g.gamestarted);
         EXPECT_EQ(Shown(g.Tutorial), level == 0);
         EXPECT_EQ(Shown(g.Panel), level != 0);
+        if (level == 0) {
+            // The mission waits while the player reads the tutorial.
+            EXPECT_EQ(Time::timeScale(), 0.0f);
+            Run(10);
+            EXPECT_FLOAT_EQ(g.totalTime, 100.0f);
+            g.TutorialDone();
+            EXPECT_FALSE(Shown(g.Tutorial));
+            EXPECT_TRUE(Shown(g.Panel));
+        }
+        EXPECT_EQ(Time::timeScale(), 1.0f);
         Run(10);
         EXPECT_NEAR(g.totalTime, 90.0f + float(level), 0.05f);
         EXPECT_EQ(TextOf(g.timer), GamePlay::TimerText(g.totalTime));
@@ -394,6 +404,7 @@ TEST_F(GamePlayTest, CashStopsAtTheLargestValue) {
     Prefs().SetInt("Cash", INT_MAX - 10);
     GamePlay& g = Mission(0, "Bare");
     g.StartGame();
+    g.TutorialDone();
     KillAll(g);
     Run(2.1);
     ASSERT_TRUE(Shown(g.LevelCompleteDG));

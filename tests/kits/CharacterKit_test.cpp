@@ -71,6 +71,38 @@ TEST_F(CharacterKitTest, WeaponsOutOfRangeOrBehindCoverMiss) {
     EXPECT_EQ(Weapon::AimedObject(*p, 200), wall);
 }
 
+TEST_F(CharacterKitTest, ThePlayersShotsPassThroughAlliesButNotAnEnemySquad) {
+    PlayerCharacter* p = MakePlayer();
+    Weapon* gun = GiveWeapon(p, "Rifle", 10);
+    auto* captain = p->gameObject().AddComponent<SquadLeader>();
+    EnemyCharacter* z = MakeZombie("Zombie", 100, {0, 0, 12});
+    auto body = [&](const char* name, SquadLeader* leader) {
+        GameObject* g = CreateObject(name);
+        g->transform().SetPosition({0, 0, 6});
+        auto* c = g->AddComponent<CapsuleCollider>();
+        c->radius = 1;
+        c->height = 4;
+        c->center = {0, 1.5f, 0};
+        auto* f = g->AddComponent<SquadFollower>();
+        f->leader = leader;
+        f->SetEnabled(false);  // standing still in the line of fire
+        return g;
+    };
+    GameObject* ally = body("Ally", captain);
+    Frames(1);
+    auto* look = p->camera()->GetComponent<LookControl>();
+    look->AimAt(Part(z, "Torso")->transform().position());
+    EXPECT_EQ(Weapon::AimedObject(*p, 200), &Part(z, "Torso")->gameObject());
+    EXPECT_TRUE(gun->Fire(*p));
+    EXPECT_FLOAT_EQ(z->hitPoints, 90);
+
+    ally->SetActive(false);
+    auto* other = MakeSoldier("Leader", 100, {30, 0, 30})->gameObject().AddComponent<SquadLeader>();
+    GameObject* enemy = body("Follower", other);
+    Frames(1);
+    EXPECT_EQ(Weapon::AimedObject(*p, 200), enemy);
+}
+
 TEST_F(CharacterKitTest, StartsWithTheFirstWeaponAndSwitchesOnlyToOwnedOnes) {
     PlayerCharacter* p = MakePlayer();
     Weapon* a = GiveWeapon(p, "A", 10, false);

@@ -239,8 +239,17 @@ GAMEPLAY = [
     ("Canvas/HUD/Timer", at((0.5, 0), (0, 16), (300, 56), pivot=(0.5, 0)), text(40, bold=True, color="#FFFFFF"), None),
     # Below the small banners of the top corners, which the menus may leave up.
     ("Canvas/HUD/Kills", at((0, 0), (24, 66), (300, 56)), text(34, "MiddleLeft", bold=True, color="#FFFFFF"), None),
-    ("Canvas/HUD/Health", at((0, 1), (24, -20), (300, 56)), text(38, "MiddleLeft", bold=True, color="#7CFC9A"), None),
+    # Health at the lower left, the gun and its rounds at the lower right: under the sticks'
+    # circles, clear of the fire buttons and of the banners, which the pause and end panels show.
+    ("Canvas/HUD/HealthBar", at((0, 1), (24, -26), (220, 20), pivot=(0, 1)), None, None),
+    ("Canvas/HUD/HealthBar/Fill", fill(3, 3, 3, 3), None, None),
+    ("Canvas/HUD/Health", at((0, 1), (254, -8), (130, 56), pivot=(0, 1)), text(38, "MiddleLeft", bold=True, color="#7CFC9A"), None),
+    ("Canvas/HUD/Ammo", at((1, 1), (-24, -8), (240, 56), pivot=(1, 1)), text(38, "MiddleRight", bold=True, color="#FFFFFF"), None),
+    ("Canvas/HUD/GunName", at((1, 1), (-272, -14), (300, 44), pivot=(1, 1)), text(24, "MiddleRight", bold=True, color="#FFFFFF"), None),
+    ("Canvas/HUD/Reloading", centre((0, 64), (320, 40)), text(26, bold=True, color="#FFC83D"), None),
+    ("Canvas/HUD/DamageArc", centre((0, -250), (300, 56)), None, None),
     ("Canvas/HUD/Crosshair", centre((0, 0), (48, 48)), None, None),
+    ("Canvas/HUD/HitMarker", centre((0, 0), (44, 44)), None, None),
     ("Canvas/HUD/Controls", fill(), None, None),
     ("Canvas/HUD/Controls/PauseButton", at((1, 0), (-20, 66), (70, 64)), text(30, bold=True), None),
     ("Canvas/HUD/WaveIncoming", centre((0, -150), (900, 80)), text(48, bold=True, color="#FF6B57"), None),

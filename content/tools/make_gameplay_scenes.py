@@ -441,11 +441,26 @@ def canvas(mode):
         UI,
         None,
         [
-            obj("HUD", children=[
+            obj("HUD", [
+                comp("PlayerHud", player="Player", ammoText=UI + "/HUD/Ammo", reloadText=UI + "/HUD/Reloading",
+                     gunNameText=UI + "/HUD/GunName",
+                     healthFill=UI + "/HUD/HealthBar/Fill", healthText=UI + "/HUD/Health",
+                     hitMarker=UI + "/HUD/HitMarker", damageArc=UI + "/HUD/DamageArc",
+                     crosshair=UI + "/HUD/Crosshair"),
+            ], children=[
                 text("Timer", "00 : 00"),
                 text("Kills", "0 / 0"),
+                # The HUD's pictures never take a finger from the controls under them.
+                obj("HealthBar", [comp("Image", color="#0B0D10B0", raycastTarget=False)], children=[
+                    obj("Fill", [comp("Image", sprite="health_fill", raycastTarget=False)]),
+                ]),
                 text("Health", "200"),
-                obj("Crosshair", [comp("Image", sprite="crosshair")]),
+                text("GunName", ""),
+                text("Ammo", ""),
+                text("Reloading", ""),
+                obj("DamageArc", [comp("Image", sprite="damage_arc", raycastTarget=False)]),
+                obj("Crosshair", [comp("Image", sprite="crosshair", raycastTarget=False)]),
+                obj("HitMarker", [comp("Image", sprite="hit_marker", raycastTarget=False)]),
                 obj("Controls", [comp("Image", sprite="touch_controls")], children=[
                     button("PauseButton", "II", [gp("Pause")]),
                 ]),

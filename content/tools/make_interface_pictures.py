@@ -6,6 +6,11 @@ locked things. content/textures/NAME.png is drawn in place of the generated pane
   lock_badge     the padlock on a gun the player does not own
   chapter_lock   a whole page of levels locked: a big padlock on a dark veil
   promo_background  an opaque backdrop for a panel that covers a whole menu
+  hit_marker     the crosshair's mark of a body hit: four short diagonal ticks (white)
+  head_marker    a head hit: longer ticks round a small diamond (gold)
+  kill_marker    a kill: thick long ticks inside a ring (red)
+  damage_arc     the HUD's arc at the screen's edge towards whoever hit the player (red, fading
+                 to its ends); the HUD turns it
 
 Only the standard library (zlib for PNG), drawn with 4x4 supersampling. --check fails when a
 committed file differs from what this writes.
@@ -135,7 +140,66 @@ def promo_background():
     return draw(w, h, shade)
 
 
-PICTURES = {"promo_background": promo_background, "level_locked": level_locked, "lock_badge": lock_badge, "chapter_lock": chapter_lock}
+def seg_dist(x, y, ax, ay, bx, by):
+    """Distance from (x, y) to the segment a-b."""
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+    return ((x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2) ** 0.5
+
+
+def marker(size, inner, outer, width, fill, ring=None, diamond=None):
+    """Four diagonal ticks from `inner` to `outer` (fractions of the half size) with a dark edge;
+    optionally a ring (radius fraction) and a centre diamond (half size fraction)."""
+    c = size / 2
+    edge = rgba(0x101215, 200)
+
+    def shade(x, y):
+        u, v = (x - c) / c, (y - c) / c
+        d = min(seg_dist(u, v, sx * inner, sy * inner, sx * outer, sy * outer)
+                for sx in (-0.7071, 0.7071) for sy in (-0.7071, 0.7071))
+        if ring is not None:
+            d = min(d, abs((u * u + v * v) ** 0.5 - ring))
+        if diamond is not None:
+            d = min(d, max(0.0, abs(u) + abs(v) - diamond))
+        if d <= width:
+            return fill
+        if d <= width + 0.07:
+            return edge
+        return (0, 0, 0, 0)
+
+    return draw(size, size, shade)
+
+
+def hit_marker():
+    return marker(64, 0.35, 0.8, 0.07, rgba(0xFFFFFF))
+
+
+def head_marker():
+    return marker(64, 0.3, 0.95, 0.08, rgba(0xFFC83D), diamond=0.12)
+
+
+def kill_marker():
+    return marker(64, 0.3, 0.95, 0.12, rgba(0xFF3B30), ring=0.55)
+
+
+def damage_arc():
+    # A flat crescent: the middle of a wide ring's top, brightest at its centre.
+    w, h = 256, 48
+    cx, cy, radius = w / 2, 360.0, 340.0
+
+    def shade(x, y):
+        d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5 - radius
+        across = abs(x - cx) / (w / 2)
+        if -14 <= d <= 14 and across < 1:
+            a = (1 - across ** 2) * (1 - abs(d) / 14) ** 0.5
+            return (255, 48, 40, round(235 * a))
+        return (0, 0, 0, 0)
+
+    return draw(w, h, shade)
+
+
+PICTURES = {"hit_marker": hit_marker, "head_marker": head_marker, "kill_marker": kill_marker,
+            "damage_arc": damage_arc, "promo_background": promo_background, "level_locked": level_locked, "lock_badge": lock_badge, "chapter_lock": chapter_lock}
 
 
 def main(argv):

@@ -1,7 +1,7 @@
 // Scenario commands that act on the game as the player or a test set-up would: calls by name,
 // button presses, keys, and writes to the store and to static fields.
 //   call Class.Method [ARG ...] · click NAME · key escape|delete
-//   set-int KEY V · set-float KEY V · wipe-prefs · set-static Class.field V
+//   set-int KEY V · set-float KEY V · wipe-prefs · set-static Class.field V · set-field Class.field V
 #include "app/ScenarioDriver.h"
 #include "app/ValueText.h"
 #include "platform/SceneObjects.h"
@@ -72,6 +72,14 @@ void SetStatic(ScenarioDriver& d, Args a) {
         ScenarioDriver::Bad("expected " + err + ", got \"" + text + "\"");
 }
 
+// A field of the first live component of the class (a test's set-up: a gun's damage).
+void SetField(ScenarioDriver& d, Args a) {
+    ScenarioDriver::FieldRef f = d.ComponentField(a[0]);
+    std::string err, text = ScenarioDriver::Join(a, 1);
+    if (!ParseValue(*f.type, f.addr, text, err))
+        ScenarioDriver::Bad("expected " + err + ", got \"" + text + "\"");
+}
+
 const bool registered = [] {
     ScenarioDriver::AddCommand("call", {1, -1, Call});
     ScenarioDriver::AddCommand("click", {1, 1, Click});
@@ -81,6 +89,7 @@ const bool registered = [] {
     ScenarioDriver::AddCommand("wipe-prefs",
                                {0, 0, [](ScenarioDriver& d, Args) { d.runtime().prefs().DeleteAll(); }});
     ScenarioDriver::AddCommand("set-static", {2, -1, SetStatic});
+    ScenarioDriver::AddCommand("set-field", {2, -1, SetField});
     return true;
 }();
 

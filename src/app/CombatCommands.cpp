@@ -2,7 +2,7 @@
 // entry points, exactly as a weapon, a zombie or a trigger volume would deliver them.
 //   hit NAME AMOUNT [part=head|body] [from=player|other] [distance=D] [explosion]
 //   kill-active [part=head|body] [from=player|other]
-//   hurt-player AMOUNT · invulnerable on|off · touch NAME · leave NAME
+//   hurt-player AMOUNT [from=NAME] · invulnerable on|off · touch NAME · leave NAME
 //   fire [FRAMES] · aim NAME [part=head|body]
 #include <algorithm>
 #include <cctype>
@@ -186,13 +186,21 @@ const bool registered = [] {
     ScenarioDriver::AddCommand(
         "kill-active", {0, 2, [](ScenarioDriver&, Args a) { KillActive(ParseOptions(a, 0, false)); }});
     ScenarioDriver::AddCommand("hurt-player",
-                               {1, 1, [](ScenarioDriver&, Args a) {
+                               {1, 2, [](ScenarioDriver&, Args a) {
                                     float amount;
                                     if (!ParseFloat(a[0], amount))
                                         ScenarioDriver::Bad("expected an amount, got \"" + a[0] + "\"");
+                                    GameObject* from = nullptr;
+                                    if (a.size() > 1) {
+                                        if (a[1].rfind("from=", 0) != 0)
+                                            ScenarioDriver::Bad("expected from=NAME, got \"" + a[1] + "\"");
+                                        from = FindObject(a[1].substr(5), true);
+                                        if (!from)
+                                            ScenarioDriver::Fail("an object " + a[1].substr(5), "none");
+                                    }
                                     PlayerCharacter* p = Player();
                                     if (!p) ScenarioDriver::Fail("a live player", "none");
-                                    p->ApplyDamage(amount, nullptr, false);
+                                    p->ApplyDamage(amount, from, false);
                                 }});
     ScenarioDriver::AddCommand("invulnerable",
                                {1, 1, [](ScenarioDriver&, Args a) {

@@ -92,7 +92,7 @@ void InterfacePass::DrawImage(const Image& img, const GameObject& go, const Rect
             look.color = Scaled(look.color, 1.25f);
     } else {
         // A picture over a button keeps the pointer off it; an invisible one lets it through.
-        targets_.push_back({nullptr, look.visible ? rect : Rect{}});
+        targets_.push_back({nullptr, look.visible && img.raycastTarget ? rect : Rect{}});
     }
     if (!look.visible) return;
     if (look.outline) {

@@ -59,6 +59,7 @@ WS_REGISTER(Image, Component) {
     c.Field("sprite", &Image::sprite)
         .Field("fillAmount", &Image::fillAmount)
         .Field("color", &Image::color)
+        .Field("raycastTarget", &Image::raycastTarget)
         .Check([](const Image& i) -> FieldProblem {
             if (!(i.fillAmount >= 0 && i.fillAmount <= 1))
                 return {"fillAmount", "a fraction between 0 and 1"};

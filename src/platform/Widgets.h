@@ -31,6 +31,8 @@ public:
     float fillAmount = 1.0f;  // 0..1, for radial or bar fills
     // The tint, "#RRGGBB[AA]"; empty: the interface's own colour for the kind of widget.
     std::string color;
+    // Whether the picture keeps the pointer off what lies under it (a HUD decoration does not).
+    bool raycastTarget = true;
 };
 
 class Slider : public Component {

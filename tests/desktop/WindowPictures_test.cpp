@@ -3,50 +3,23 @@
 // play), takes screenshots, and coarse checks of them fail when the renderer draws nothing, the
 // wrong thing or in the wrong place. No golden pictures: drivers differ in the last bits.
 #include <gtest/gtest.h>
-#include <stb_image.h>
-#include <sys/wait.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "engine/Runtime.h"
-#include "platform/RectTransform.h"
-#include "platform/SceneObjects.h"
-#include "support/TestFiles.h"
+#include "desktop/WindowTour.h"
 
 namespace ws {
 namespace {
 
-namespace fs = std::filesystem;
+using test::ColourDistance;
+using test::LaidOut;
+using test::Picture;
+using test::RunTour;
+using test::Tour;
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    const uint8_t* At(int x, int y) const { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
-    float Luma(int x, int y) const {
-        const uint8_t* p = At(x, y);
-        return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
-    }
-    bool White(int x, int y) const {
-        const uint8_t* p = At(x, y);
-        return p[0] > 200 && p[1] > 200 && p[2] > 200;
-    }
-    int Difference(const Picture& o, int x, int y) const {
-        const uint8_t *a = At(x, y), *b = o.At(x, y);
-        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
-    }
-    float MeanLuma(const Rect& r) const {
-        double sum = 0;
-        int n = 0;
-        for (int y = int(r.y); y < int(r.y + r.h); ++y)
-            for (int x = int(r.x); x < int(r.x + r.w); ++x, ++n) sum += Luma(x, y);
-        return n ? float(sum / n) : 0;
-    }
-};
+namespace fs = std::filesystem;
 
 const char* kTour = R"(frames 2
 until-scene MainMenu 10
@@ -77,59 +50,6 @@ ad-close
 frames 2
 screenshot {dir}/pause.png
 )";
-
-// One tour under Xvfb; its pictures, by name.
-struct Tour {
-    int code = -1;
-    std::string output;
-    fs::path dir;
-    Picture Load(const std::string& name) const {
-        Picture p;
-        int n = 0;
-        uint8_t* data = stbi_load((dir / name).string().c_str(), &p.w, &p.h, &n, 4);
-        if (!data) return p;
-        p.px.assign(data, data + size_t(p.w) * size_t(p.h) * 4);
-        stbi_image_free(data);
-        return p;
-    }
-};
-
-Tour RunTour(const std::string& scenario, const std::string& args = "",
-             const std::string& screen = "1280x720") {
-    Tour t;
-    t.dir = test::MakeTempDir("window");
-    std::string tour = scenario;
-    for (size_t at; (at = tour.find("{dir}")) != std::string::npos;) tour.replace(at, 5, t.dir.string());
-    test::WriteFile(t.dir / "tour.scn", tour);
-    std::string cmd = "xvfb-run -a -s '-screen 0 " + screen + "x24' " + std::string(WS_BIN) + " --scenario " +
-                      (t.dir / "tour.scn").string() + " --data-dir " + (t.dir / "data").string() + " " +
-                      args + " >" + (t.dir / "out.txt").string() + " 2>&1";
-    int status = std::system(cmd.c_str());
-    t.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    t.output = test::ReadAll(t.dir / "out.txt");
-    return t;
-}
-
-// Where the layout puts an object of a scene in a 1280x720 window, from the scene itself.
-Rect LaidOut(const std::string& scene, const std::string& path) {
-    fs::path data = test::MakeTempDir("layout");
-    Rect r;
-    {
-        engine::RuntimeConfig cfg;
-        cfg.dataDir = data;
-        cfg.contentDir = std::string(WS_SOURCE_DIR) + "/content";
-        cfg.loadFirstScene = false;
-        engine::Runtime rt(cfg);
-        rt.LoadScene(rt.content()->IndexOf(scene));
-        if (GameObject* go = FindObject(path)) r = RectTransform::ScreenRect(*go, 1280, 720);
-    }
-    fs::remove_all(data);
-    return r;
-}
-
-int ColourDistance(const uint8_t* a, const uint8_t* b) {
-    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
-}
 
 // One run of the window for every check: starting Xvfb is the slow part.
 TEST(WindowPictures, MenusAndAMissionAsDrawn) {

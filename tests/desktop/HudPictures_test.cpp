@@ -1,0 +1,128 @@
+// The mission's HUD as drawn: the gun and its rounds, the hit markers of a body hit, a head hit
+// and a kill, the reload line, and the damage arc towards the attacker. Coarse checks of
+// screenshots of one tour under Xvfb.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "desktop/WindowTour.h"
+
+namespace ws {
+namespace {
+
+using test::LaidOut;
+using test::Picture;
+using test::RunTour;
+using test::Tour;
+
+// The AK-47 against the first zombie of a level: a body hit, a head hit that does not kill, a
+// kill, a reload, a hit from the zombie ahead.
+const char* kHudTour = R"(set-int SelectedLevel 2
+set-static GameManager.ModeNum 2
+set-static GameManager.GunNum 2
+load-scene "GamePlay Zombie"
+frames 1
+call GamePlay.StartGame
+invulnerable on
+advance 6
+aim "Zombie 1"
+frames 1
+screenshot {dir}/aim.png
+set-field Weapon.damage 1
+fire 1
+frames 2
+screenshot {dir}/body.png
+advance 1
+aim "Zombie 1" part=head
+fire 1
+frames 2
+screenshot {dir}/head.png
+advance 1
+set-field Weapon.damage 5000
+fire 1
+frames 2
+screenshot {dir}/kill.png
+advance 1
+hold Reload
+frames 1
+release Reload
+frames 2
+screenshot {dir}/reload.png
+aim "Zombie 2"
+hurt-player 10 "from=Zombie 2"
+frames 2
+screenshot {dir}/hurt.png
+)";
+
+// Pixels on the four diagonals round the centre, clear of the crosshair's own ticks.
+template <class F>
+int OnDiagonals(const Picture& p, F pick) {
+    int n = 0;
+    for (int d = 8; d <= 20; ++d)
+        for (int sx : {-1, 1})
+            for (int sy : {-1, 1}) {
+                const uint8_t* c = p.At(640 + sx * d, 360 + sy * d);
+                n += pick(int(c[0]), int(c[1]), int(c[2])) ? 1 : 0;
+            }
+    return n;
+}
+
+bool White(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
+bool Gold(int r, int g, int b) { return r > 200 && g > 140 && g < 230 && b < 120; }
+bool Red(int r, int g, int b) { return r > 180 && g < 110 && b < 110; }
+
+TEST(HudPictures, RoundsMarkersReloadAndTheDamageArc) {
+#ifdef WS_SANITIZED
+    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
+#endif
+    Tour tour = RunTour(kHudTour);
+    ASSERT_EQ(tour.code, 0) << tour.output;
+    Picture aim = tour.Load("aim.png"), body = tour.Load("body.png"), head = tour.Load("head.png"),
+            kill = tour.Load("kill.png"), reload = tour.Load("reload.png"), hurt = tour.Load("hurt.png");
+    ASSERT_EQ(aim.w, 1280);
+    {
+        SCOPED_TRACE("the rounds and the gun's name at the lower right");
+        Rect ammo = LaidOut("GamePlay Zombie", "Canvas/HUD/Ammo");
+        Rect name = LaidOut("GamePlay Zombie", "Canvas/HUD/GunName");
+        ASSERT_GT(ammo.w, 50);
+        int n = int(ammo.w * ammo.h);
+        EXPECT_GT(aim.Count(ammo, White), n / 60) << "digits";
+        EXPECT_LT(aim.Count(ammo, White), n / 3) << "digits, not a block";
+        EXPECT_GT(aim.Count(name, White), int(name.w * name.h) / 80) << "the gun's name";
+        // 30 rounds, then 29 after the body hit: the counter's pixels change.
+        int changed = 0;
+        for (int y = int(ammo.y); y < int(ammo.y + ammo.h); ++y)
+            for (int x = int(ammo.x); x < int(ammo.x + ammo.w); ++x)
+                changed += aim.Difference(body, x, y) > 120;
+        EXPECT_GT(changed, 20) << "the count follows the shots";
+    }
+    {
+        SCOPED_TRACE("a hit marker on the crosshair, its own for a head hit and for a kill");
+        EXPECT_LT(OnDiagonals(aim, White), 4) << "nothing on the diagonals before a hit";
+        EXPECT_GT(OnDiagonals(body, White), 12) << "the body hit's white marker";
+        EXPECT_GT(OnDiagonals(head, Gold), 12) << "the head hit's gold marker";
+        EXPECT_LT(OnDiagonals(head, White), 6);
+        EXPECT_GT(OnDiagonals(kill, Red), 12) << "the kill's red marker";
+        EXPECT_LT(OnDiagonals(reload, Red) + OnDiagonals(reload, White) + OnDiagonals(reload, Gold), 10)
+            << "the marker goes again";
+    }
+    {
+        SCOPED_TRACE("the reload line under the crosshair");
+        Rect line = LaidOut("GamePlay Zombie", "Canvas/HUD/Reloading");
+        EXPECT_GT(reload.Count(line, Gold), int(line.w * line.h) / 100);
+        EXPECT_LT(kill.Count(line, Gold), 5);
+    }
+    {
+        SCOPED_TRACE("the damage arc at the top edge, towards the zombie ahead");
+        Rect arc = LaidOut("GamePlay Zombie", "Canvas/HUD/DamageArc");
+        Rect left{20, 200, 80, 300}, right{1180, 200, 80, 300};
+        EXPECT_GT(hurt.Count(arc, Red), 150);
+        EXPECT_LT(aim.Count(arc, Red), 20);
+        EXPECT_LT(hurt.Count(left, Red) + hurt.Count(right, Red), hurt.Count(arc, Red) / 4)
+            << "not at the sides";
+    }
+    std::filesystem::remove_all(tour.dir);
+}
+
+}  // namespace
+}  // namespace ws

@@ -18,6 +18,7 @@
 #include "app/ScenarioDriver.h"
 #include "desktop/DesktopApp.h"
 #include "engine/Runtime.h"
+#include "flow/MainMenus.h"
 
 namespace {
 std::atomic<bool> g_stop{false};
@@ -70,6 +71,8 @@ int RunWindow(ws::engine::Runtime& rt, const ws::app::Options& opts) {
         std::cout << report;
     } else if (opts.scenario.empty() && opts.screenshot.empty()) {
         if (opts.ads) app::PersonWatchesAds();
+        // A person at a keyboard can hit Delete by accident: the menu asks before it erases.
+        MainMenus::confirmErase = true;
         window.Run();
     } else if (opts.scenario.empty()) {
         app::Game::Frame(rt);  // a picture of the first frame

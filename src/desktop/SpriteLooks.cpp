@@ -50,10 +50,11 @@ SpriteLook Generated(const std::string& n, bool clickable) {
         l.color = Rgb(0xf0b429);
     } else if (Has(n, "level_")) {
         l.color = Rgb(0x2f6fb5);
-    } else if (Has(n, "_play") || Has(n, "_buy") || Has(n, "_yes") || Has(n, "_ok") || Has(n, "_store")) {
+    } else if (Has(n, "_play") || Has(n, "_buy") || Has(n, "_yes") || Has(n, "_ok") || Has(n, "_store") ||
+               Has(n, "_keep")) {
         l.color = Rgb(0x2e9e4f);
         l.radius = 14;
-    } else if (Has(n, "_back") || Has(n, "_no") || Has(n, "_close")) {
+    } else if (Has(n, "_back") || Has(n, "_no") || Has(n, "_close") || Has(n, "_erase")) {
         l.color = Rgb(0xb8423a);
         l.radius = 14;
     } else if (Has(n, "button") || Has(n, "sound_")) {

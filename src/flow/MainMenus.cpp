@@ -47,12 +47,29 @@ void MainMenus::Start() {
     }
 }
 
+bool MainMenus::confirmErase = false;
+
+namespace {
+bool Shown(const Ref<GameObject>& o) {
+    const GameObject* g = o.get();
+    return g && g->activeInHierarchy();
+}
+}  // namespace
+
 void MainMenus::Update() {
     if (Input::GetKeyDown(Input::Key::Delete)) {
-        Prefs().DeleteAll();
-        Prefs().SetInt(SaveKeys::Nos, 0);
+        if (!confirmErase)
+            EraseProgress();
+        else if (GameObject* d = EraseDialogue.get())
+            d->SetActive(true);
     }
-    if (Input::GetKeyDown(Input::Key::Escape)) Exit_Dialogue();
+    if (Input::GetKeyDown(Input::Key::Escape)) {
+        // The back key answers the erase question with its safe answer first.
+        if (Shown(EraseDialogue))
+            Erase_No();
+        else
+            Exit_Dialogue();
+    }
     if (Text* t = Cash.get()) t->text = std::to_string(Prefs().GetInt(SaveKeys::Cash));
 }
 
@@ -68,6 +85,27 @@ void MainMenus::Sensitivity() {
 
 void MainMenus::SetSensitivity() {
     if (Slider* s = sensitivityslider.get()) Prefs().SetFloat(SaveKeys::Sensitivity, s->value);
+}
+
+// ---- erasing progress --------------------------------------------------------------------------
+
+void MainMenus::EraseProgress() {
+    Prefs().DeleteAll();
+    Prefs().SetInt(SaveKeys::Nos, 0);
+    // The slider shows what the game now plays with; the store stays empty until it is moved.
+    if (Slider* s = sensitivityslider.get()) s->SetValueWithoutNotify(kDefaultSensitivity);
+}
+
+void MainMenus::Erase_Yes() {
+    SoundCall::PlayFirst(&SoundCall::ClickSound);
+    if (GameObject* d = EraseDialogue.get()) d->SetActive(false);
+    EraseProgress();
+    if (GameObject* done = EraseDone.get()) done->SetActive(true);
+}
+
+void MainMenus::Erase_No() {
+    SoundCall::PlayFirst(&SoundCall::ClickSound);
+    if (GameObject* d = EraseDialogue.get()) d->SetActive(false);
 }
 
 // ---- exit dialog -----------------------------------------------------------------------------
@@ -212,6 +250,9 @@ void MainMenus::FreeCoins() {
 
 WS_REGISTER(MainMenus, Component) {
     c.Field("ExitDialogue", &MainMenus::ExitDialogue)
+        .Field("EraseDialogue", &MainMenus::EraseDialogue)
+        .Field("EraseDone", &MainMenus::EraseDone)
+        .Static("confirmErase", &MainMenus::confirmErase)
         .Field("Loading", &MainMenus::Loading)
         .Field("loadingcircle", &MainMenus::loadingcircle)
         .Field("check", &MainMenus::check)
@@ -239,6 +280,8 @@ WS_REGISTER(MainMenus, Component) {
         .Op("Exit_Dialogue", &MainMenus::Exit_Dialogue)
         .Op("Exit_No", &MainMenus::Exit_No)
         .Op("Exit_Yes", &MainMenus::Exit_Yes)
+        .Op("Erase_Yes", &MainMenus::Erase_Yes)
+        .Op("Erase_No", &MainMenus::Erase_No)
         .Op("RewardVideo", &MainMenus::RewardVideo)
         .Op("Sound", &MainMenus::Sound)
         .Op("SetSensitivity", &MainMenus::SetSensitivity)

@@ -2,7 +2,8 @@
 // The main menu panel: the cash balance, the look sensitivity, the sound switch, the exit dialog
 // (also on the back key), the store and cross-promotion links, 1000 coins per rewarded ad, and
 // the way on to level selection or the gun shop. Two hidden extras: the Delete key wipes all
-// saved progress, and the `FreeCoins` control, pressed 21 times, grants cash and every level.
+// saved progress (where a person may press it by accident, the window, it asks first), and the
+// `FreeCoins` control, pressed 21 times, grants cash and every level.
 //
 // The component sits on the main panel itself: the menu hides its own object when it opens the
 // gun shop, which also pauses its per-frame steps until the panel is shown again.
@@ -26,7 +27,13 @@ public:
     static constexpr int kFreeCoinsPresses = 21;
     static constexpr int kFreeCoinsCash = 1000000;
 
+    // Delete asks "Erase all progress?" before it erases, and says when it has. The window sets
+    // it for a person at the keyboard; headless runs and scenarios erase at once.
+    static bool confirmErase;
+
     Ref<GameObject> ExitDialogue;
+    Ref<GameObject> EraseDialogue;
+    Ref<GameObject> EraseDone;
     Ref<GameObject> Loading;
     Ref<GameObject> loadingcircle;  // spun while "LevelSelection" loads
     bool check = false;             // the exit dialog is open
@@ -58,6 +65,9 @@ public:
     void ShowAD();
     void Exit_Dialogue();
     void Exit_No();
+    void Erase_Yes();
+    void Erase_No();
+    void EraseProgress();
     void Exit_Yes();
     void RewardVideo();
     void Sound();

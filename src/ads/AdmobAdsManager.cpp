@@ -97,6 +97,23 @@ private:
     Ref<AdmobAdsManager> owner_;
 };
 
+// The rewarded video's own fallback load reports only its failure: a waterfall that ends in a
+// failed fallback load is a failed waterfall, retried like the others. Its success is not
+// handled (the show finds what the fallback network has).
+class AdmobAdsManager::RewardedFallbackFailures : public fb::LoadListener {
+public:
+    explicit RewardedFallbackFailures(Ref<AdmobAdsManager> owner) : owner_(owner) {}
+    void OnAdLoaded(std::string) override {}
+    void OnAdFailedToLoad(std::string, fb::LoadError, std::string) override {
+        MainLoop::Post([owner = owner_] {
+            if (AdmobAdsManager* p = owner.get()) p->Failed(kRewardedVideo);
+        });
+    }
+
+private:
+    Ref<AdmobAdsManager> owner_;
+};
+
 AdmobAdsManager::AdmobAdsManager() = default;
 
 void AdmobAdsManager::ResetStatics() {
@@ -134,6 +151,7 @@ void AdmobAdsManager::Awake() {
     initListener_ = relay;
     loadListener_ = relay;
     showListener_ = relay;
+    rewardedFallbackFailures_ = std::make_shared<RewardedFallbackFailures>(self());
     wasReachable_ = NetworkReachable();
 }
 

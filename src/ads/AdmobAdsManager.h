@@ -181,6 +181,7 @@ public:
 
 private:
     class FallbackRelay;
+    class RewardedFallbackFailures;
     struct Recovery {
         bool waiting = false;  // refused at the gate or before start-up: load when possible
         int failures = 0;      // consecutive failed waterfalls
@@ -253,6 +254,7 @@ private:
     std::shared_ptr<::ws::FallbackAds::InitializationListener> initListener_;
     std::shared_ptr<::ws::FallbackAds::LoadListener> loadListener_;
     std::shared_ptr<::ws::FallbackAds::ShowListener> showListener_;
+    std::shared_ptr<::ws::FallbackAds::LoadListener> rewardedFallbackFailures_;
     // Interstitials replaced by a new load while on screen: destroyed at their own close.
     std::vector<std::shared_ptr<MobileAds::InterstitialAd>> closingInterstitials_;
     // Rewarded objects whose handlers are bound (once per object).

@@ -57,6 +57,8 @@ void AdmobAdsManager::OnFallbackAdsShowFailure(std::string adUnitId, fb::ShowErr
         Interstitial_HighEcpm = true;
         Interstitial_MediumEcpm = Interstitial_LowEcpm = false;
         Log("Ad_Failed");
+        // Nothing loads the High tier again until a screen asks; the recovery rule does.
+        Failed(kInterstitial);
     } else if (adUnitId == ADMOB_ID.Fallback_RewardedVideo) {
         rAdStatus = AdsLoadingStatus::Loaded;
         RewardVideo_High_Ecpm = true;

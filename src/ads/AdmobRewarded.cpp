@@ -39,7 +39,7 @@ void AdmobAdsManager::LoadRewardedVideo() {
     if (!MayLoad(kRewardedVideo, IsRewardedAdReady(), rAdStatus)) return;
     const int t = admob::PickTier(RewardVideo_High_Ecpm, RewardVideo_Medium_Ecpm, RewardVideo_Low_Ecpm);
     if (t < 0) {
-        if (FallbackRewarded) fb::Load(ADMOB_ID.Fallback_RewardedVideo);
+        if (FallbackRewarded) fb::Load(ADMOB_ID.Fallback_RewardedVideo, rewardedFallbackFailures_);
         return;
     }
     // Only the hook of the next tier down holds the load (the fallback's is never left).
@@ -48,7 +48,12 @@ void AdmobAdsManager::LoadRewardedVideo() {
     if (t != 0) RewardVideoMediumECPM.Unsubscribe(load);
     if (t == 1) RewardVideoLowECPM.Subscribe(load);
     if (t != 1) RewardVideoLowECPM.Unsubscribe(load);
-    if (t == 2) RewardVideo_Fallback.Subscribe(load);
+    // One entry at most: a retried waterfall comes here again, and every entry left would be one
+    // more fallback load (and one more failure) per waterfall.
+    if (t == 2) {
+        RewardVideo_Fallback.Unsubscribe(load);
+        RewardVideo_Fallback.Subscribe(load);
+    }
     Send(53 + t);
     BindRewarded(t);
     const auto& ad = RewardedTier(t);

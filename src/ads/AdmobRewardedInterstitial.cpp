@@ -118,10 +118,17 @@ void AdmobAdsManager::RewardedInterstitialFailedToPresent(int t) {
     Log(t == 0   ? "GR >> Admob:riad:FailedToShow:HCPM"
         : t == 1 ? "GG >> Admob:riad:FailedToShow:MECPM"
                  : "GR >> Admob:riad:FailedToShow:LECPM");
+    // A second show of the ad on screen fails: that ad is still up, and its dismissal pays.
+    const auto& ad = RewardedInterstitialTier(t);
+    if (ad && ad->onScreen()) return;
     if (riShownTier_ == t) {
         riShownTier_ = -1;
         shownRewards_.rewardedInterstitial = {};
     }
+    // The ad can no longer be shown (it expired): the format loads again through the recovery
+    // rule instead of offering it for ever.
+    RewardedInterstitialLoadedFlag(t) = false;
+    Failed(kRewardedInterstitial);
 }
 
 void AdmobAdsManager::RewardedInterstitialPresented(int t) {

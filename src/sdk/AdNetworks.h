@@ -59,12 +59,13 @@ struct AdsSettings {
     FallbackAds::InitializationError fallbackInitError = FallbackAds::InitializationError::INTERNAL_ERROR;
     std::string fallbackInitMessage;
     bool paidFirst = false;  // rewarded interstitial: paid before dismissed
+    double expiry = 0;       // seconds a loaded full-screen ad stays showable (0: for ever)
     ViewerRule viewer;
 };
 
 // One setting, as words: "fill UNIT nofill fill", "latency 0.5", "viewer earn 5",
 // "adapter NAME STATE DESCRIPTION", "fallback-init failed INTERNAL_ERROR text",
-// "report-order paid-first", "init-delay 1", "jitter 0.2". `unitId` turns a unit's name into
+// "report-order paid-first", "init-delay 1", "jitter 0.2", "expiry 3600". `unitId` turns a unit's name into
 // its id (or returns the text unchanged). Returns what is wrong, or "" when applied.
 std::string ApplyAdsSetting(AdsSettings& s, const std::vector<std::string>& words,
                             const std::function<std::string(const std::string&)>& unitId);

@@ -32,6 +32,7 @@ struct Ad {
     bool hasAd = false;   // banners: an ad has loaded into the view
     int showToken = 0;
     double closeAt = 0;
+    double loadedAt = 0;  // when its ad loaded (expiry)
     bool earned = false;
     std::function<void(Reward)> earnedCallback;
     std::vector<std::function<void(const Args&)>> handlers[kEventCount];

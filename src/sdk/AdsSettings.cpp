@@ -45,6 +45,7 @@ std::string ApplyAdsSetting(AdsSettings& s, const std::vector<std::string>& w,
     if (what == "latency") return seconds(s.latency);
     if (what == "init-delay") return seconds(s.initDelay);
     if (what == "jitter") return seconds(s.jitter);
+    if (what == "expiry") return seconds(s.expiry);
     if (what == "adapter") {
         if (w.size() != 4 || (w[2] != "0" && w[2] != "1"))
             return "adapter needs NAME STATE(0 or 1) DESCRIPTION";

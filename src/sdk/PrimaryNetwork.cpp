@@ -52,6 +52,7 @@ void AdNetworks::Load(const std::shared_ptr<Ad>& ad,
         if (o == AdOutcome::Fill) {
             Write("loaded " + unit);
             a->loaded = true;
+            a->loadedAt = clock_();
             a->hasAd = true;
             if (ri) return [ri, a] { ri(a, nullptr); };
             return Fire(*a, md::kLoaded);
@@ -73,6 +74,11 @@ void AdNetworks::Show(const std::shared_ptr<Ad>& ad, std::function<void(MobileAd
     Write("show " + unit);
     if (ad->destroyed) return;
     std::weak_ptr<Ad> weak = ad;
+    // An ad kept loaded past the network's expiry is gone: showing it fails like an unloaded one.
+    if (ad->loaded && settings_.expiry > 0 && clock_() - ad->loadedAt >= settings_.expiry) {
+        ad->loaded = false;
+        Write("expired " + unit);
+    }
     if (!ad->loaded) {
         if (ad->format == md::kInterstitial) return;  // nothing to show, nothing reported
         At(

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ads/AdmobSupport.h"
+#include "ads/AdsPrivacy.h"
 #include "platform/Device.h"
 #include "platform/MainLoop.h"
 #include "platform/Registry.h"
@@ -183,10 +184,19 @@ void AdmobAdsManager::MediationAdapterConsent(std::string AdapterClassname) {
     if (AdapterClassname.find("MobileAds") != std::string::npos) StartBlock();
 }
 
+MobileAds::AdRequest AdmobAdsManager::Request() { return {AdsPrivacy::Request()}; }
+
 void AdmobAdsManager::StartBlock() {
     // Once: a second block would replace the rewarded objects the first block's loads are using,
     // leaving the format stuck on an object that never loads.
     if (isAdmobInitialized) return;
+    // No ad is requested before the player has answered where an answer is required.
+    if (AdsPrivacy::NeedsAnswer()) {
+        if (!startWaiting_) Log("GR >> Ads wait for the player's privacy answer");
+        startWaiting_ = true;
+        return;
+    }
+    startWaiting_ = false;
     isAdmobInitialized = true;
     CreateAdsObjects();
     LoadFirstSmallBanner();
@@ -303,6 +313,7 @@ void AdmobAdsManager::Retry(Format f) {
 }
 
 void AdmobAdsManager::Update() {
+    if (startWaiting_ && !AdsPrivacy::NeedsAnswer()) StartBlock();
     if (!adsRetry) return;
     const bool reachable = NetworkReachable();
     const bool cameBack = reachable && !wasReachable_;

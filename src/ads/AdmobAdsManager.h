@@ -157,6 +157,9 @@ public:
     virtual void OnFallbackAdsShowComplete(std::string adUnitId,
                                            ::ws::FallbackAds::ShowCompletionState showCompletionState);
 
+    // The options every ad request of this provider carries (the player's privacy choices).
+    static MobileAds::AdRequest Request();
+
     // --- binding operations
     void BindIntersititialHighEcpmEvents() { BindInterstitial(0); }
     void BindIntersititialMediumEcpmEvents() { BindInterstitial(1); }
@@ -265,6 +268,12 @@ private:
     static void Pay(RewardUserDelegate& reward);
     Recovery recovery_[6];
     bool wasReachable_ = true;
+    bool startWaiting_ = false;       // the start block waits for the player's consent
+    double lastInterstitialAt_ = -1;  // real time of the last interstitial shown
+    int interstitialsShown_ = 0;      // this session
+    // Pacing: why the interstitial about to be shown is held back ("" when it is not).
+    std::string HeldBack() const;
+    void InterstitialShown();
 };
 
 }  // namespace ws

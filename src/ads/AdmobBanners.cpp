@@ -221,7 +221,7 @@ void AdmobAdsManager::LoadBanner(int slot) {
     }
     LogIf(s.loadLog[tier]);
     BindBanner(slot, tier);
-    view->LoadAd(MobileAds::AdRequest{});
+    view->LoadAd(Request());
     view->Hide();
 }
 

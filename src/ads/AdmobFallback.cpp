@@ -2,6 +2,7 @@
 // the primary network had no inventory, and hands them back to the High tier after a show.
 #include "ads/AdmobAdsManager.h"
 #include "ads/AdmobSupport.h"
+#include "ads/AdsPrivacy.h"
 
 namespace ws {
 
@@ -91,7 +92,7 @@ void AdmobAdsManager::OnFallbackAdsShowComplete(std::string adUnitId,
         FallbackRewarded = false;
         Pay(shownRewards_.fallback);
         Log("Ad_completed");
-        fb::Load(ADMOB_ID.Fallback_RewardedVideo, loadListener_);
+        fb::Load(ADMOB_ID.Fallback_RewardedVideo, loadListener_, AdsPrivacy::Request());
     } else if (adUnitId == ADMOB_ID.Fallback_RewardedVideo) {
         shownRewards_.fallback = {};  // skipped: earned nothing
     }

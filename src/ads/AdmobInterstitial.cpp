@@ -3,6 +3,8 @@
 
 #include "ads/AdmobAdsManager.h"
 #include "ads/AdmobSupport.h"
+#include "ads/AdsPrivacy.h"
+#include "platform/Time.h"
 
 namespace ws {
 
@@ -47,7 +49,7 @@ void AdmobAdsManager::LoadInterstitialAd() {
     if (t < 0) {
         if (FallbackAds) {
             Admob_LogHelper::LogGAEvent("Load_Fallback_Int");
-            fb::Load(ADMOB_ID.Fallback_Interstitial_ID, loadListener_);
+            fb::Load(ADMOB_ID.Fallback_Interstitial_ID, loadListener_, AdsPrivacy::Request());
         }
         return;
     }
@@ -65,7 +67,7 @@ void AdmobAdsManager::LoadInterstitialAd() {
     }
     slot = std::make_shared<MobileAds::InterstitialAd>(InterstitialUnit(t));
     BindInterstitial(t);
-    slot->LoadAd(MobileAds::AdRequest{});
+    slot->LoadAd(Request());
     iAdStatus = AdsLoadingStatus::Loading;
 }
 
@@ -141,16 +143,39 @@ void AdmobAdsManager::InterstitialClosed(int t, std::weak_ptr<MobileAds::Interst
     SetInterstitialFlags(true, false, false, false);
 }
 
+std::string AdmobAdsManager::HeldBack() const {
+    const AdsPrivacy::Policy& p = AdsPrivacy::policy;
+    if (p.maxInterstitialsPerSession > 0 && interstitialsShown_ >= p.maxInterstitialsPerSession)
+        return std::to_string(interstitialsShown_) + " shown this session, at most " +
+               std::to_string(p.maxInterstitialsPerSession);
+    const double since = Time::unscaledTime() - lastInterstitialAt_;
+    if (p.minInterstitialInterval > 0 && lastInterstitialAt_ >= 0 && since < p.minInterstitialInterval)
+        return std::to_string(int(since)) + " s since the last one, at least " +
+               std::to_string(int(p.minInterstitialInterval)) + " s apart";
+    return "";
+}
+
+void AdmobAdsManager::InterstitialShown() {
+    lastInterstitialAt_ = Time::unscaledTime();
+    ++interstitialsShown_;
+}
+
 void AdmobAdsManager::ShowInterstitialAd() {
     if (!isAdmobInitialized || !ServerAds) return;
     const int t = admob::PickTier(Interstitial_HighEcpm, Interstitial_MediumEcpm, Interstitial_LowEcpm);
+    const auto* ad = t >= 0 ? InterstitialTier(t).get() : nullptr;
+    const bool ready = t >= 0 ? ad && ad->IsLoaded() : FallbackAds;
+    if (!ready) return;
+    // Pacing: the screen's continuation runs as when no ad is loaded; the ad waits for later.
+    if (std::string why = HeldBack(); !why.empty()) {
+        Log("GR >> Interstitial held back: " + why);
+        return;
+    }
+    InterstitialShown();
     if (t >= 0) {
-        const auto& ad = InterstitialTier(t);
-        if (ad && ad->IsLoaded()) {
-            Send(8 + t);
-            ad->Show();
-        }
-    } else if (FallbackAds) {
+        Send(8 + t);
+        InterstitialTier(t)->Show();
+    } else {
         Admob_LogHelper::LogGAEvent("Load_Fallback_Int");
         fb::Show(ADMOB_ID.Fallback_Interstitial_ID, showListener_);
     }

@@ -2,6 +2,7 @@
 // The reward is paid from the network's reward report of the shown tier.
 #include "ads/AdmobAdsManager.h"
 #include "ads/AdmobSupport.h"
+#include "ads/AdsPrivacy.h"
 
 namespace ws {
 
@@ -39,7 +40,8 @@ void AdmobAdsManager::LoadRewardedVideo() {
     if (!MayLoad(kRewardedVideo, IsRewardedAdReady(), rAdStatus)) return;
     const int t = admob::PickTier(RewardVideo_High_Ecpm, RewardVideo_Medium_Ecpm, RewardVideo_Low_Ecpm);
     if (t < 0) {
-        if (FallbackRewarded) fb::Load(ADMOB_ID.Fallback_RewardedVideo, rewardedFallbackFailures_);
+        if (FallbackRewarded)
+            fb::Load(ADMOB_ID.Fallback_RewardedVideo, rewardedFallbackFailures_, AdsPrivacy::Request());
         return;
     }
     // Only the hook of the next tier down holds the load (the fallback's is never left).
@@ -58,7 +60,7 @@ void AdmobAdsManager::LoadRewardedVideo() {
     BindRewarded(t);
     const auto& ad = RewardedTier(t);
     if (!ad) return;
-    ad->LoadAd(MobileAds::AdRequest{});
+    ad->LoadAd(Request());
     rAdStatus = AdsLoadingStatus::Loading;
 }
 

@@ -57,7 +57,7 @@ void AdmobAdsManager::LoadRewardedInterstitial() {
         }
         Send(77 + t);
         MobileAds::RewardedInterstitialAd::Load(
-            *units[t], MobileAds::AdRequest{},
+            *units[t], Request(),
             [me = self(), t](std::shared_ptr<MobileAds::RewardedInterstitialAd> ad,
                              std::optional<MobileAds::AdError> error) {
                 admob::Later(me, [t, ad = std::move(ad), error](AdmobAdsManager& p) {

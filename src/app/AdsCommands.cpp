@@ -1,5 +1,6 @@
 // The ad networks of a run, and their scenario commands:
-//   ads SETTING...       a setting of the simulated networks (docs/ads-and-analytics.md):
+//   ads SETTING...       a setting of the simulated networks or of the game's ad policy
+//                        (docs/ads-and-analytics.md):
 //                        adapter NAME STATE DESCRIPTION | fill UNIT OUTCOME... | latency S |
 //                        viewer close S|earn S|skip S|person S|click | fallback-init complete|failed ERROR
 //                        MESSAGE | report-order paid-first|dismissed-first | init-delay S | jitter S
@@ -9,8 +10,10 @@
 //   expect-ad-objects N  interstitial and banner objects made and not destroyed
 //   expect-hook NAME N   the provider's tier-advance hook NAME holds N entries
 #include <filesystem>
+#include <vector>
 
 #include "ads/AdmobAdsManager.h"
+#include "ads/AdsPrivacy.h"
 #include "ads/Handler.h"
 #include "app/AdsSetup.h"
 #include "app/ScenarioDriver.h"
@@ -66,16 +69,37 @@ void PrepareAds(const Options& opts) {
     AdmobAdsManager::adsRetry = opts.adsRetry;
 }
 
+namespace {
+void ApplyPolicy(const sdk::AdsPolicy& p) {
+    AdsPrivacy::policy = {p.consentRequired, p.childDirected, p.minInterstitialInterval,
+                          p.maxInterstitialsPerSession};
+    AdsPrivacy::ApplyAnalytics();
+}
+}  // namespace
+
 std::string StartAds(engine::Runtime& rt, const Options& opts) {
-    if (!opts.ads) return "";
+    if (!opts.ads) {
+        // No ad network: nothing to consent to but the usage statistics' own choice.
+        AdsPrivacy::policy = {};
+        AdsPrivacy::policy.consentRequired = false;
+        AdsPrivacy::ApplyAnalytics();
+        return "";
+    }
     sdk::AdNetworks& net = sdk::AdNetworks::Current();
     net.SetUnitNamer(AdUnitName);
-    const std::filesystem::path defaults = rt.config().contentDir / "config" / "ads.json";
-    if (std::filesystem::exists(defaults))
-        if (std::string err = sdk::LoadAdsSettingsFile(net.settings(), defaults.string(), AdUnitId);
-            !err.empty())
-            return err;
-    if (!opts.adsConfig.empty()) return sdk::LoadAdsSettingsFile(net.settings(), opts.adsConfig, AdUnitId);
+    const std::filesystem::path config = rt.config().contentDir / "config";
+    std::vector<std::string> files;
+    if (std::filesystem::exists(config / "ads.json")) files.push_back((config / "ads.json").string());
+    // What the shipped builds add for a person playing (consent, pacing): not for scenarios, the
+    // bot or pictures, which run on the development settings unless they ask for these.
+    const bool person = !opts.headless && opts.scenario.empty() && !opts.autoplay &&
+                        opts.screenshot.empty() && opts.benchFrames == 0;
+    if (person && std::filesystem::exists(config / "ads-shipped.json"))
+        files.push_back((config / "ads-shipped.json").string());
+    if (!opts.adsConfig.empty()) files.push_back(opts.adsConfig);
+    for (const std::string& f : files)
+        if (std::string err = sdk::LoadAdsSettingsFile(net.settings(), f, AdUnitId); !err.empty()) return err;
+    ApplyPolicy(net.settings().policy);
     return "";
 }
 
@@ -144,6 +168,7 @@ const bool registered = [] {
                                            std::string err =
                                                sdk::ApplyAdsSetting(Networks().settings(), a, AdUnitId);
                                            if (!err.empty()) ScenarioDriver::Bad(err);
+                                           ApplyPolicy(Networks().settings().policy);
                                        }});
     ScenarioDriver::AddCommand("ad-close", {0, 0, [](ScenarioDriver&, Args) {
                                                 for (const auto& it : AdsOnScreen::List())

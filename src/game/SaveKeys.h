@@ -11,6 +11,8 @@
 // | Gun<i>                   | int   | 0       | 1 = gun i owned                           |
 // | Gun<i>gunSkin<j>         | int   | 0       | 1 = skin j of gun i owned                 |
 // | adsload, Nos             | int   | 0       | kept for compatibility; nothing reads them|
+// | AdsConsent               | int   | missing | 1 personalised ads accepted, 0 refused    |
+// | AnalyticsConsent         | int   | missing | 1 usage statistics on, 0 off              |
 #include <string>
 
 namespace ws {
@@ -22,6 +24,8 @@ public:
     static constexpr const char* Sensitivity = "Sensitivity";
     static constexpr const char* AdsLoad = "adsload";
     static constexpr const char* Nos = "Nos";
+    static constexpr const char* AdsConsent = "AdsConsent";
+    static constexpr const char* AnalyticsConsent = "AnalyticsConsent";
 
     // "UnlockedLevel_SandStorm", "UnlockedLevel_Scifi", "UnlockedLevel_Zombie"; empty for a mode
     // index outside the mode table.

@@ -41,4 +41,9 @@ const App& DefaultApp();
 
 void LogEvent(std::string_view name);
 
+// Whether events are collected (the player's choice; on until told otherwise). Off, LogEvent
+// keeps and sends nothing.
+void SetCollectionEnabled(bool on);
+bool CollectionEnabled();
+
 }  // namespace ws::Analytics

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/AdPrivacy.h"
+
 namespace ws::FallbackAds {
 
 enum class InitializationError { INTERNAL_ERROR, INVALID_ARGUMENT, AD_BLOCKER_DETECTED };
@@ -43,8 +45,10 @@ public:
 };
 
 void Initialize(const std::string& gameId, bool testMode, std::shared_ptr<InitializationListener> listener);
-// Without a listener the load runs and nobody hears of its outcome.
-void Load(const std::string& placementId, std::shared_ptr<LoadListener> listener = nullptr);
+// Without a listener the load runs and nobody hears of its outcome. `privacy`: the player's
+// choices, sent with the request.
+void Load(const std::string& placementId, std::shared_ptr<LoadListener> listener = nullptr,
+          const AdPrivacy& privacy = {});
 void Show(const std::string& placementId, std::shared_ptr<ShowListener> listener);
 
 }  // namespace ws::FallbackAds

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AdPrivacy.h"
+
 namespace ws::MobileAds {
 
 struct AdapterStatus {
@@ -32,7 +34,10 @@ void Initialize(std::function<void(AdapterStatusMap)> done);
 // Runs `work` on the main loop at the start of a later frame (thread-safe).
 void RunOnMainLoop(std::function<void()> work);
 
-struct AdRequest {};  // a request with no options
+// A request's options: the player's privacy choices (a default request asks for nothing).
+struct AdRequest {
+    AdPrivacy privacy;
+};
 
 struct AdError {
     int code = 0;  // 0 internal error, 1 invalid request, 2 network error, 3 no fill

@@ -93,6 +93,14 @@ std::string AdNetworks::UnitText(const std::string& id) const {
     return name.empty() ? id : name + " " + id;
 }
 
+std::string AdNetworks::PrivacyText(const AdPrivacy& p) {
+    std::string out = p.consent == AdPrivacy::Consent::Granted   ? " personalized"
+                      : p.consent == AdPrivacy::Consent::Refused ? " non-personalized"
+                                                                 : "";
+    if (p.childDirected) out += " child-directed";
+    return out;
+}
+
 void AdNetworks::Write(const std::string& what) {
     if (line_) line_(what);
 }

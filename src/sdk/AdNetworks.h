@@ -48,6 +48,15 @@ struct ViewerRule {
     double seconds = 5;
 };
 
+// The game's own ad policy, read from the same settings and handed to the ad provider by the
+// app: the networks never look at it.
+struct AdsPolicy {
+    bool consentRequired = true;         // ask the player before the first ad request
+    bool childDirected = false;          // every request says the player is a child
+    double minInterstitialInterval = 0;  // seconds between two interstitials (0: no minimum)
+    int maxInterstitialsPerSession = 0;  // interstitials shown per run (0: no cap)
+};
+
 struct AdsSettings {
     MobileAds::AdapterStatusMap adapters = {{"Sim.Mediation.MobileAdsAdapter", {1, "Ready"}}};
     bool adaptersGiven = false;            // the first adapter line replaces the default map
@@ -58,14 +67,18 @@ struct AdsSettings {
     bool fallbackInitOk = true;
     FallbackAds::InitializationError fallbackInitError = FallbackAds::InitializationError::INTERNAL_ERROR;
     std::string fallbackInitMessage;
-    bool paidFirst = false;  // rewarded interstitial: paid before dismissed
-    double expiry = 0;       // seconds a loaded full-screen ad stays showable (0: for ever)
+    bool paidFirst = false;     // rewarded interstitial: paid before dismissed
+    double expiry = 0;          // seconds a loaded full-screen ad stays showable (0: for ever)
+    double bannerRefresh = 60;  // a shown banner view loads a new ad this often (0: never)
+    AdsPolicy policy;
     ViewerRule viewer;
 };
 
 // One setting, as words: "fill UNIT nofill fill", "latency 0.5", "viewer earn 5",
 // "adapter NAME STATE DESCRIPTION", "fallback-init failed INTERNAL_ERROR text",
-// "report-order paid-first", "init-delay 1", "jitter 0.2", "expiry 3600". `unitId` turns a unit's name into
+// "report-order paid-first", "init-delay 1", "jitter 0.2", "expiry 3600", "banner-refresh-s 60",
+// and the game's policy: "consent-required on", "child-directed off",
+// "min-interstitial-interval-s 60", "max-interstitials-per-session 10". `unitId` turns a unit's name into
 // its id (or returns the text unchanged). Returns what is wrong, or "" when applied.
 std::string ApplyAdsSetting(AdsSettings& s, const std::vector<std::string>& words,
                             const std::function<std::string(const std::string&)>& unitId);
@@ -94,6 +107,10 @@ public:
     // Names units in transcript lines ("Intersitial_High_Ecpm tst-int-h"); without it, the id.
     void SetUnitNamer(std::function<std::string(const std::string&)> namer) { namer_ = std::move(namer); }
     std::string UnitText(const std::string& id) const;
+    // What a request's privacy options add to its `load` line: "" when no consent is asked and
+    // the player is not a child, else " personalized" or " non-personalized", then
+    // " child-directed".
+    static std::string PrivacyText(const AdPrivacy& p);
 
     // Releases every report due by now (main loop, start of the frame).
     void Pump();
@@ -106,7 +123,8 @@ public:
     void Initialize(std::function<void(MobileAds::AdapterStatusMap)> done);
     std::shared_ptr<MobileAds::detail::Ad> Make(int format, const std::string& unit);
     void Load(const std::shared_ptr<MobileAds::detail::Ad>& ad,
-              std::function<void(std::shared_ptr<MobileAds::detail::Ad>, const MobileAds::AdError*)> ri = {});
+              std::function<void(std::shared_ptr<MobileAds::detail::Ad>, const MobileAds::AdError*)> ri = {},
+              const AdPrivacy& privacy = {});
     void Show(const std::shared_ptr<MobileAds::detail::Ad>& ad,
               std::function<void(MobileAds::Reward)> earned = {});
     void Destroy(MobileAds::detail::Ad& ad);
@@ -115,7 +133,8 @@ public:
     // --- fallback network (platform/FallbackAds.h)
     void FallbackInitialize(const std::string& gameId, bool testMode,
                             std::shared_ptr<FallbackAds::InitializationListener> l);
-    void FallbackLoad(const std::string& placement, std::shared_ptr<FallbackAds::LoadListener> l);
+    void FallbackLoad(const std::string& placement, std::shared_ptr<FallbackAds::LoadListener> l,
+                      const AdPrivacy& privacy = {});
     void FallbackShow(const std::string& placement, std::shared_ptr<FallbackAds::ShowListener> l);
 
     // --- screen (platform/AdsOnScreen.h)

@@ -33,6 +33,7 @@ struct Ad {
     int showToken = 0;
     double closeAt = 0;
     double loadedAt = 0;  // when its ad loaded (expiry)
+    AdPrivacy privacy;    // of its last request (a banner's refreshes repeat it)
     bool earned = false;
     std::function<void(Reward)> earnedCallback;
     std::vector<std::function<void(const Args&)>> handlers[kEventCount];

@@ -46,7 +46,7 @@ void InterstitialAd::AddOnAdFailedToLoad(std::function<void(AdError)> h) {
 }
 void InterstitialAd::AddOnAdOpening(std::function<void()> h) { Add(*ad_, detail::kOpening, std::move(h)); }
 void InterstitialAd::AddOnAdClosed(std::function<void()> h) { Add(*ad_, detail::kClosed, std::move(h)); }
-void InterstitialAd::LoadAd(const AdRequest&) { Net().Load(ad_); }
+void InterstitialAd::LoadAd(const AdRequest& r) { Net().Load(ad_, {}, r.privacy); }
 void InterstitialAd::Show() { Net().Show(ad_); }
 
 RewardedAd::RewardedAd(const std::string& unitId) : AdObject(Net().Make(detail::kRewarded, unitId)) {}
@@ -62,18 +62,21 @@ void RewardedAd::AddOnUserEarnedReward(std::function<void(Reward)> h) {
     Add(*ad_, detail::kReward, std::move(h));
 }
 void RewardedAd::AddOnAdClosed(std::function<void()> h) { Add(*ad_, detail::kClosed, std::move(h)); }
-void RewardedAd::LoadAd(const AdRequest&) { Net().Load(ad_); }
+void RewardedAd::LoadAd(const AdRequest& r) { Net().Load(ad_, {}, r.privacy); }
 void RewardedAd::Show() { Net().Show(ad_); }
 
-void RewardedInterstitialAd::Load(const std::string& unitId, const AdRequest&, LoadCallback done) {
+void RewardedInterstitialAd::Load(const std::string& unitId, const AdRequest& request, LoadCallback done) {
     auto ad = Net().Make(detail::kRewardedInterstitial, unitId);
-    Net().Load(ad, [done = std::move(done)](std::shared_ptr<detail::Ad> a, const AdError* err) {
-        if (!done) return;
-        if (err)
-            done(nullptr, *err);
-        else
-            done(std::make_shared<RewardedInterstitialAd>(std::move(a)), std::nullopt);
-    });
+    Net().Load(
+        ad,
+        [done = std::move(done)](std::shared_ptr<detail::Ad> a, const AdError* err) {
+            if (!done) return;
+            if (err)
+                done(nullptr, *err);
+            else
+                done(std::make_shared<RewardedInterstitialAd>(std::move(a)), std::nullopt);
+        },
+        request.privacy);
 }
 void RewardedInterstitialAd::AddOnAdFailedToPresent(std::function<void(AdError)> h) {
     Add(*ad_, detail::kFailedToShow, std::move(h));
@@ -100,7 +103,7 @@ void BannerView::AddOnAdFailedToLoad(std::function<void(AdError)> h) {
 }
 void BannerView::AddOnAdOpening(std::function<void()> h) { Add(*ad_, detail::kOpening, std::move(h)); }
 void BannerView::AddOnAdClosed(std::function<void()> h) { Add(*ad_, detail::kClosed, std::move(h)); }
-void BannerView::LoadAd(const AdRequest&) { Net().Load(ad_); }
+void BannerView::LoadAd(const AdRequest& r) { Net().Load(ad_, {}, r.privacy); }
 void BannerView::Show() { Net().Banner(*ad_, 0, 0); }
 void BannerView::Hide() { Net().Banner(*ad_, 1, 0); }
 void BannerView::SetPosition(int position) { Net().Banner(*ad_, 2, position); }
@@ -154,8 +157,8 @@ const char* Name(ShowError e) {
 void Initialize(const std::string& gameId, bool testMode, std::shared_ptr<InitializationListener> listener) {
     Net().FallbackInitialize(gameId, testMode, std::move(listener));
 }
-void Load(const std::string& placementId, std::shared_ptr<LoadListener> listener) {
-    Net().FallbackLoad(placementId, std::move(listener));
+void Load(const std::string& placementId, std::shared_ptr<LoadListener> listener, const AdPrivacy& privacy) {
+    Net().FallbackLoad(placementId, std::move(listener), privacy);
 }
 void Show(const std::string& placementId, std::shared_ptr<ShowListener> listener) {
     Net().FallbackShow(placementId, std::move(listener));

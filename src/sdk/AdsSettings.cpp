@@ -1,4 +1,5 @@
 // The ads settings: scenario lines and the JSON settings file, checked before they apply.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -35,7 +36,9 @@ bool ParseEnum(const std::string& s, std::initializer_list<E> values, E& out) {
 std::string ApplyAdsSetting(AdsSettings& s, const std::vector<std::string>& w,
                             const std::function<std::string(const std::string&)>& unitId) {
     if (w.empty()) return "an ads setting";
-    const std::string& what = w[0];
+    // A settings file's keys may be spelt with underscores (min_interstitial_interval_s).
+    std::string what = w[0];
+    std::replace(what.begin(), what.end(), '_', '-');
     auto seconds = [&](double& out) -> std::string {
         double v;
         if (w.size() != 2 || !ParseNumber(w[1], v)) return what + " needs seconds (a number of 0 or more)";
@@ -46,6 +49,20 @@ std::string ApplyAdsSetting(AdsSettings& s, const std::vector<std::string>& w,
     if (what == "init-delay") return seconds(s.initDelay);
     if (what == "jitter") return seconds(s.jitter);
     if (what == "expiry") return seconds(s.expiry);
+    if (what == "banner-refresh-s") return seconds(s.bannerRefresh);
+    if (what == "min-interstitial-interval-s") return seconds(s.policy.minInterstitialInterval);
+    if (what == "max-interstitials-per-session") {
+        double v;
+        if (w.size() != 2 || !ParseNumber(w[1], v) || v != double(int(v)))
+            return what + " needs a whole number of 0 or more (0: no cap)";
+        s.policy.maxInterstitialsPerSession = int(v);
+        return "";
+    }
+    if (what == "consent-required" || what == "child-directed") {
+        if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return what + " needs on or off";
+        (what == "consent-required" ? s.policy.consentRequired : s.policy.childDirected) = w[1] == "on";
+        return "";
+    }
     if (what == "adapter") {
         if (w.size() != 4 || (w[2] != "0" && w[2] != "1"))
             return "adapter needs NAME STATE(0 or 1) DESCRIPTION";
@@ -177,12 +194,14 @@ std::string LoadAdsSettingsFile(AdsSettings& s, const std::string& path,
                         if (!x.empty()) w.push_back(x);
                 if (!(err = ApplyAdsSetting(s, w, unitId)).empty()) return where + f.key() + ": " + err;
             }
+        } else if (it->is_boolean()) {
+            err = ApplyAdsSetting(s, {key, it->get<bool>() ? "on" : "off"}, unitId);
         } else if (it->is_number()) {
             err = ApplyAdsSetting(s, {key, std::to_string(it->get<double>())}, unitId);
         } else if (it->is_string()) {
             err = ApplyAdsSetting(s, words(key, it->get<std::string>()), unitId);
         } else {
-            err = "a number or a text";
+            err = "a number, true or false, or a text";
         }
         if (!err.empty()) return where + err;
     }

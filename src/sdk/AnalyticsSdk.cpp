@@ -154,6 +154,10 @@ EventStore* AnalyticsSdk::store() {
 }
 
 void AnalyticsSdk::LogEvent(std::string_view name) {
+    if (!collecting_) {
+        if (off_) off_(name);
+        return;
+    }
     EventStore* s = store();
     if (!s) {
         if (sent_) sent_(name);
@@ -183,5 +187,13 @@ void Analytics::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus
 const Analytics::App& Analytics::DefaultApp() { return AnalyticsSdk::Current().DefaultApp(); }
 
 void Analytics::LogEvent(std::string_view name) { AnalyticsSdk::Current().LogEvent(name); }
+
+void Analytics::SetCollectionEnabled(bool on) {
+    engine::Runtime* owner = &engine::Runtime::Current();
+    AnalyticsSdk::Current().SetCollection(
+        on, [owner](std::string_view name) { owner->Write("event-off", name); });
+}
+
+bool Analytics::CollectionEnabled() { return AnalyticsSdk::Current().collecting(); }
 
 }  // namespace ws

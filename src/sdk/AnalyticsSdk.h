@@ -60,6 +60,12 @@ public:
     void CheckAndFixDependenciesAsync(std::function<void(Analytics::DependencyStatus)> done);
     const Analytics::App& DefaultApp();
     void LogEvent(std::string_view name);
+    // Off: LogEvent keeps nothing and writes `event-off NAME` (through `off`) instead.
+    void SetCollection(bool on, Sent off) {
+        collecting_ = on;
+        off_ = std::move(off);
+    }
+    bool collecting() const { return collecting_; }
 
     // Replaces the status later checks report (unset: the real check). Main loop.
     void ForceStatus(std::optional<Analytics::DependencyStatus> status) { settings_.forcedStatus = status; }
@@ -80,6 +86,8 @@ private:
     Post post_;
     Log log_;
     Sent sent_;
+    Sent off_;
+    bool collecting_ = true;
     Clock clock_;
     std::filesystem::path storePath_;
     std::unique_ptr<Analytics::App> app_;

@@ -26,9 +26,10 @@ void AdNetworks::FallbackInitialize(const std::string& gameId, bool testMode,
     });
 }
 
-void AdNetworks::FallbackLoad(const std::string& placement, std::shared_ptr<FallbackAds::LoadListener> l) {
+void AdNetworks::FallbackLoad(const std::string& placement, std::shared_ptr<FallbackAds::LoadListener> l,
+                              const AdPrivacy& privacy) {
     const std::string unit = UnitText(placement);
-    Write("fallback load " + unit);
+    Write("fallback load " + unit + PrivacyText(privacy));
     using E = FallbackAds::LoadError;
     bool fill = false;
     E err = E::INTERNAL_ERROR;

@@ -28,10 +28,11 @@ std::shared_ptr<Ad> AdNetworks::Make(int format, const std::string& unit) {
 }
 
 void AdNetworks::Load(const std::shared_ptr<Ad>& ad,
-                      std::function<void(std::shared_ptr<Ad>, const AdError*)> ri) {
+                      std::function<void(std::shared_ptr<Ad>, const AdError*)> ri, const AdPrivacy& privacy) {
     if (ad->destroyed) return;
     const std::string unit = UnitText(ad->unit);
-    Write("load " + unit);
+    ad->privacy = privacy;
+    Write("load " + unit + PrivacyText(privacy));
     AdOutcome o;
     AdError err;
     if (ad->unit.empty()) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "AdsFixture.h"
+#include "ads/AdsPrivacy.h"
 #include "sdk/AdNetworks.h"
 
 namespace ws::test {
@@ -17,6 +18,8 @@ protected:
     void SetUp() override {
         AdsTest::SetUp();
         AdmobAdsManager::ResetStatics();
+        AdsPrivacy::policy = {};
+        AdsPrivacy::policy.consentRequired = false;  // as the development settings have it
     }
     void TearDown() override {
         AdmobAdsManager::ResetStatics();

@@ -28,6 +28,9 @@ protected:
         std::ofstream(dir_ / "content/build.json") << R"({"scenes": ["Start"]})";
         std::ofstream(dir_ / "content/scenes/Start.json")
             << R"({"objects": [{"name": "Firebase", "components": [{"type": "Firebase_Initializer"}]}]})";
+        // Where no consent is asked, usage statistics are collected.
+        fs::create_directories(dir_ / "content/config");
+        std::ofstream(dir_ / "content/config/ads.json") << R"({"consent_required": false})";
     }
     void TearDown() override { fs::remove_all(dir_); }
 

@@ -242,6 +242,16 @@ def dialog(root, title_size=56, buttons=None):
     return rules
 
 
+def end_dialog(root):
+    """An end panel: the title at the top, the mission's account (ScoreParent, Summary) on the
+    left, clear of the medium banner at the lower left, and the buttons in a column on the right."""
+    return [
+        (root, fill(modal=True), None, BACKDROP),
+        (root + "/Title", centre((0, -250), (1000, 80)), text(56, bold=True, color="#F0B429"), None),
+        (root + "/*Button", column(360, -110, 86, (320, 70)), text(30, bold=True), None),
+    ]
+
+
 GAMEPLAY = [
     ("Canvas", fill(), None, None),
     ("Canvas/HUD", fill(), None, None),
@@ -285,11 +295,15 @@ GAMEPLAY = [
     ("Canvas/PauseDG/PauseText", centre((0, -250), (1000, 90)), text(56, bold=True, color="#F0B429"), None),
     ("Canvas/PauseDG/*Button", column(0, -230, 84, (360, 70)), text(30, bold=True), None),
     ("Canvas/PauseDG/Sensitivity", centre((0, 230), (420, 40)), None, None),
-] + dialog("Canvas/LevelCompleteDG") + dialog("Canvas/GameCompleteDG") + dialog("Canvas/LevelFailedDG") \
-    + dialog("Canvas/TimeOverDG") + dialog("Canvas/RateUsDG") + [
-    ("Canvas/GameCompleteDG/Message", centre((0, -120), (900, 80)), text(30), None),
-    ("Canvas/ScoreParent", centre((0, -100), (600, 132)), None, None),
-    ("Canvas/ScoreParent/*", column(0, -22, 44, (600, 44)), text(30, bold=True), None),
+] + end_dialog("Canvas/LevelCompleteDG") + end_dialog("Canvas/GameCompleteDG") + end_dialog("Canvas/LevelFailedDG") \
+    + end_dialog("Canvas/TimeOverDG") + dialog("Canvas/RateUsDG") + [
+    ("Canvas/GameCompleteDG/Message", centre((0, -190), (1000, 40)), text(26), None),
+    # The account: label on the left, value on the right of each line, on a dark card.
+    ("Canvas/ScoreParent", centre((-100, -117), (460, 110)), None, {"type": "Image", "color": "#0B0D11D8"}),
+    ("Canvas/ScoreParent/*", column(0, -34, 34, (420, 34)), text(26, "MiddleRight", bold=True, color="#F0B429"), None),
+    ("Canvas/Summary", centre((-100, 40), (460, 186)), None, {"type": "Image", "color": "#0B0D11D8"}),
+    ("Canvas/Summary/*", column(0, -68, 34, (420, 34)), text(26, "MiddleRight", bold=True, color="#FFFFFF"), None),
+    ("Canvas/*/*/Label", fill(), text(24, "MiddleLeft", color="#C9D1DC"), None),
 ]
 
 # The phone's on-screen controls in a mission's HUD: the move stick under the left thumb, the

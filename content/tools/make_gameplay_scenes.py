@@ -210,6 +210,11 @@ def text(name, value="", **kw):
     return obj(name, [comp("Text", text=value)], **kw)
 
 
+def result_row(name, label):
+    """A line of the end panels: the value (written by the controller) with its label."""
+    return obj(name, [comp("Text", text="0")], children=[text("Label", label)])
+
+
 def button(name, label, on_click, **kw):
     return obj(name, [comp("Button", onClick=on_click), comp("Text", text=label)], **kw)
 
@@ -508,10 +513,19 @@ def canvas(mode):
                 swap_button(UI + "/RateUsDG", "RateButton", "RATE US", hide=["RateUsDG"], before=[gp("RateUs")]),
                 swap_button(UI + "/RateUsDG", "LaterButton", "LATER", hide=["RateUsDG"]),
             ], active=False),
+            # The end panels' account: the score lines (complete and failed), then what the mission
+            # counted (every ending). Each value carries its label.
             obj("ScoreParent", children=[
-                text("HeadshotText", "0"),
-                text("ScoreText", "0"),
-                text("TotalScoreText", "0"),
+                result_row("ScoreText", "LEVEL SCORE"),
+                result_row("HeadshotText", "HEAD-SHOT POINTS"),
+                result_row("TotalScoreText", "TOTAL"),
+            ], active=False),
+            obj("Summary", children=[
+                result_row("KillsText", "KILLS"),
+                result_row("HeadshotsText", "HEAD SHOTS"),
+                result_row("TimeUsedText", "TIME USED"),
+                result_row("HitCashText", "CASH FROM HITS"),
+                result_row("BalanceText", "NEW BALANCE"),
             ], active=False),
         ],
     )
@@ -532,6 +546,12 @@ def controller(rows):
         HeadshotText=ui("ScoreParent/HeadshotText"),
         ScoreText=ui("ScoreParent/ScoreText"),
         TotalScoreText=ui("ScoreParent/TotalScoreText"),
+        Summary=ui("Summary"),
+        KillCountText=ui("Summary/KillsText"),
+        HeadshotsText=ui("Summary/HeadshotsText"),
+        TimeUsedText=ui("Summary/TimeUsedText"),
+        HitCashText=ui("Summary/HitCashText"),
+        BalanceText=ui("Summary/BalanceText"),
         LevelCompleteDG=ui("LevelCompleteDG"),
         GameCompleteDG=ui("GameCompleteDG"),
         PauseDG=ui("PauseDG"),

@@ -1,5 +1,6 @@
 #include "flow/GamePlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -79,6 +80,7 @@ void GamePlay::AfterInterstitial(void (GamePlay::*step)(), Handler::Continuation
 
 void GamePlay::Awake() {
     GameManager::Headshots = 0;
+    cashAtStart_ = Prefs().GetInt(SaveKeys::Cash);
     if (GameObject* music = FindWithTag("sound")) Destroy(music);
     SelectedLevels = Prefs().GetInt(SaveKeys::SelectedLevel);
     const size_t level = size_t(SelectedLevels);
@@ -253,8 +255,10 @@ void GamePlay::LevelCompleted() {
     SetText(HeadshotText, std::to_string(headshotPoints));
     SetText(ScoreText, std::to_string(score));
     SetText(TotalScoreText, std::to_string(int64_t(score) + headshotPoints));
+    long hitCash = HitCash();
     // Head-shot cash was paid as the shots landed; only the level's score is paid here.
     CashReward::Add(score);
+    ShowSummary(hitCash);
     Audio::SetVolume(0);
     SetShown(Crosshair, false);
 }
@@ -283,6 +287,7 @@ void GamePlay::LevelFailed() {
     SetText(HeadshotText, std::to_string(headshotPoints));
     SetText(ScoreText, "0");
     SetText(TotalScoreText, std::to_string(headshotPoints));
+    ShowSummary(HitCash());
     SoundCall::Play(&SoundCall::LoseSound);
     timecheck = false;
     Audio::SetVolume(0);
@@ -303,9 +308,24 @@ void GamePlay::AfterTimerOverAd() {
     timecheck = false;
     Audio::SetPaused(true);
     SetShown(TimeOverDG, true);
+    ShowSummary(HitCash());
     Time::SetTimeScale(0);
     SoundCall::Play(&SoundCall::LoseSound);
     SetShown(Crosshair, false);
+}
+
+long GamePlay::HitCash() const { return long(Prefs().GetInt(SaveKeys::Cash)) - cashAtStart_; }
+
+void GamePlay::ShowSummary(long hitCash) {
+    SetText(KillCountText, KillsText(killedzombie, totalEnemy));
+    SetText(HeadshotsText, std::to_string(GameManager::Headshots));
+    const LevelStats* s = Stats();
+    float limit = s ? s->totaltime : 0;
+    SetText(TimeUsedText,
+            TimerText(std::max(0.0f, limit - std::max(totalTime, 0.0f))) + " of " + TimerText(limit));
+    SetText(HitCashText, (hitCash >= 0 ? "+" : "") + std::to_string(hitCash));
+    SetText(BalanceText, std::to_string(Prefs().GetInt(SaveKeys::Cash)));
+    SetShown(Summary, true);
 }
 
 // ---- leaving ------------------------------------------------------------------------------------
@@ -406,6 +426,12 @@ WS_REGISTER(GamePlay, Component) {
         .Field("Panel", &GamePlay::Panel)
         .Field("mouseScript", &GamePlay::mouseScript)
         .Field("totalEnemy", &GamePlay::totalEnemy)
+        .Field("Summary", &GamePlay::Summary)
+        .Field("KillCountText", &GamePlay::KillCountText)
+        .Field("HeadshotsText", &GamePlay::HeadshotsText)
+        .Field("TimeUsedText", &GamePlay::TimeUsedText)
+        .Field("HitCashText", &GamePlay::HitCashText)
+        .Field("BalanceText", &GamePlay::BalanceText)
         .Op("StartGame", &GamePlay::StartGame)
         .Op("TutorialDone", &GamePlay::TutorialDone)
         .Op("Pause", &GamePlay::Pause)

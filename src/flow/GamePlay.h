@@ -62,6 +62,14 @@ public:
     Ref<GameObject> Panel;
     Ref<LookControl> mouseScript;  // the player's look; the sensitivity slider sets it
     int totalEnemy = 0;
+    // The end panels' account of the mission, beside the score lines of ScoreParent: shown with
+    // every ending (time over too, which has no score lines).
+    Ref<GameObject> Summary;
+    Ref<Text> KillCountText;  // kills " / " total
+    Ref<Text> HeadshotsText;  // head shots credited (GameManager.Headshots)
+    Ref<Text> TimeUsedText;   // "01 : 23 of 05 : 00"
+    Ref<Text> HitCashText;    // "+126": cash the hits paid during the mission
+    Ref<Text> BalanceText;    // "Cash" once the ending has paid
 
     // Level 1's HOW TO PLAY panel is up, the mission frozen behind it.
     bool TutorialUp() const;
@@ -115,6 +123,11 @@ private:
     const LevelStats* Stats() const;
     static void SetText(const Ref<Text>& t, std::string s);
     static std::string KillsText(int kills, int total);
+    // Writes and shows Summary from what the mission counted; `hitCash` is what hits paid.
+    void ShowSummary(long hitCash);
+    long HitCash() const;
+
+    int cashAtStart_ = 0;  // "Cash" when the mission's scene came up
 
     Ending ending_ = Ending::None;
     bool endShown_ = false;

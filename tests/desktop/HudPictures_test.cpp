@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "desktop/WindowTour.h"
 
@@ -121,6 +122,73 @@ TEST(HudPictures, RoundsMarkersReloadAndTheDamageArc) {
         EXPECT_LT(hurt.Count(left, Red) + hurt.Count(right, Red), hurt.Count(arc, Red) / 4)
             << "not at the sides";
     }
+    std::filesystem::remove_all(tour.dir);
+}
+
+// A SandStorm level won with three head shots: the level-complete panel and its account.
+const char* kEndTour = R"(set-int SelectedLevel 2
+set-int Cash 1000
+set-static GameManager.ModeNum 0
+load-scene "GamePlay SandStorm"
+frames 1
+call GamePlay.StartGame
+invulnerable on
+advance 20
+kill-active part=head
+advance 3
+kill-active
+advance 3
+kill-active part=head
+advance 3
+kill-active
+advance 3
+kill-active
+advance 3
+kill-active
+advance 3
+kill-active
+advance 4
+expect shown GamePlay.LevelCompleteDG
+expect-banners-clear 1
+screenshot {dir}/complete.png
+)";
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+TEST(HudPictures, TheEndPanelLabelsEveryLineAndKeepsClearOfItsButtonsAndBanner) {
+#ifdef WS_SANITIZED
+    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
+#endif
+    Tour tour = RunTour(kEndTour);
+    ASSERT_EQ(tour.code, 0) << tour.output;
+    Picture p = tour.Load("complete.png");
+    ASSERT_EQ(p.w, 1280);
+    const std::string scene = "GamePlay SandStorm";
+    // The medium banner the panel brings, 300x250 at the lower left of a 1280x720 window.
+    const Rect banner{0, 720 - 250, 300, 250};
+    std::vector<Rect> buttons;
+    for (const char* b : {"NextButton", "RestartButton", "MainMenuButton", "RateButton"})
+        buttons.push_back(LaidOut(scene, std::string("Canvas/LevelCompleteDG/") + b));
+    auto light = [](int r, int g, int b) { return r > 150 && g > 150 && b > 150; };
+    auto bright = [](int r, int g, int b) { return r + g + b > 420; };
+    for (const char* line : {"ScoreParent/ScoreText", "ScoreParent/HeadshotText",
+                             "ScoreParent/TotalScoreText", "Summary/KillsText", "Summary/HeadshotsText",
+                             "Summary/TimeUsedText", "Summary/HitCashText", "Summary/BalanceText"}) {
+        SCOPED_TRACE(line);
+        Rect row = LaidOut(scene, std::string("Canvas/") + line);
+        ASSERT_GT(row.w, 100);
+        // The label at the left, the value at the right, with room between.
+        Rect left{row.x, row.y, row.w * 0.35f, row.h},
+            right{row.x + row.w * 0.8f, row.y, row.w * 0.2f, row.h};
+        EXPECT_GT(p.Count(left, light), int(left.w * left.h) / 40) << "its label";
+        EXPECT_GT(p.Count(right, bright), int(right.w * right.h) / 40) << "its value";
+        EXPECT_FALSE(Overlap(row, banner)) << "clear of the banner";
+        for (const Rect& b : buttons) EXPECT_FALSE(Overlap(row, b)) << "clear of the buttons";
+    }
+    for (size_t i = 1; i < buttons.size(); ++i)
+        EXPECT_GT(buttons[i].y, buttons[i - 1].y + buttons[i - 1].h - 1);
     std::filesystem::remove_all(tour.dir);
 }
 

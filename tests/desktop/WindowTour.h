@@ -100,7 +100,8 @@ inline Rect LaidOut(const std::string& scene, const std::string& path) {
         cfg.loadFirstScene = false;
         engine::Runtime rt(cfg);
         rt.LoadScene(rt.content()->IndexOf(scene));
-        if (GameObject* go = FindObject(path)) r = RectTransform::ScreenRect(*go, 1280, 720);
+        // Shown or not: the layout of a panel is there before it opens.
+        if (GameObject* go = FindObject(path, true)) r = RectTransform::ScreenRect(*go, 1280, 720);
     }
     fs::remove_all(data);
     return r;

@@ -1,9 +1,10 @@
 # What `cmake --install build --prefix P` puts where, and the .deb `make package` builds from it.
-#   P/bin/wavestrike, P/share/wavestrike (content), the desktop entry, the icons, the AppStream
+#   P/bin/wavestrike, its window module P/lib/.../wavestrike/libwavestrike-desktop.so, P/share/wavestrike (content), the desktop entry, the icons, the AppStream
 #   metainfo and the licence texts.
 set(WS_APP_ID com.tarvello.wavestrike)
 
 install(TARGETS wavestrike RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS wavestrike-desktop LIBRARY DESTINATION ${WS_WINDOW_MODULE_DIR})
 # The content the game reads; the tools that make it and the icons (installed below) stay behind.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/wavestrike
         PATTERN tools EXCLUDE PATTERN icons EXCLUDE PATTERN __pycache__ EXCLUDE)

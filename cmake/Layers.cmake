@@ -1,11 +1,12 @@
 # The layers' libraries and how they link (used by the top-level CMakeLists.txt).
 
-# ws_layer(NAME FOLDERS f... [EXCLUDE src/relative/file.cpp...])
-# A static library of every .cpp under src/<f>/ for each folder, with an include root of its own
+# ws_layer(NAME FOLDERS f... [OBJECT] [EXCLUDE file.cpp...] [EXCLUDE_UNDER folder...])
+# A static library (an object library with OBJECT) of every .cpp under src/<f>/ for each folder
+# but those excluded (paths under src/), with an include root of its own
 # in the build tree (${CMAKE_BINARY_DIR}/include/NAME/<f> -> src/<f>), published PUBLIC: a layer
 # sees another's headers only by linking it.
 function(ws_layer name)
-  cmake_parse_arguments(L "" "" "FOLDERS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(L "OBJECT" "" "FOLDERS;EXCLUDE;EXCLUDE_UNDER" ${ARGN})
   set(root ${CMAKE_BINARY_DIR}/include/${name})
   file(MAKE_DIRECTORY ${root})
   # Links of folders no longer in the layer go; only links are removed, never what they point at.
@@ -24,7 +25,14 @@ function(ws_layer name)
   foreach(ex ${L_EXCLUDE})
     list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/src/${ex})
   endforeach()
-  add_library(${name} STATIC ${srcs})
+  foreach(ex ${L_EXCLUDE_UNDER})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/src/${ex}/")
+  endforeach()
+  if(L_OBJECT)
+    add_library(${name} OBJECT ${srcs})
+  else()
+    add_library(${name} STATIC ${srcs})
+  endif()
   target_include_directories(${name} PUBLIC ${root})
   set_property(GLOBAL APPEND PROPERTY WS_LAYERS ${name})
 endfunction()

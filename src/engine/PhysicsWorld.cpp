@@ -169,8 +169,20 @@ bool PhysicsWorld::Wanted(const Part& a, const Part& b) {
     return a.dynamic || b.dynamic;
 }
 
+namespace {
+// Bullet's default pools (4,096 contact manifolds and collision algorithms) are written through
+// when the world is made, a few megabytes of page faults at every start; a mission has far fewer
+// pairs touching at once, and past the pool Bullet allocates from the heap as it goes.
+btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+}  // namespace
+
 PhysicsWorld::PhysicsWorld()
-    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : config_(std::make_unique<btDefaultCollisionConfiguration>(SmallPools())),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),

@@ -1,10 +1,9 @@
 #include "engine/WebClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 
+#include "engine/Curl.h"
 #include "engine/WebPictureDecoder.h"
 
 namespace ws::engine {
@@ -19,13 +18,6 @@ bool HasWebScheme(std::string_view url) {
         return true;
     };
     return starts("http://") || starts("https://");
-}
-
-void GlobalInit() {
-    // Once per process, on the main loop before any worker exists (curl_global_init is not
-    // thread-safe).
-    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-    (void)done;
 }
 
 }  // namespace
@@ -56,10 +48,10 @@ WebClient::~WebClient() {
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
-        curl_multi_wakeup(static_cast<CURLM*>(multi_));
+        Curl()->multi_wakeup(static_cast<CURLM*>(multi_));
         worker_.join();
     }
-    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    if (multi_) Curl()->multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 void WebClient::GetText(std::string url, std::function<void(Web::TextAnswer)> done) {
@@ -92,10 +84,14 @@ uint64_t WebClient::Submit(Kind kind, std::string url, Pending p) {
     job->url = std::move(url);
     job->maxBytes = kind == Kind::Text ? settings_.maxTextBytes : settings_.maxPictureBytes;
     if (!worker_.joinable()) {
-        GlobalInit();
-        multi_ = curl_multi_init();
+        // The first request loads libcurl, here on the main loop before the worker exists.
+        std::string why;
+        const CurlApi* curl = Curl(&why);
+        multi_ = curl ? curl->multi_init() : nullptr;
         if (!multi_) {
-            FailSoon(id, kind, Web::Outcome::Failed, std::move(job->url), "the web client could not start");
+            FailSoon(
+                id, kind, Web::Outcome::Failed, std::move(job->url),
+                why.empty() ? "the web client could not start" : "the web client could not start: " + why);
             return id;
         }
         worker_ = std::thread([this] { Run(); });
@@ -104,7 +100,7 @@ uint64_t WebClient::Submit(Kind kind, std::string url, Pending p) {
         std::lock_guard lock(mutex_);
         incoming_.push_back(std::move(job));
     }
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    Curl()->multi_wakeup(static_cast<CURLM*>(multi_));
     return id;
 }
 
@@ -189,53 +185,53 @@ void WebClient::Run() {
             fresh.swap(incoming_);
         }
         for (auto& job : fresh) {
-            CURL* e = curl_easy_init();
+            CURL* e = Curl()->easy_init();
             if (!e) {
                 Finish(*job, CURLE_FAILED_INIT);
                 continue;
             }
             job->easy = e;
-            curl_easy_setopt(e, CURLOPT_URL, job->url.c_str());
-            curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(e, CURLOPT_MAXREDIRS, settings_.maxRedirects);
-            curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, settings_.timeoutMs);
-            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
-            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job->maxBytes));
-            curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-            curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent_.c_str());
-            curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, write);
-            curl_easy_setopt(e, CURLOPT_WRITEDATA, job.get());
-            curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job->errorText);
-            curl_easy_setopt(e, CURLOPT_PRIVATE, job.get());
-            if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+            Curl()->easy_setopt(e, CURLOPT_URL, job->url.c_str());
+            Curl()->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+            Curl()->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+            Curl()->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+            Curl()->easy_setopt(e, CURLOPT_MAXREDIRS, settings_.maxRedirects);
+            Curl()->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+            Curl()->easy_setopt(e, CURLOPT_TIMEOUT_MS, settings_.timeoutMs);
+            Curl()->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
+            Curl()->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job->maxBytes));
+            Curl()->easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+            Curl()->easy_setopt(e, CURLOPT_USERAGENT, userAgent_.c_str());
+            Curl()->easy_setopt(e, CURLOPT_WRITEFUNCTION, write);
+            Curl()->easy_setopt(e, CURLOPT_WRITEDATA, job.get());
+            Curl()->easy_setopt(e, CURLOPT_ERRORBUFFER, job->errorText);
+            Curl()->easy_setopt(e, CURLOPT_PRIVATE, job.get());
+            if (Curl()->multi_add_handle(multi, e) != CURLM_OK) {
                 Finish(*job, CURLE_FAILED_INIT);
-                curl_easy_cleanup(e);
+                Curl()->easy_cleanup(e);
                 continue;
             }
             active.push_back(std::move(job));
         }
         int running = 0;
-        curl_multi_perform(multi, &running);
+        Curl()->multi_perform(multi, &running);
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* msg = Curl()->multi_info_read(multi, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             CURL* e = msg->easy_handle;
             CURLcode code = msg->data.result;
             auto it = std::find_if(active.begin(), active.end(), [e](auto& j) { return j->easy == e; });
             if (it == active.end()) continue;
             Finish(**it, code);
-            curl_multi_remove_handle(multi, e);
-            curl_easy_cleanup(e);
+            Curl()->multi_remove_handle(multi, e);
+            Curl()->easy_cleanup(e);
             active.erase(it);
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        Curl()->multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     for (auto& job : active) {
-        curl_multi_remove_handle(multi, job->easy);
-        curl_easy_cleanup(job->easy);
+        Curl()->multi_remove_handle(multi, job->easy);
+        Curl()->easy_cleanup(job->easy);
     }
 }
 
@@ -245,12 +241,12 @@ void WebClient::Finish(Job& job, int curlCode) {
     auto code = static_cast<CURLcode>(curlCode);
     if (code == CURLE_OK) {
         long status = 0;
-        curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
+        Curl()->easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
         a.status = status;
         a.outcome = status >= 400 ? Web::Outcome::HttpError : Web::Outcome::Ok;
         if (status >= 400) a.error = "the server answered with status " + std::to_string(status);
     } else {
-        std::string detail = job.errorText[0] ? job.errorText : curl_easy_strerror(code);
+        std::string detail = job.errorText[0] ? job.errorText : Curl()->easy_strerror(code);
         switch (code) {
             case CURLE_OPERATION_TIMEDOUT:
                 a.outcome = Web::Outcome::TimedOut;
@@ -281,7 +277,7 @@ void WebClient::Finish(Job& job, int curlCode) {
         a.error = detail;
         if (job.easy) {
             long status = 0;
-            curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
+            Curl()->easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
             a.status = status;
         }
         job.body.clear();

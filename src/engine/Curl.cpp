@@ -1,0 +1,63 @@
+#include "engine/Curl.h"
+
+#include <dlfcn.h>
+
+namespace ws::engine {
+namespace {
+
+struct Loaded {
+    CurlApi api{};
+    std::string error;
+    bool ok = false;
+};
+
+template <class F>
+bool Find(void* lib, const char* name, F& out, std::string& error) {
+    out = reinterpret_cast<F>(dlsym(lib, name));
+    if (!out && error.empty()) error = std::string("libcurl has no ") + name;
+    return out != nullptr;
+}
+
+Loaded Load() {
+    Loaded l;
+    // The ABI's name since libcurl 7.16; never unloaded (its threads and handles may outlive any
+    // one owner).
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char* why = dlerror();
+        l.error = std::string("libcurl cannot be loaded: ") + (why ? why : "unknown reason");
+        return l;
+    }
+    CurlApi& a = l.api;
+    std::string& e = l.error;
+    bool ok =
+        Find(lib, "curl_global_init", a.global_init, e) & Find(lib, "curl_easy_init", a.easy_init, e) &
+        Find(lib, "curl_easy_cleanup", a.easy_cleanup, e) & Find(lib, "curl_easy_setopt", a.easy_setopt, e) &
+        Find(lib, "curl_easy_getinfo", a.easy_getinfo, e) &
+        Find(lib, "curl_easy_strerror", a.easy_strerror, e) & Find(lib, "curl_multi_init", a.multi_init, e) &
+        Find(lib, "curl_multi_cleanup", a.multi_cleanup, e) &
+        Find(lib, "curl_multi_add_handle", a.multi_add_handle, e) &
+        Find(lib, "curl_multi_remove_handle", a.multi_remove_handle, e) &
+        Find(lib, "curl_multi_perform", a.multi_perform, e) & Find(lib, "curl_multi_poll", a.multi_poll, e) &
+        Find(lib, "curl_multi_wakeup", a.multi_wakeup, e) &
+        Find(lib, "curl_multi_info_read", a.multi_info_read, e) &
+        Find(lib, "curl_slist_append", a.slist_append, e) &
+        Find(lib, "curl_slist_free_all", a.slist_free_all, e);
+    if (!ok) return l;
+    if (a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        l.error = "libcurl could not start";
+        return l;
+    }
+    l.ok = true;
+    return l;
+}
+
+}  // namespace
+
+const CurlApi* Curl(std::string* error) {
+    static const Loaded loaded = Load();
+    if (!loaded.ok && error) *error = loaded.error;
+    return loaded.ok ? &loaded.api : nullptr;
+}
+
+}  // namespace ws::engine

@@ -50,8 +50,15 @@ if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/com.tarvello.wavestrike.metainfo.xml" >/dev/null
 fi
 
+[ -n "$(find "$prefix" -path '*/wavestrike/libwavestrike-desktop.so')" ] || fail "the window module was not installed"
+
 mv "$prefix" "$work/moved"
 runs "$work/moved/bin/wavestrike" "$work/moved/share/wavestrike"
+# The moved tree still finds its window module (and then no display).
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$work/moved/bin/wavestrike" --data-dir "$work/nowindow" \
+  2>"$work/nowindow.err" && fail "a window opened without a display"
+grep -q "cannot open the game window" "$work/nowindow.err" && ! grep -q "libwavestrike-desktop" "$work/nowindow.err" ||
+  fail "the moved tree's window: $(cat "$work/nowindow.err")"
 cp "$work/moved/bin/wavestrike" "$work/lone"
 if "$work/lone" --headless --scenario "$work/moved/share/wavestrike/demo.scn" 2>"$work/lone.err"; then
   fail "a binary without content ran"

@@ -70,10 +70,12 @@ test: test-plain test-asan test-tsan test-fuzz
 transcript-hashes: build
 	tests/transcript_hashes.sh build/bin/wavestrike --update
 
-# Each speed figure against its goal. The rows go to build/bench-results/HOST.csv; with RECORD=1
-# they are added to the tracked bench/results/HOST.csv (figures meant for review).
+# Each speed figure against its goal, RUNS times (min / median / max, the load beside each run).
+# The rows go to build/bench-results/HOST.csv and HOST-runs.csv; with RECORD=1 they are added to
+# the tracked bench/results/ files (figures meant for review).
+RUNS ?= 5
 bench: build
-	/usr/bin/python3 bench/report.py build $(if $(RECORD),,--csv build/bench-results)
+	/usr/bin/python3 bench/report.py build --runs $(RUNS) $(if $(RECORD),,--csv build/bench-results)
 
 # The window's frame times on a gameplay scene with a full wave in view (Xvfb without a display).
 bench-window: build

@@ -1,13 +1,18 @@
 #!/usr/bin/python3
-"""Runs the speed figures of the game and prints each against its goal.
+"""Runs the speed figures of the game several times and prints each against its goal.
 
-    bench/report.py BUILD_DIR [--csv DIR] [--repeat N]
+    bench/report.py BUILD_DIR [--csv DIR] [--runs N] [--only TEXT]
 
-Reads the Google Benchmark results of BUILD_DIR/bin/ws_bench, times cold starts of
-BUILD_DIR/bin/wavestrike (exec to the end of the splash's first frame), prints one line per
-figure with its goal, and appends one row per figure to DIR/HOST.csv (default bench/results),
-whose first line describes the machine. Wall time on a shared machine is noisy: every figure
-is given in both, and the goal is judged on each.
+Each figure is measured in N runs (default 5): the Google Benchmark figures by running
+BUILD_DIR/bin/ws_bench once per run, the cold starts by starting BUILD_DIR/bin/wavestrike
+(exec to the end of the splash's first frame) N times for each of its figures. The machine's
+load (/proc/loadavg: one-minute average, processes running) is read before every run and kept
+beside it, so two results can be compared knowing what else the machine was doing.
+
+A figure's line gives min / median / max of its runs in wall and CPU time, the load over its runs,
+and the goal, judged on the median of each. Rows are appended to DIR/HOST.csv (one per figure:
+the spread) and DIR/HOST-runs.csv (one per run, with its load); DIR defaults to bench/results,
+and each file's first line describes the machine. --only runs the figures whose name contains TEXT.
 """
 import csv
 import datetime
@@ -22,9 +27,12 @@ import tempfile
 import time
 
 # name, benchmark, counter (None: the benchmark's own time), unit, goal, "min" or "max"
+# A benchmark of None is a cold start: "fresh" in a new data folder (the first start on a device),
+# "kept" in a folder a previous start left (every later start).
 FIGURES = [
     ("mission headless, Zombie (x real time)", "BM_Mission/Zombie/iterations:2", "speed", "x", 2000, "min"),
-    ("cold start to first frame (ms)", None, None, "ms", 30, "max"),
+    ("cold start to first frame (ms)", None, "kept", "ms", 10, "max"),
+    ("cold start to first frame, first run (ms)", None, "fresh", "ms", 10, "max"),
     ("durable SetInt on the main loop (us)", "BM_PrefsSetInt", None, "us", 20, "max"),
     ("SetInt vs rewrite-whole-file store (x faster)", "BM_RewriteFileSetInt", "ratio", "x", 10, "min"),
     ("one analytics event on the main loop (us)", "BM_AnalyticsLogEvent", None, "us", 5, "max"),
@@ -33,41 +41,65 @@ FIGURES = [
 ]
 
 SCALE = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}  # to microseconds
+SUMMARY = ["date", "commit", "figure", "unit", "goal", "runs", "wall min", "wall median", "wall max",
+           "cpu min", "cpu median", "cpu max", "load min", "load max", "cpu met", "wall met"]
+RUNS = ["date", "commit", "figure", "run", "wall", "cpu", "unit", "load 1 min", "running"]
 
 
-def run_benchmarks(build):
-    out = os.path.join(build, "bench.json")
-    names = "|".join(f[1].split("/")[0] for f in FIGURES if f[1])
-    subprocess.run([os.path.join(build, "bin", "ws_bench"), "--benchmark_filter=" + names,
-                    "--benchmark_format=console", "--benchmark_out=" + out, "--benchmark_out_format=json"],
-                   check=True)
-    with open(out) as f:
-        return {b["name"]: b for b in json.load(f)["benchmarks"]}
+def load():
+    """The one-minute load average and the number of processes running, as /proc/loadavg has them."""
+    try:
+        with open("/proc/loadavg") as f:
+            fields = f.read().split()
+        return float(fields[0]), int(fields[3].split("/")[0])
+    except (OSError, IndexError, ValueError):
+        return os.getloadavg()[0], 0
 
 
 def in_unit(b, unit, key):
     return b[key] * SCALE[b["time_unit"]] / SCALE[unit]
 
 
-def cold_start(build, repeat):
-    """Exec to the end of the first frame: the scenario ends the process (SIGKILL) right after it."""
+def benchmark_run(build, names, out):
+    subprocess.run([os.path.join(build, "bin", "ws_bench"), "--benchmark_filter=" + names,
+                    "--benchmark_format=console", "--benchmark_out=" + out, "--benchmark_out_format=json"],
+                   check=True, stdout=subprocess.DEVNULL)
+    with open(out) as f:
+        return {b["name"]: b for b in json.load(f)["benchmarks"]}
+
+
+def figure_of(benches, bench, counter, unit):
+    """(wall, cpu) of one figure from one run's benchmarks."""
+    b = benches[bench]
+    if counter == "speed":  # simulated seconds per real second, from the bench's own counter
+        wall = 1000.0 / b["real_ms_per_sim_s"]
+        return wall, wall * b["real_time"] / b["cpu_time"]
+    if counter == "ratio":  # how many of our writes fit in one write of the other store
+        ours = benches["BM_PrefsSetInt"]
+        wall = in_unit(b, "us", "real_time") / in_unit(ours, "us", "real_time")
+        return wall, wall  # what the caller waits for is the point here: wall time both sides
+    if counter:
+        cpu = b[counter] * 1e9  # seconds per unit, per CPU second as Google Benchmark's rates are
+        return cpu * b["real_time"] / b["cpu_time"], cpu
+    return in_unit(b, unit, "real_time"), in_unit(b, unit, "cpu_time")
+
+
+def cold_start(build, tmp, kind, index):
+    """One start, exec to the end of the first frame: the scenario ends the process right after it."""
     binary = os.path.join(build, "bin", "wavestrike")
     content = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
-    walls, cpus = [], []
-    with tempfile.TemporaryDirectory() as tmp:
-        scn = os.path.join(tmp, "first-frame.scn")
+    scn = os.path.join(tmp, "first-frame.scn")
+    if not os.path.exists(scn):
         with open(scn, "w") as f:
             f.write("frames 1\nabort\n")
-        for i in range(repeat):
-            data = os.path.join(tmp, "data%d" % i)
-            before = resource.getrusage(resource.RUSAGE_CHILDREN)
-            t0 = time.perf_counter()
-            subprocess.run([binary, "--headless", "--scenario", scn, "--data-dir", data, "--content", content],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            walls.append((time.perf_counter() - t0) * 1e3)
-            after = resource.getrusage(resource.RUSAGE_CHILDREN)
-            cpus.append((after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime) * 1e3)
-    return statistics.median(walls), statistics.median(cpus)
+    data = os.path.join(tmp, "kept") if kind == "kept" else os.path.join(tmp, "fresh%d" % index)
+    cmd = [binary, "--headless", "--scenario", scn, "--data-dir", data, "--content", content]
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    t0 = time.perf_counter()
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wall = (time.perf_counter() - t0) * 1e3
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return wall, (after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime) * 1e3
 
 
 def machine():
@@ -80,67 +112,94 @@ def machine():
                     break
     except OSError:
         pass
-    load = "%.1f" % os.getloadavg()[0]
-    return platform.node(), "%s, %d cores, %s, load %s" % (cpu, os.cpu_count(), platform.platform(), load)
+    return platform.node(), "%s, %d cores, %s" % (cpu, os.cpu_count(), platform.platform())
+
+
+def append(path, header, described, rows):
+    fresh = not os.path.exists(path)
+    if not fresh:
+        with open(path) as f:
+            lines = [next(f, ""), next(f, "")]
+        if next(csv.reader([lines[1]]), []) != header:
+            sys.exit("%s holds rows of another layout; move it aside to start a new one" % path)
+    with open(path, "a", newline="") as f:
+        w = csv.writer(f)
+        if fresh:
+            f.write("# machine: %s\n" % described)
+            w.writerow(header)
+        w.writerows(rows)
 
 
 def main():
     args = sys.argv[1:]
-    if not args:
+    if not args or args[0].startswith("-"):
         sys.exit(__doc__)
     build = args[0]
     results = os.path.join(os.path.dirname(os.path.abspath(__file__)), "results")
-    repeat = 15
+    runs = 5
+    only = ""
     if "--csv" in args:
         results = args[args.index("--csv") + 1]
-    if "--repeat" in args:
-        repeat = int(args[args.index("--repeat") + 1])
+    for flag in ("--runs", "--repeat"):
+        if flag in args:
+            runs = int(args[args.index(flag) + 1])
+    if "--only" in args:
+        only = args[args.index("--only") + 1]
+    if runs < 1:
+        sys.exit("--runs must be at least 1")
+    figures = [f for f in FIGURES if only in f[0]]
 
-    benches = run_benchmarks(build)
-    rows = []
-    for name, bench, counter, unit, goal, kind in FIGURES:
-        if bench is None:
-            wall, cpu = cold_start(build, repeat)
-        elif counter == "speed":  # simulated seconds per real second, from the bench's own counter
-            b = benches[bench]
-            wall = 1000.0 / b["real_ms_per_sim_s"]
-            cpu = wall * b["real_time"] / b["cpu_time"]
-        elif counter == "ratio":  # how many of our writes fit in one write of the other store
-            ours, theirs = benches["BM_PrefsSetInt"], benches[bench]
-            wall = in_unit(theirs, "us", "real_time") / in_unit(ours, "us", "real_time")
-            cpu = wall  # what the caller waits for is the point here: wall time both sides
-        elif counter:
-            b = benches[bench]
-            cpu = b[counter] * 1e9  # seconds per object, per CPU second as Google Benchmark's rates are
-            wall = cpu * b["real_time"] / b["cpu_time"]
-        else:
-            b = benches[bench]
-            wall, cpu = in_unit(b, unit, "real_time"), in_unit(b, unit, "cpu_time")
+    samples = {f[0]: [] for f in figures}  # name -> [(wall, cpu, load1, running)]
+    benched = [f for f in figures if f[1]]
+    needed = set(f[1].split("/")[0] for f in benched)
+    if any(f[2] == "ratio" for f in benched):
+        needed.add("BM_PrefsSetInt")
+    with tempfile.TemporaryDirectory() as tmp:
+        for run in range(runs):
+            if benched:
+                l1, running = load()
+                benches = benchmark_run(build, "|".join(sorted(needed)), os.path.join(tmp, "bench.json"))
+                for name, bench, counter, unit, _, _ in benched:
+                    samples[name].append(figure_of(benches, bench, counter, unit) + (l1, running))
+            print("run %d of %d done" % (run + 1, runs), file=sys.stderr)
+        for name, bench, kind, _, _, _ in figures:
+            if bench:
+                continue
+            cold_start(build, tmp, kind, -1)  # the binary and content into the page cache, a kept folder made
+            for run in range(runs):
+                l1, running = load()
+                samples[name].append(cold_start(build, tmp, kind, run) + (l1, running))
+
+    rev = subprocess.run(["git", "rev-parse", "--short", "HEAD"], capture_output=True, text=True,
+                         cwd=os.path.dirname(os.path.abspath(__file__))).stdout.strip()
+    when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%MZ")
+    summary, per_run = [], []
+    print("\n%-46s %26s %26s %11s %10s   %s" % ("figure", "wall min / median / max", "cpu min / median / max",
+                                                "load", "goal", "cpu / wall"))
+    for name, _, _, unit, goal, kind in figures:
+        s = samples[name]
+        walls, cpus, loads = [x[0] for x in s], [x[1] for x in s], [x[2] for x in s]
         ok = (lambda v: v >= goal) if kind == "min" else (lambda v: v <= goal)
-        rows.append((name, wall, cpu, unit, goal, kind, ok(cpu), ok(wall)))
-
-    print("\n%-48s %12s %12s %10s   %s" % ("figure", "wall", "cpu", "goal", "cpu / wall"))
-    for name, wall, cpu, unit, goal, kind, met, wallMet in rows:
-        print("%-48s %12.3f %12.3f %s %7g   %s / %s" % (name, wall, cpu, ">=" if kind == "min" else "<=", goal,
-                                                      "met" if met else "NOT MET", "met" if wallMet else "NOT MET"))
+        met_cpu, met_wall = ok(statistics.median(cpus)), ok(statistics.median(walls))
+        spread = lambda v: "%8.4g %8.4g %8.4g" % (min(v), statistics.median(v), max(v))
+        sign = ">=" if kind == "min" else "<="
+        print("%-46s %26s %26s %5.1f-%-5.1f %s %7g   %s / %s" % (
+            name, spread(walls), spread(cpus), min(loads), max(loads), sign, goal,
+            "met" if met_cpu else "NOT MET", "met" if met_wall else "NOT MET"))
+        summary.append([when, rev, name, unit, sign + str(goal), len(s)] +
+                       ["%.4g" % v for v in (min(walls), statistics.median(walls), max(walls),
+                                             min(cpus), statistics.median(cpus), max(cpus))] +
+                       ["%.2f" % min(loads), "%.2f" % max(loads), "yes" if met_cpu else "no",
+                        "yes" if met_wall else "no"])
+        for i, (wall, cpu, l1, running) in enumerate(s):
+            per_run.append([when, rev, name, i + 1, "%.4g" % wall, "%.4g" % cpu, unit, "%.2f" % l1, running])
 
     host, described = machine()
     os.makedirs(results, exist_ok=True)
-    path = os.path.join(results, host + ".csv")
-    fresh = not os.path.exists(path)
-    rev = subprocess.run(["git", "rev-parse", "--short", "HEAD"], capture_output=True, text=True).stdout.strip()
-    with open(path, "a", newline="") as f:
-        if fresh:
-            f.write("# machine: %s\n" % described)
-        w = csv.writer(f)
-        if fresh:
-            w.writerow(["date", "commit", "figure", "wall", "cpu", "unit", "goal", "cpu met", "wall met"])
-        when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%MZ")
-        for name, wall, cpu, unit, goal, kind, met, wallMet in rows:
-            w.writerow([when, rev, name, "%.4g" % wall, "%.4g" % cpu, unit,
-                        (">=" if kind == "min" else "<=") + str(goal), "yes" if met else "no",
-                        "yes" if wallMet else "no"])
-    print("\nappended to " + path)
+    append(os.path.join(results, host + ".csv"), SUMMARY, described, summary)
+    append(os.path.join(results, host + "-runs.csv"), RUNS, described, per_run)
+    print("\nappended to %s and %s" % (os.path.join(results, host + ".csv"),
+                                       os.path.join(results, host + "-runs.csv")))
 
 
 if __name__ == "__main__":

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ads/AdmobSupport.h"
-#include "ads/AdsPrivacy.h"
+#include "game/AdsPrivacy.h"
 #include "platform/Device.h"
 #include "platform/MainLoop.h"
 #include "platform/Registry.h"

@@ -2,7 +2,7 @@
 // the primary network had no inventory, and hands them back to the High tier after a show.
 #include "ads/AdmobAdsManager.h"
 #include "ads/AdmobSupport.h"
-#include "ads/AdsPrivacy.h"
+#include "game/AdsPrivacy.h"
 
 namespace ws {
 

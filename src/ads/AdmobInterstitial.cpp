@@ -3,7 +3,7 @@
 
 #include "ads/AdmobAdsManager.h"
 #include "ads/AdmobSupport.h"
-#include "ads/AdsPrivacy.h"
+#include "game/AdsPrivacy.h"
 #include "platform/Time.h"
 
 namespace ws {

@@ -2,7 +2,7 @@
 // The reward is paid from the network's reward report of the shown tier.
 #include "ads/AdmobAdsManager.h"
 #include "ads/AdmobSupport.h"
-#include "ads/AdsPrivacy.h"
+#include "game/AdsPrivacy.h"
 
 namespace ws {
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "ads/AdmobAdsManager.h"
-#include "ads/AdsPrivacy.h"
 #include "ads/Handler.h"
 #include "app/AdsSetup.h"
 #include "app/ScenarioDriver.h"
 #include "app/ValueText.h"
 #include "engine/SceneBuilder.h"
+#include "game/AdsPrivacy.h"
 #include "platform/AdsOnScreen.h"
 #include "platform/SceneObjects.h"
 #include "sdk/AdNetworks.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "AdsFixture.h"
-#include "ads/AdsPrivacy.h"
+#include "game/AdsPrivacy.h"
 #include "sdk/AdNetworks.h"
 
 namespace ws::test {

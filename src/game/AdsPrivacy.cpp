@@ -1,4 +1,4 @@
-#include "ads/AdsPrivacy.h"
+#include "game/AdsPrivacy.h"
 
 #include "game/Logging.h"
 #include "game/SaveKeys.h"

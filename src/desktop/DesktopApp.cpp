@@ -61,6 +61,11 @@ bool DesktopApp::Open(std::string& error) {
         models_->Heard(clip);
     };
     interface_ = std::make_unique<InterfacePass>(renderer_, font_, *looks_);
+    interface_->OnModelStand([this](const Rect& stand) {
+        int w = 0, h = 0;
+        window_.DrawableSize(w, h);
+        return models_->OnStand(rt_, stand, float(w), float(h));
+    });
     ads_ = std::make_unique<AdSurfacePass>(renderer_, font_);
     if (!overlay_.Init(window_.handle(), window_.context(), rt_, error)) return false;
     input_ = std::make_unique<InputRouter>(
@@ -84,11 +89,11 @@ void DesktopApp::Render() {
     const std::optional<CameraView>& cam = frame.view;
     world_->Draw(rt_, frame);
     worldShown_ = cam.has_value();
-    if (!cam && !covered) models_->Showcase(rt_, float(w), float(h), false);
+    if (!cam && !covered) models_->Backdrop(rt_, float(w), float(h));
     audio_.Frame(rt_, frame.camera ? &frame.camera->transform() : nullptr);
     sounds_.Frame(rt_, audio_);
     if (!covered) interface_->Draw(rt_, float(w), float(h), cam, input_->pointer());
-    if (!cam && !covered) models_->Showcase(rt_, float(w), float(h), true);
+    if (!cam && !covered) models_->EndShowcase();
     ads_->Draw(float(w), float(h));
     renderer_.FlushQuads();
     overlay_.Draw(rt_);
@@ -249,13 +254,24 @@ std::vector<std::string> DesktopApp::BannersOverControls(int& banners, bool& ful
                "x" + std::to_string(int(r.h));
     };
     for (const auto& [id, b] : ads_->banners())
-        for (const InterfacePass::Control& c : interface_->Reachable()) {
-            const Rect& r = c.rect;
-            bool apart = r.x >= b.x + b.w || b.x >= r.x + r.w || r.y >= b.y + b.h || b.y >= r.y + r.h;
-            if (!apart)
+        for (const InterfacePass::Control& c : interface_->Reachable())
+            if (b.Overlaps(c.rect))
                 out.push_back("banner " + std::to_string(id) + " at " + text(b) + " over " +
-                              c.widget->gameObject().Path() + " at " + text(r));
-        }
+                              c.widget->gameObject().Path() + " at " + text(c.rect));
+    return out;
+}
+
+std::vector<std::string> DesktopApp::ModelsOverControls() {
+    PumpEvents();
+    Render();
+    std::vector<std::string> out;
+    auto text = [](const Rect& r) {
+        return std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) + " " + std::to_string(int(r.w)) +
+               "x" + std::to_string(int(r.h));
+    };
+    for (const auto& [stand, c] : interface_->ModelsOverControls())
+        out.push_back("a model's stand at " + text(stand) + " over " + c.widget->gameObject().Path() +
+                      " at " + text(c.rect));
     return out;
 }
 

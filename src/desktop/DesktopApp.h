@@ -90,6 +90,9 @@ public:
     // (ad networks count a tap there as an invalid click), one line each; `banners` is how many
     // banners are on screen. A full-screen ad hides every control: `fullScreenAd` says it is up.
     std::vector<std::string> BannersOverControls(int& banners, bool& fullScreenAd);
+    // Draws the current state and names every interface model (the armory's gun) drawn over a
+    // control the player can reach, one line each.
+    std::vector<std::string> ModelsOverControls();
     // Resizes the window as a player dragging its edge would.
     void Resize(int width, int height);
 

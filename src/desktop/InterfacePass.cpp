@@ -31,6 +31,7 @@ float ScreenAngle(const GameObject& go) {
 void InterfacePass::Draw(engine::Runtime& rt, float width, float height,
                          const std::optional<CameraView>& camera, const Pointer& pointer) {
     targets_.clear();
+    stands_.clear();
     modal_ = crosshair_ = false;
     screen_ = {0, 0, width, height};
     const float scale = RectTransform::CanvasScale(width, height);
@@ -73,6 +74,10 @@ void InterfacePass::DrawTree(GameObject& go, const Rect& parent, float scale, co
     }
     if (const Text* t = go.GetComponent<Text>(); t && t->enabled()) DrawText(*t, rect, scale);
     if (touchControl) DrawTouchControl(go, rect, scale);
+    if (const ModelStand* stand = go.GetComponent<ModelStand>(); stand && stand->enabled() && stand_) {
+        r_.FlushQuads();  // what is drawn so far lies behind the model
+        if (stand_(rect)) stands_.push_back({rect, targets_.size()});
+    }
     for (GameObject* child : go.children()) DrawTree(*child, rect, scale, pointer, button ? button : within);
 }
 
@@ -216,7 +221,8 @@ void InterfacePass::DrawWorldWidgets(engine::Runtime& rt, const CameraView& cam,
 
 std::vector<InterfacePass::Control> InterfacePass::Reachable() const {
     std::vector<Control> out;
-    for (const Target& t : targets_) {
+    for (size_t i = 0; i < targets_.size(); ++i) {
+        const Target& t = targets_[i];
         const Component* c = t.widget.get();
         if (!c || t.rect.w <= 0 || t.rect.h <= 0) continue;
         Hit h = At(t.rect.Center());
@@ -224,8 +230,17 @@ std::vector<InterfacePass::Control> InterfacePass::Reachable() const {
                                : h.slider      ? static_cast<const Component*>(h.slider)
                                : h.touchButton ? static_cast<const Component*>(h.touchButton)
                                                : static_cast<const Component*>(h.stick);
-        if (got == c && (out.empty() || out.back().widget != c)) out.push_back({c, t.rect});
+        if (got == c && (out.empty() || out.back().widget != c)) out.push_back({c, t.rect, i});
     }
+    return out;
+}
+
+std::vector<std::pair<Rect, InterfacePass::Control>> InterfacePass::ModelsOverControls() const {
+    std::vector<std::pair<Rect, Control>> out;
+    const std::vector<Control> controls = Reachable();
+    for (const Stand& s : stands_)
+        for (const Control& c : controls)
+            if (c.order < s.below && s.rect.Overlaps(c.rect)) out.push_back({s.rect, c});
     return out;
 }
 

@@ -8,6 +8,7 @@
 //
 // Hit testing uses what the last frame drew: the topmost button or slider under the pointer,
 // where a picture drawn above it (a dialog's panel) blocks the pointer as it blocks the eye.
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,9 @@ public:
         TouchStick* stick = nullptr;
         Rect rect;  // the slider's track, the stick's area
     };
+    // Draws the interface's models into a stand's rectangle, at the stand's place in the order;
+    // true when it drew one.
+    void OnModelStand(std::function<bool(const Rect&)> draw) { stand_ = std::move(draw); }
     // The phone's on-screen controls are drawn and hit only while this is on.
     void ShowTouchControls(bool on) { touch_ = on; }
     Hit At(Vec2 p) const;
@@ -52,8 +56,12 @@ public:
     struct Control {
         const Component* widget = nullptr;
         Rect rect;
+        size_t order = 0;  // when it was drawn
     };
     std::vector<Control> Reachable() const;
+    // The rectangles of the last frame's model stands that showed a model over a reachable control
+    // drawn before them (a model over a button), each with that control.
+    std::vector<std::pair<Rect, Control>> ModelsOverControls() const;
     // Whether the last frame showed a modal panel, or a crosshair.
     bool modalShown() const { return modal_; }
     bool crosshairShown() const { return crosshair_; }
@@ -76,6 +84,12 @@ private:
     SpriteLooks& looks_;
     std::vector<Target> targets_;
     bool modal_ = false, crosshair_ = false, touch_ = false;
+    std::function<bool(const Rect&)> stand_;
+    struct Stand {
+        Rect rect;
+        size_t below = 0;  // the targets drawn before it
+    };
+    std::vector<Stand> stands_;  // the stands of the last frame that showed a model
     Rect screen_;
 };
 

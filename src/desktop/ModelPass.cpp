@@ -59,7 +59,9 @@ void ModelPass::Note(const ModelAsset& model, int variant, const glm::mat4& view
               sy = y0 + (0.5f - clip.y / clip.w * 0.5f) * height;
         lx = std::min(lx, sx), ly = std::min(ly, sy), hx = std::max(hx, sx), hy = std::max(hy, sy);
     }
-    lx = std::max(lx, 0.0f), ly = std::max(ly, 0.0f), hx = std::min(hx, width_), hy = std::min(hy, height_);
+    // Inside the viewport it was drawn in (a stand's inset clips it) and the frame.
+    lx = std::max(lx, std::max(x0, 0.0f)), ly = std::max(ly, std::max(y0, 0.0f));
+    hx = std::min(hx, std::min(x0 + width, width_)), hy = std::min(hy, std::min(y0 + height, height_));
     if (hx <= lx || hy <= ly) return;
     Drawn d{model.name, lx, ly, hx - lx, hy - ly, {}};
     for (const auto& part : model.parts) {
@@ -158,51 +160,76 @@ bool OnCanvas(const GameObject& go) {
 
 }  // namespace
 
-void ModelPass::Showcase(engine::Runtime& rt, float width, float height, bool overlay) {
-    // A studio's light: from the front and above, bright shadows, no fog.
+namespace {
+// A studio's light: from the front and above, bright shadows, no fog.
+Lighting StudioLight() {
     Lighting light;
     light.sunDirection = glm::vec3(0.3f, -0.6f, 0.75f);
     light.sun = Color{1.0f, 0.97f, 0.9f, 1};
     light.ambient = Color{0.45f, 0.47f, 0.52f, 1};
     light.fogStart = 500;
     light.fogEnd = 1000;
+    return light;
+}
+}  // namespace
+
+void ModelPass::Backdrop(engine::Runtime& rt, float width, float height) {
+    const Lighting light = StudioLight();
+    // The backdrop (the menu's soldier, 3 m ahead) stands at the left of the screen, beside the
+    // buttons.
     CameraView cam;
     cam.width = width;
     cam.height = height;
-    if (!overlay) {
-        // The backdrop (the menu's soldier, 3 m ahead) stands at the left of the screen, beside
-        // the buttons.
-        cam.eye = glm::vec3(1.3f, 1.0f, 0);
-        cam.view = glm::lookAtLH(cam.eye, glm::vec3(1.3f, 0.95f, 3), glm::vec3(0, 1, 0));
-        cam.projection =
-            glm::perspectiveLH_NO(glm::radians(50.0f), width / std::max(height, 1.0f), 0.05f, 100.0f);
-    }
+    cam.eye = glm::vec3(1.3f, 1.0f, 0);
+    cam.view = glm::lookAtLH(cam.eye, glm::vec3(1.3f, 0.95f, 3), glm::vec3(0, 1, 0));
+    cam.projection =
+        glm::perspectiveLH_NO(glm::radians(50.0f), width / std::max(height, 1.0f), 0.05f, 100.0f);
     gl_.FlushQuads();
     width_ = width;
     height_ = height;
     double now = Time::unscaledTime();
     for (const auto& go : rt.world().Objects()) {
-        if (go->destroyed() || !go->activeInHierarchy() || OnCanvas(*go) != overlay) continue;
+        if (go->destroyed() || !go->activeInHierarchy() || OnCanvas(*go)) continue;
         int variant = -1;
         const ModelAsset* model = ModelOf(*go, variant);
         if (!model) continue;
         const ModelPose* pose = animator_.Pose(*go, *model, now);
-        if (!overlay) {
-            renderer_.Begin(cam.view, cam.projection, cam.eye, light);
-            renderer_.Draw(*model, ObjectMatrix(*go), pose, variant);
-            Note(*model, variant, cam.projection * cam.view, ObjectMatrix(*go), 0, 0, width, height);
-            ++drawn_;
-            continue;
-        }
-        // A model of the interface shows on its stand at the lower right, over the panels, from
-        // the side, swaying slowly so that the light runs over its skin.
-        float x = width * 0.46f, y = height * 0.57f, w = width * 0.33f, h = height * 0.3f;
+        renderer_.Begin(cam.view, cam.projection, cam.eye, light);
+        renderer_.Draw(*model, ObjectMatrix(*go), pose, variant);
+        Note(*model, variant, cam.projection * cam.view, ObjectMatrix(*go), 0, 0, width, height);
+        ++drawn_;
+    }
+}
+
+bool ModelPass::OnStand(engine::Runtime& rt, const Rect& stand, float width, float height) {
+    const Lighting light = StudioLight();
+    width_ = width;
+    height_ = height;
+    double now = Time::unscaledTime();
+    const float x = stand.x, y = stand.y, w = stand.w, h = stand.h;
+    if (w < 1 || h < 1) return false;
+    bool drew = false;
+    for (const auto& go : rt.world().Objects()) {
+        if (go->destroyed() || !go->activeInHierarchy() || !OnCanvas(*go)) continue;
+        int variant = -1;
+        const ModelAsset* model = ModelOf(*go, variant);
+        if (!model) continue;
+        const ModelPose* pose = animator_.Pose(*go, *model, now);
+        // From the side, swaying slowly so that the light runs over its skin, as large as the
+        // stand holds it whichever way it turns.
         gl_.BeginInset({x, y, w, h});
         glm::vec3 centre = (model->boundsMin + model->boundsMax) * 0.5f;
-        float r = std::max(glm::length(model->boundsMax - model->boundsMin) * 0.5f, 0.05f);
-        glm::vec3 eye(0, r * 0.3f, -r * 2.1f);
+        glm::vec3 size = model->boundsMax - model->boundsMin;
+        float r = std::max(glm::length(size) * 0.5f, 0.05f);
+        // Near enough that its length fills the stand's width and its height the stand's height,
+        // whichever holds it first.
+        const float tanV = std::tan(glm::radians(35.0f) / 2), tanH = tanV * w / h;
+        float away = 1.15f * std::max(0.5f * std::max(size.x, size.z) / tanH, 0.5f * size.y / tanV) +
+                     0.5f * std::min(size.x, size.z);
+        away = std::max(away, r * 0.6f);
+        glm::vec3 eye(0, away * 0.15f, -away);
         glm::mat4 view = glm::lookAtLH(eye, glm::vec3(0), glm::vec3(0, 1, 0));
-        glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(35.0f), w / std::max(h, 1.0f), r * 0.05f, r * 10);
+        glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(35.0f), w / std::max(h, 1.0f), r * 0.02f, r * 10);
         renderer_.Begin(view, proj, eye, light);
         float yaw = glm::radians(90.0f + 25.0f * float(std::sin(now * 0.8)));
         glm::mat4 m =
@@ -211,8 +238,9 @@ void ModelPass::Showcase(engine::Runtime& rt, float width, float height, bool ov
         Note(*model, variant, proj * view, m, x, y, w, h);
         gl_.EndInset();
         ++drawn_;
+        drew = true;
     }
-    if (overlay) animator_.EndFrame();
+    return drew;
 }
 
 void ModelPass::Heard(std::string_view clip) {

@@ -42,9 +42,15 @@ public:
     // The sparks and blood, the flash over the gun, the hurt edge; ends the frame.
     void End(float width, float height);
 
-    // The menus' showcase, with no camera in the scene: the backdrop's models behind the
-    // interface, and (`overlay`) the interface's own models (the shop's gun) over it.
-    void Showcase(engine::Runtime& rt, float width, float height, bool overlay);
+    // The menus' showcase, with no camera in the scene: the backdrop's models (the menu's soldier)
+    // behind the interface.
+    void Backdrop(engine::Runtime& rt, float width, float height);
+    // The interface's own models (the shop's gun) on a stand of the interface: in `stand` of a
+    // `width` x `height` frame.
+    // True when it drew one.
+    bool OnStand(engine::Runtime& rt, const Rect& stand, float width, float height);
+    // After the interface: the models' animations move on.
+    void EndShowcase() { animator_.EndFrame(); }
 
     // A one-shot was played: a shot of the gun in hand kicks it and marks where it landed.
     void Heard(std::string_view clip);

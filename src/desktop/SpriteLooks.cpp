@@ -41,7 +41,7 @@ SpriteLook Generated(const std::string& n, bool clickable) {
         l.color = Rgb(0x232b3a, 0.98f);
         l.radius = 18;
     } else if (Has(n, "background") || Has(n, "panel")) {
-        l.color = Rgb(0x141921, 0.97f);
+        l.color = Rgb(0x141921);  // opaque: the screen below must not show through
         l.radius = 16;
     } else if (Has(n, "lock") && !Has(n, "unlock")) {  // "level_unlocked" is a playable tile
         l.color = Rgb(0x3a3f4a, 0.92f);

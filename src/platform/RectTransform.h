@@ -19,6 +19,10 @@ struct Rect {
     float x = 0, y = 0, w = 0, h = 0;
     bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
     Vec2 Center() const { return {x + w / 2, y + h / 2}; }
+    // Whether the two share any area (touching edges do not).
+    bool Overlaps(const Rect& o) const {
+        return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
     bool operator==(const Rect&) const = default;
 };
 

@@ -55,6 +55,8 @@ WS_REGISTER(Text, Component) {
         });
 }
 
+WS_REGISTER(ModelStand, Component) {}
+
 WS_REGISTER(Image, Component) {
     c.Field("sprite", &Image::sprite)
         .Field("fillAmount", &Image::fillAmount)

@@ -47,6 +47,11 @@ public:
     void SetValueWithoutNotify(float v);
 };
 
+// Where the interface shows its own 3D models (the armory's gun on its stand): inside this object's
+// rectangle and in the interface's drawing order, so the panels and dialogs drawn after it cover
+// them and the layout keeps them off every button.
+class ModelStand : public Component {};
+
 class Button : public Component {
 public:
     bool interactable = true;

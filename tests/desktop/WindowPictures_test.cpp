@@ -200,6 +200,57 @@ TEST(WindowPictures, TheTutorialPausesWhenTheWindowLosesTheFocus) {
     fs::remove_all(tour.dir);
 }
 
+// The armory's gun turns on its stand: never over a button, and behind the dialogs that come over
+// the screen (no pixel of it on the "Not enough coins" panel beside its OK button).
+const char* kArmory = R"(frames 1
+load-scene MainMenu
+frames 2
+click ArmoryButton
+frames 2
+click Gun2
+frames 2
+expect-models-clear
+click Gun0
+frames 2
+click ChangeSkinBtn
+frames 2
+click Canvas/SkinShopPanel/SkinList/Groups/Gun0Skins/Skin1
+frames 2
+expect-models-clear
+screenshot {dir}/skins.png
+click Canvas/SkinShopPanel/SkinList/BuyBtn
+frames 2
+expect shown GunSkins.NotEnoughCoins
+screenshot {dir}/not-enough.png
+)";
+
+TEST(WindowPictures, TheArmorysGunStaysOnItsStandBehindDialogs) {
+#ifdef WS_SANITIZED
+    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
+#endif
+    Tour tour = RunTour(kArmory);
+    ASSERT_EQ(tour.code, 0) << tour.output;
+    Picture skins = tour.Load("skins.png"), dialog = tour.Load("not-enough.png");
+    ASSERT_EQ(dialog.w, 1280);
+    // The dialog and its OK button where the layout puts them (the scene holds the dialog hidden).
+    const Rect panel{330, 210, 620, 300}, ok{540, 416, 200, 70};
+    const uint8_t* face = dialog.At(int(panel.x) + 24, int(panel.y + panel.h) - 24);
+    int off = 0, n = 0;
+    for (int y = int(ok.y); y < int(ok.y + ok.h); ++y)
+        for (int x = int(panel.x) + 16; x < int(panel.x + panel.w) - 16; ++x) {
+            if (ok.Contains({float(x), float(y)})) continue;
+            ++n;
+            off += ColourDistance(dialog.At(x, y), face) > 40;
+        }
+    EXPECT_LT(off, n / 200) << "beside the OK button the dialog shows only its own face";
+    // The gun was on screen before the dialog came: the check looks where it stood.
+    int gun = 0;
+    for (int y = 410; y < 530; ++y)
+        for (int x = 340; x < 940; ++x) gun += ColourDistance(skins.At(x, y), skins.At(20, 470)) > 40;
+    EXPECT_GT(gun, 500) << "the gun shows on its stand";
+    fs::remove_all(tour.dir);
+}
+
 // Every screen a player meets, with the banners the game shows there, at several window sizes:
 // no banner may cover a control the player can reach (a tap there would be an ad's click, which
 // ad networks count as invalid). "{check N}" checks the current screen at every size, with at
@@ -273,7 +324,8 @@ std::string WithChecks(std::string tour) {
         size_t end = tour.find('}', at);
         std::string least = tour.substr(at + 7, end - at - 7), block;
         for (const char* size : sizes)
-            block += std::string("window-size ") + size + "\nexpect-banners-clear " + least + "\n";
+            block += std::string("window-size ") + size + "\nexpect-banners-clear " + least +
+                     "\nexpect-models-clear\n";
         block += "window-size 1280 720";
         tour.replace(at, end - at + 1, block);
     }

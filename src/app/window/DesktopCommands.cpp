@@ -8,6 +8,8 @@
 //   fingers-up          every finger lifted
 //   expect-banners-clear [MIN]  no banner covers a control the player can reach (exit 1 naming
 //                       each one), with at least MIN banners on screen (default 0)
+//   expect-models-clear no model of the interface (the armory's gun) drawn over a control the
+//                       player can reach (exit 1 naming each one)
 //   window-size W H     the window resized to W x H pixels
 #include "app/ScenarioDriver.h"
 #include "app/ValueText.h"
@@ -73,6 +75,14 @@ const bool registered = [] {
                  ScenarioDriver::Fail("no banner over a control", got);
              }
          }});
+    ScenarioDriver::AddCommand("expect-models-clear",
+                               {0, 0, [](ScenarioDriver&, Args) {
+                                    std::vector<std::string> over = Window().ModelsOverControls();
+                                    if (over.empty()) return;
+                                    std::string got;
+                                    for (const std::string& o : over) got += (got.empty() ? "" : "; ") + o;
+                                    ScenarioDriver::Fail("no interface model over a control", got);
+                                }});
     ScenarioDriver::AddCommand("window-size", {2, 2, [](ScenarioDriver&, Args a) {
                                                    int w = 0, h = 0;
                                                    if (!ParseInt(a[0], w) || !ParseInt(a[1], h) || w < 200 ||

@@ -102,12 +102,21 @@ def plot(png, tables, levels):
                                 f"{won}\n")
             series.append((path, m, ti, name))
 
+    not_won = any(r["result"] != "won" for _, data in tables for m in MODES for r in data[m].values())
+
     def plots(col):
         parts = []
         for path, m, ti, name in series:
             dash = "1" if ti == 0 else "2"
             parts.append(f"'{path}' using 1:{col} with linespoints lw 2 pt 7 ps 0.8 dt {dash} "
                          f"lc rgb '{colours[m]}' title '{m} ({name})'")
+        # A level a bot gave up (or lost on its last try) is crossed out where its line stops,
+        # in the mode's colour, so it reads as a verdict and not as missing data.
+        if not_won:
+            for i, (path, m, ti, name) in enumerate(series):
+                parts.append(f"'{path}' using 1:($4 == 0 ? ${col} : 1/0) with points pt 2 ps 3 lw 3 "
+                             f"lc rgb '{colours[m]}' notitle")
+            parts.append("NaN with points pt 2 ps 3 lw 3 lc rgb '#404040' title 'not won (given up)'")
         return ", ".join(parts)
 
     script = f"""
@@ -151,6 +160,11 @@ def main(argv):
     problems = check(tables[0][1], a.levels, a.margin)
     for p in problems:
         print("campaign: " + p, file=sys.stderr)
+    for name, data in tables:
+        lost = [f"{m} level {lv} ({r['tries']} tries)" for m in MODES for lv, r in sorted(data[m].items())
+                if r["result"] != "won"]
+        if lost:
+            print(f"campaign: not won by the {name} bot: " + ", ".join(lost))
     won = sum(1 for m in MODES for r in tables[0][1][m].values() if r["result"] == "won")
     print(f"campaign: {won} of {3 * a.levels} levels won by the {tables[0][0]} bot; "
           f"{len(problems)} problem(s)")

@@ -122,11 +122,14 @@ def draw(out, levels, ads, events):
         for m in range(3):
             top = max([1] + [max(c.values()) for (mm, _), c in levels.items() if mm == m])
             g.append(f"set yrange [0:{int(top * 1.15) + 1}]")
+            # Missions are counted whole: tick at whole numbers, never at half a mission.
+            g.append(f"set ytics {whole_step(top)} format '%.0f'")
             g.append(f"set title '{MODES[m]}: level funnel (started from the level map)'")
             g.append(f"plot 'mode{m}.dat' using 2:xtic(1) title 'started' lc rgb '#888888', "
                      f"'' using 3 title 'completed' lc rgb '#30a030', '' using 4 title 'failed' lc rgb '#c03030'")
         g += ["unset style", "set style data linespoints", "set title 'time over or left (started, no ending event)'",
-              "set ylabel '% of started'", "set yrange [0:100]", "set xrange [-0.5:14.5]", "set xtics 1"]
+              "set ylabel '% of started'", "set yrange [0:100]", "set xrange [-0.5:14.5]", "set xtics 1",
+              "set ytics autofreq format '% g'"]
         g.append("plot " + ", ".join(
             f"'mode{m}.dat' using 1:5 with linespoints lw 2 pt 7 lc rgb '{colours[m]}' title '{MODES[m]}'"
             for m in range(3)))
@@ -160,6 +163,11 @@ def draw(out, levels, ads, events):
         shutil.move(os.path.join(tmp, "report.png"), os.path.join(out, "report.png"))
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
+
+
+def whole_step(top):
+    """A whole tick step (1, 2 or 5 times a power of ten) giving at most eight ticks up to top."""
+    return next(m * 10 ** e for e in range(12) for m in (1, 2, 5) if top / (m * 10 ** e) <= 8)
 
 
 def main(argv):

@@ -14,4 +14,11 @@ got=$(awk -F, 'NR > 1 { s += $3 } END { print s + 0 }' "$out/levels.csv")
 [ "$want" -gt 0 ] || { echo "report: the soak started no mission"; exit 1; }
 [ "$want" = "$got" ] || { echo "report: levels.csv counts $got starts, the store holds $want"; exit 1; }
 [ "$(wc -l < "$out/ads.csv")" -eq 16 ] || { echo "report: ads.csv lacks rows"; exit 1; }
+# The count axes tick at whole missions, eight ticks at most, whatever the counts.
+python3 -c "
+import sys; sys.path.insert(0, sys.argv[1]); import report
+for top in (1, 2, 3, 7, 8, 9, 15, 16, 17, 40, 41, 99, 100, 101, 2500):
+    s = report.whole_step(top)
+    assert s == int(s) and s >= 1 and top / s <= 8 and (s == 1 or top / s > 8 / 2.5), (top, s)
+" "$here" || { echo "report: count axes tick at fractions"; exit 1; }
 echo "report: 1 passed, 0 failed ($got mission starts)"

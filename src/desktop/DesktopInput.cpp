@@ -6,92 +6,17 @@ namespace ws::desktop {
 
 namespace {
 
-const char* KeyButton(SDL_Keycode k) {
-    switch (k) {
-        case SDLK_w:
-        case SDLK_UP:
-            return "Forward";
-        case SDLK_s:
-        case SDLK_DOWN:
-            return "Back";
-        case SDLK_a:
-        case SDLK_LEFT:
-            return "Left";
-        case SDLK_d:
-        case SDLK_RIGHT:
-            return "Right";
-        case SDLK_r:
-            return "Reload";
-        case SDLK_SPACE:
-            return "Jump";
-        case SDLK_c:
-        case SDLK_LCTRL:
-            return "Crouch";
-        case SDLK_z:
-            return "Prone";
-        case SDLK_LSHIFT:
-            return "Sprint";
-        case SDLK_q:
-            return "Lean Left";
-        case SDLK_e:
-            return "Lean Right";
-        case SDLK_f:
-            return "Use";
-        case SDLK_g:
-            return "Throw Grenade";
-        case SDLK_v:
-            return "Melee Attack";
-        case SDLK_l:
-            return "Toggle Flashlight";
-        case SDLK_h:
-            return "Holster Weapon";
-        case SDLK_b:
-            return "Fire Mode";
-        case SDLK_TAB:
-            return "Select Next Weapon";
-        case SDLK_1:
-            return "Select Weapon 1";
-        case SDLK_2:
-            return "Select Weapon 2";
-        case SDLK_3:
-            return "Select Weapon 3";
-        case SDLK_4:
-            return "Select Weapon 4";
-        case SDLK_5:
-            return "Select Weapon 5";
-        case SDLK_6:
-            return "Select Weapon 6";
-        case SDLK_7:
-            return "Select Weapon 7";
-        case SDLK_8:
-            return "Select Weapon 8";
-        case SDLK_9:
-            return "Select Weapon 9";
-        case SDLK_0:
-            return "Select Weapon 0";
-        default:
-            return nullptr;
-    }
-}
-
+// Only buttons the game acts on: A and B belong to the menus (press, back).
 const char* PadButton(Uint8 b) {
     switch (b) {
-        case SDL_CONTROLLER_BUTTON_A:
-            return "Jump";
         case SDL_CONTROLLER_BUTTON_X:
             return "Reload";
-        case SDL_CONTROLLER_BUTTON_B:
-            return "Crouch";
         case SDL_CONTROLLER_BUTTON_Y:
             return "Select Next Weapon";
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
             return "Select Previous Weapon";
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-            return "Melee Attack";
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
-            return "Sprint";
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
-            return "Use";
+            return "Select Next Weapon";
         default:
             return nullptr;
     }
@@ -127,7 +52,8 @@ void DesktopInput::Handle(const SDL_Event& e, bool playing) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;
-            if (const char* b = KeyButton(e.key.keysym.sym)) Set(b, e.type == SDL_KEYDOWN);
+            // By the key's place, whatever the layout prints on it.
+            if (const char* b = keys_.ActionAt(e.key.keysym.scancode)) Set(b, e.type == SDL_KEYDOWN);
             break;
         case SDL_MOUSEMOTION:
             if (playing) {

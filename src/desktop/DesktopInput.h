@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/KeyBindings.h"
 #include "kits/TouchSource.h"
 
 namespace ws::desktop {
@@ -28,6 +29,9 @@ public:
     float Axis(std::string_view name) const override;
     void FrameRead() override;
 
+    KeyBindings& keys() { return keys_; }
+    const KeyBindings& keys() const { return keys_; }
+
     // Look units per pixel of mouse movement (the stored sensitivity multiplies it in the kit).
     static constexpr float kMouseScale = 0.08f;
 
@@ -39,6 +43,7 @@ private:
     void Set(const std::string& name, bool down);
     void OpenControllers();
 
+    KeyBindings keys_;
     std::map<std::string, Held, std::less<>> buttons_;
     float mouseX_ = 0, mouseY_ = 0, wheel_ = 0;
     std::map<std::string, float, std::less<>> sticks_;

@@ -6,6 +6,7 @@
 
 #include "engine/SceneBuilder.h"
 #include "engine/World.h"
+#include "platform/Registry.h"
 
 namespace ws::engine {
 
@@ -125,10 +126,101 @@ Content::Content(fs::path dir) : dir_(std::move(dir)) {
 }
 
 void Content::CheckAll(World& scratch) const {
-    for (size_t i = 0; i < scenes_.size(); ++i)
+    for (size_t i = 0; i < scenes_.size(); ++i) {
         scratch.Discard(SceneBuilder::BuildScene(scratch, Scene(int(i)), SceneFile(int(i))));
-    for (auto& [name, doc] : assets_)
+        CheckMedia(Scene(int(i)), SceneFile(int(i)));
+    }
+    for (auto& [name, doc] : assets_) {
         scratch.Discard(SceneBuilder::BuildAsset(scratch, *Asset(name), AssetFile(name)));
+        CheckMedia(*Asset(name), AssetFile(name));
+    }
+}
+
+namespace {
+
+// Walks a built document's components for the media files they name. The game tolerates a
+// missing file (silence, the plain shapes, a generated panel); the check of the folder does not.
+class MediaCheck {
+public:
+    MediaCheck(const fs::path& dir, const std::string& file) : dir_(dir), file_(file) {}
+
+    void Objects(const nlohmann::json& doc) {
+        if (doc.contains("objects") && doc["objects"].is_array()) {
+            for (size_t i = 0; i < doc["objects"].size(); ++i)
+                Object(doc["objects"][i], "/objects/" + std::to_string(i));
+        } else {
+            Object(doc, "");
+        }
+    }
+
+private:
+    void Object(const nlohmann::json& o, const std::string& path) {
+        if (!o.is_object()) return;
+        const auto components = o.find("components");
+        if (components != o.end() && components->is_array())
+            for (size_t i = 0; i < components->size(); ++i) {
+                const nlohmann::json& c = (*components)[i];
+                const std::string at = path + "/components/" + std::to_string(i);
+                const ClassInfo* info = c.is_object() ? Registry::Get().Find(c.value("type", "")) : nullptr;
+                if (!info) continue;  // the build has said so already
+                for (auto& [key, value] : c.items())
+                    if (const FieldDesc* f = info->FindField(key)) Value(f->type, value, at + "/" + key);
+                if (info->name == "Renderer" && c.contains("model") && c["model"].is_string() &&
+                    !c["model"].get<std::string>().empty())
+                    Need(c["model"].get<std::string>(), "models", {".glb"}, at + "/model", "a model");
+            }
+        const auto children = o.find("children");
+        if (children != o.end() && children->is_array())
+            for (size_t i = 0; i < children->size(); ++i)
+                Object((*children)[i], path + "/children/" + std::to_string(i));
+    }
+
+    void Value(const TypeDesc* type, const nlohmann::json& v, const std::string& path) {
+        if (type->kind == Kind::Clip && v.is_string() && !v.get<std::string>().empty()) {
+            Need(v.get<std::string>(), "audio", {".wav", ".ogg"}, path, "a sound");
+        } else if (type->kind == Kind::Sprite && v.is_string()) {
+            // A picture is a name: textures/NAME.png when that exists, else a generated panel.
+            // A name written as a file can never be found.
+            const std::string name = v.get<std::string>();
+            if (!Plain(name) || fs::path(name).has_extension())
+                Fail(path, "a picture name (drawn from textures/NAME.png when that file exists), got \"" +
+                               name + "\", a file that is never looked for");
+        } else if (type->kind == Kind::List && v.is_array()) {
+            for (size_t i = 0; i < v.size(); ++i) Value(type->elem, v[i], path + "/" + std::to_string(i));
+        } else if (type->kind == Kind::Struct && v.is_object()) {
+            for (auto& [key, value] : v.items())
+                if (const FieldDesc* f = type->st->Find(key)) Value(f->type, value, path + "/" + key);
+        }
+    }
+
+    static bool Plain(const std::string& name) {
+        return name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+    }
+
+    void Need(const std::string& name, const char* folder, std::initializer_list<const char*> exts,
+              const std::string& path, const char* what) {
+        std::error_code ec;
+        if (Plain(name))
+            for (const char* ext : exts)
+                if (fs::is_regular_file(dir_ / folder / (name + ext), ec)) return;
+        std::string files;
+        for (const char* ext : exts)
+            files += std::string(files.empty() ? "" : " or ") + folder + "/" + name + ext;
+        Fail(path, std::string(what) + " whose file exists (" + files + "), got \"" + name + "\"");
+    }
+
+    [[noreturn]] void Fail(const std::string& path, const std::string& expected) {
+        throw ContentError(file_ + ": " + path + ": " + expected);
+    }
+
+    const fs::path& dir_;
+    const std::string& file_;
+};
+
+}  // namespace
+
+void Content::CheckMedia(const nlohmann::json& doc, const std::string& file) const {
+    MediaCheck(dir_, file).Objects(doc);
 }
 
 const nlohmann::json& Content::Scene(int index) const {

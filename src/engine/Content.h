@@ -27,8 +27,9 @@ public:
     // Reads and checks the scene list (every listed scene has its file); throws ContentError
     // naming the file and the place in it.
     explicit Content(std::filesystem::path dir);
-    // Reads every scene and asset and builds each once in `scratch` without running anything;
-    // throws the first ContentError.
+    // Reads every scene and asset and builds each once in `scratch` without running anything,
+    // and checks that every sound, model and picture they name has its file; throws the first
+    // ContentError.
     void CheckAll(World& scratch) const;
 
     const std::vector<std::string>& scenes() const { return scenes_; }
@@ -47,6 +48,8 @@ public:
     static nlohmann::json ParseJson(const std::string& text, const std::string& file);
 
 private:
+    void CheckMedia(const nlohmann::json& doc, const std::string& file) const;
+
     std::filesystem::path dir_;
     std::vector<std::string> scenes_;
     mutable std::vector<std::optional<nlohmann::json>> sceneDocs_;

@@ -6,10 +6,12 @@
 namespace ws::desktop {
 namespace {
 
-SDL_Event Key(SDL_Keycode k, bool down) {
+// A key at place `code`, printed `sym` by the layout (the US one unless said).
+SDL_Event Key(SDL_Scancode code, bool down, SDL_Keycode sym = SDLK_UNKNOWN) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = k;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = sym;
     return e;
 }
 
@@ -22,10 +24,15 @@ SDL_Event MouseButton(Uint8 b, bool down) {
 
 TEST(DesktopInput, KeysHoldTheirNamedButtons) {
     DesktopInput in;
-    const std::pair<SDL_Keycode, const char*> keys[] = {
-        {SDLK_w, "Forward"},         {SDLK_a, "Left"},           {SDLK_s, "Back"},
-        {SDLK_d, "Right"},           {SDLK_r, "Reload"},         {SDLK_SPACE, "Jump"},
-        {SDLK_3, "Select Weapon 3"}, {SDLK_0, "Select Weapon 0"}};
+    const std::pair<SDL_Scancode, const char*> keys[] = {{SDL_SCANCODE_W, "Forward"},
+                                                         {SDL_SCANCODE_A, "Left"},
+                                                         {SDL_SCANCODE_S, "Back"},
+                                                         {SDL_SCANCODE_D, "Right"},
+                                                         {SDL_SCANCODE_UP, "Forward"},
+                                                         {SDL_SCANCODE_R, "Reload"},
+                                                         {SDL_SCANCODE_TAB, "Select Next Weapon"},
+                                                         {SDL_SCANCODE_3, "Select Weapon 3"},
+                                                         {SDL_SCANCODE_0, "Select Weapon 0"}};
     for (auto [k, name] : keys) {
         in.Handle(Key(k, true), true);
         EXPECT_TRUE(in.Button(name)) << name;
@@ -39,8 +46,8 @@ TEST(DesktopInput, KeysHoldTheirNamedButtons) {
 
 TEST(DesktopInput, AKeyTappedBetweenFramesReadsHeldForOneFrame) {
     DesktopInput in;
-    in.Handle(Key(SDLK_r, true), true);
-    in.Handle(Key(SDLK_r, false), true);
+    in.Handle(Key(SDL_SCANCODE_R, true), true);
+    in.Handle(Key(SDL_SCANCODE_R, false), true);
     EXPECT_TRUE(in.Button("Reload"));
     in.FrameRead();
     EXPECT_FALSE(in.Button("Reload"));
@@ -94,9 +101,61 @@ TEST(DesktopInput, ControllerSticksTriggersAndPad) {
     pad.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_LEFT;
     in.Handle(pad, true);
     EXPECT_FLOAT_EQ(in.Axis("Xbox Dpad X"), -1.0f);
-    pad.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    pad.cbutton.button = SDL_CONTROLLER_BUTTON_X;
     in.Handle(pad, true);
-    EXPECT_TRUE(in.Button("Jump"));
+    EXPECT_TRUE(in.Button("Reload"));
+}
+
+// Keys go by their place: on an AZERTY board the key printed Z sits where W does on QWERTY, and
+// it walks forward; the key printed W (where Z is) does nothing.
+TEST(DesktopInput, KeysAreBoundByPlaceNotByLetter) {
+    DesktopInput in;
+    in.Handle(Key(SDL_SCANCODE_W, true, SDLK_z), true);
+    EXPECT_TRUE(in.Button("Forward"));
+    in.Handle(Key(SDL_SCANCODE_W, false, SDLK_z), true);
+    in.FrameRead();
+    in.Handle(Key(SDL_SCANCODE_Z, true, SDLK_w), true);
+    EXPECT_FALSE(in.Button("Forward"));
+    in.Handle(Key(SDL_SCANCODE_Q, true, SDLK_a), true);  // AZERTY's A sits where Q is: nothing
+    EXPECT_FALSE(in.Button("Left"));
+}
+
+// What nothing in the game acts on is not bound: no key or pad button feeds those names.
+TEST(DesktopInput, ActionsTheGameDoesNotActOnAreNotBound) {
+    DesktopInput in;
+    for (int code = SDL_SCANCODE_A; code < SDL_SCANCODE_ENDCALL; ++code)
+        in.Handle(Key(SDL_Scancode(code), true), true);
+    for (Uint8 b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+        SDL_Event pad{};
+        pad.type = SDL_CONTROLLERBUTTONDOWN;
+        pad.cbutton.button = b;
+        in.Handle(pad, true);
+    }
+    for (const char* unbound :
+         {"Jump", "Crouch", "Prone", "Sprint", "Lean Left", "Lean Right", "Use", "Throw Grenade",
+          "Melee Attack", "Toggle Flashlight", "Holster Weapon", "Fire Mode"})
+        EXPECT_FALSE(in.Button(unbound)) << unbound;
+    EXPECT_TRUE(in.Button("Forward"));  // and the bound ones are
+}
+
+TEST(KeyBindings, RebindByScancodeNameAndNameKeysByTheLayout) {
+    KeyBindings keys;
+    EXPECT_EQ(keys.ScancodeName("Forward"), "W");
+    std::string error;
+    ASSERT_TRUE(keys.Bind("Reload", "F", error)) << error;
+    EXPECT_STREQ(keys.ActionAt(SDL_SCANCODE_F), "Reload");
+    EXPECT_EQ(keys.ActionAt(SDL_SCANCODE_R), nullptr);
+    // A key taken from another action leaves that one on its alternate.
+    ASSERT_TRUE(keys.Bind("Reload", "W", error));
+    EXPECT_STREQ(keys.ActionAt(SDL_SCANCODE_W), "Reload");
+    EXPECT_EQ(keys.ScancodeName("Forward"), "");
+    EXPECT_STREQ(keys.ActionAt(SDL_SCANCODE_UP), "Forward");
+    EXPECT_FALSE(keys.Bind("Crouch", "C", error));
+    EXPECT_NE(error.find("Crouch"), std::string::npos);
+    EXPECT_FALSE(keys.Bind("Reload", "NoSuchKey", error));
+    EXPECT_NE(error.find("NoSuchKey"), std::string::npos);
+    // Without a window SDL knows no layout yet: the place's own name.
+    EXPECT_EQ(KeyBindings().KeyName("Forward"), "W");
 }
 
 }  // namespace

@@ -1,9 +1,5 @@
 // The command line: what it accepts, what it refuses and says why, and that --help is the
 // parser's own table (every option it takes is described there).
-// g++ 12 with ASan at -O1 warns falsely inside std::regex's std::function members.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 #include "app/CommandLine.h"
 
 #include <gtest/gtest.h>

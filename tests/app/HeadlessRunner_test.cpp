@@ -1,8 +1,4 @@
 // The executable as acceptance checks run it: exit codes, error messages, transcripts.
-// g++ 12 with ASan at -O1 warns falsely inside std::regex's std::function members.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

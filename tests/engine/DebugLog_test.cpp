@@ -1,9 +1,5 @@
 // The debug log: wall-clock time, level and game time on every line, the front-end's header
 // first, and rotation by size that keeps a bounded number of files.
-// g++ 12 with ASan at -O1 warns falsely inside std::regex's std::function members.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 #include <gtest/gtest.h>
 
 #include <regex>

@@ -217,6 +217,7 @@ void PhysicsWorld::Add(Collider& c) {
     }
     owners_[KeyOf(c.id())] = KeyOf(c.gameObject().id());
     slot->dirty = true;
+    entriesChanged_ = true;
     orderDirty_ = true;
 }
 
@@ -230,6 +231,7 @@ void PhysicsWorld::Add(Rigidbody& rb) {
     slot->rb = &rb;
     owners_[KeyOf(rb.id())] = KeyOf(rb.gameObject().id());
     slot->dirty = true;
+    entriesChanged_ = true;
     orderDirty_ = true;
 }
 
@@ -248,6 +250,7 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
         }
         TearDown(e);
         e.dirty = true;
+        entriesChanged_ = true;
         if (e.colliders.empty() && !e.rb) entries_.erase(it);
         orderDirty_ = true;
     }
@@ -277,6 +280,7 @@ void PhysicsWorld::Remove(Rigidbody& rb, bool /*notify*/) {
     e.rb = nullptr;
     TearDown(e);
     e.dirty = true;
+    entriesChanged_ = true;
     // Contacts that needed the body end at the next step.
     if (e.colliders.empty()) entries_.erase(it);
     orderDirty_ = true;
@@ -310,13 +314,15 @@ void PhysicsWorld::TearDown(Entry& e) {
     e.bodyPart = nullptr;
 }
 
-bool PhysicsWorld::NeedsRebuild(const Entry& e, bool moved) const {
+bool PhysicsWorld::NeedsRebuild(const Entry& e, bool moved, bool shapesWritten) const {
     if (e.dirty) return true;
     if (e.hadBody != (e.rb != nullptr)) return true;
     if (e.rb && (e.rb->mass != e.mass || e.rb->isKinematic != e.kinematic)) return true;
-    if (e.specs.size() != e.colliders.size()) return true;
-    for (size_t i = 0; i < e.colliders.size(); ++i)
-        if (!(SpecOf(*e.colliders[i], e.kinds[i]) == e.specs[i])) return true;
+    if (shapesWritten) {
+        if (e.specs.size() != e.colliders.size()) return true;
+        for (size_t i = 0; i < e.colliders.size(); ++i)
+            if (!(SpecOf(*e.colliders[i], e.kinds[i]) == e.specs[i])) return true;
+    }
     return moved && !(LossyScale(e.go->transform()) == e.scale);
 }
 
@@ -341,6 +347,7 @@ void PhysicsWorld::RefreshOrder() {
 }
 
 void PhysicsWorld::Build(Entry& e) {
+    ++builds_;
     TearDown(e);
     Transform& t = e.go->transform();
     e.specs.clear();
@@ -448,14 +455,26 @@ void PhysicsWorld::PlaceParts(Entry& e, bool includeBody) {
 
 void PhysicsWorld::Sync() {
     // Most objects with colliders (the map's props) never move: only a change in an object's
-    // chain of transforms makes its world placement worth working out again.
+    // chain of transforms makes its world placement worth working out again, and only a write
+    // of some collider's shape field makes the shapes worth comparing.
     const uint64_t now = Transform::Clock();
+    const bool shapesWritten = Collider::ShapeClock() != shapesSeen_;
+    shapesSeen_ = Collider::ShapeClock();
+    if (!orderDirty_ && !entriesChanged_ && !shapesWritten && now == syncedClock_) {
+        // Nothing moved and nothing came or went since the last look (ray tests between two
+        // steps): only the bodies' own settings may have changed.
+        for (Entry* e : bodies_)
+            if (NeedsRebuild(*e, false, false)) Build(*e);
+        return;
+    }
+    syncedClock_ = now;
+    entriesChanged_ = false;
     RefreshOrder();
     for (Entry* ep : order_) {
         Entry& e = *ep;
         const bool moved = e.syncedAt == 0 || ChangedSince(*e.go, e.syncedAt);
         e.syncedAt = now;
-        if (NeedsRebuild(e, moved)) {
+        if (NeedsRebuild(e, moved, shapesWritten)) {
             Build(e);
             continue;
         }

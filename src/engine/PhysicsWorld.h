@@ -68,6 +68,7 @@ public:
     // For tests and benchmarks.
     size_t ContactCount() const { return contacts_.size(); }
     long StepCount() const { return steps_; }
+    long BuildCount() const { return builds_; }  // objects' Bullet parts made anew
 
     struct Part;
     struct Entry;
@@ -93,8 +94,9 @@ private:
     void TearDown(Entry& e);
     // Wakes the sleeping dynamic bodies near a part that moves or goes away.
     void WakeAround(btCollisionObject& obj);
-    // `moved`: the object's transforms changed since the last look.
-    bool NeedsRebuild(const Entry& e, bool moved) const;
+    // `moved`: the object's transforms changed since the last look; `shapesWritten`: some
+    // collider's shape field was written since the last look.
+    bool NeedsRebuild(const Entry& e, bool moved, bool shapesWritten) const;
     void PlaceParts(Entry& e, bool includeBody);
     void PushBodyState(Entry& e);
     void ReadBack(Entry& e);
@@ -115,12 +117,16 @@ private:
     // made again only after an entry came, went or gained or lost its body.
     std::vector<Entry*> order_, bodies_;
     bool orderDirty_ = true;
+    bool entriesChanged_ = true;  // an entry came, went or was marked for a rebuild since Sync
+    uint64_t syncedClock_ = 0;    // Transform::Clock() at the last full Sync
+    uint64_t shapesSeen_ = 0;     // Collider::ShapeClock() at the last Sync
     void RefreshOrder();
     std::map<uint64_t, uint64_t> owners_;     // collider or body id -> object id
     std::map<ContactKey, Contact> contacts_;  // trigger overlaps now in effect
     Vec3 gravity_{0, -9.81f, 0};
     double accumulator_ = 0;
     long steps_ = 0;
+    long builds_ = 0;
 };
 
 }  // namespace ws::engine

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/NameMap.h"
 #include "platform/Object.h"
 #include "platform/Routine.h"
 
@@ -113,11 +114,7 @@ private:
     // Objects by name, each list in creation order: a find by name or path reads one list.
     // Names never change, so making and destroying objects are the only updates; a move keeps
     // the name, and a path is checked up the parent chain at lookup.
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> byName_;
+    NameMap<std::vector<GameObject*>> byName_;
     std::vector<Component*> components_;  // creation order
     // Live components with an Update, in creation order: a frame visits no hidden one.
     std::vector<Component*> updaters_;

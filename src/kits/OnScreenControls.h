@@ -5,11 +5,11 @@
 //
 // A tap shorter than a frame (down and up before the rig reads) still counts: the button reads
 // as held for the next frame read, then up.
-#include <map>
 #include <string>
 #include <string_view>
 
 #include "kits/TouchSource.h"
+#include "platform/NameMap.h"
 
 namespace ws::kits {
 
@@ -29,8 +29,8 @@ private:
         bool down = false;
         bool tapped = false;  // went down since the last frame read
     };
-    std::map<std::string, Finger, std::less<>> buttons_;
-    std::map<std::string, float, std::less<>> axes_;
+    NameMap<Finger> buttons_;
+    NameMap<float> axes_;
 };
 
 }  // namespace ws::kits

@@ -69,7 +69,15 @@ TouchControls::TouchControls() : screen_(std::make_shared<OnScreenControls>()) {
     MainLoop::AddInputPoll([this] { Poll(Time::unscaledDeltaTime()); });
 }
 
-TouchControls& TouchControls::Current() { return KitState<TouchControls>(); }
+TouchControls::~TouchControls() {
+    if (current_ == this) current_ = nullptr;
+}
+
+// The run's rig is looked up once and kept until it goes with its run.
+TouchControls& TouchControls::Current() {
+    if (!current_) current_ = &KitState<TouchControls>();
+    return *current_;
+}
 
 void TouchControls::OfferButton(std::string name) { buttons_.try_emplace(std::move(name)); }
 

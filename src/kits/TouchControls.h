@@ -7,7 +7,6 @@
 // previous frame. An axis's raw value is the sum over the sources; the smoothed value follows it
 // at the axis's sensitivity (units per second of real time; 0, the on-screen sticks' setting,
 // follows at once, so smoothed and raw agree).
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,12 +14,16 @@
 
 #include "kits/OnScreenControls.h"
 #include "kits/TouchSource.h"
+#include "platform/NameMap.h"
 
 namespace ws::kits {
 
 class TouchControls {
 public:
     TouchControls();  // with the game's default layout
+    ~TouchControls();
+    TouchControls(const TouchControls&) = delete;
+    TouchControls& operator=(const TouchControls&) = delete;
     // The rig of the current run.
     static TouchControls& Current();
 
@@ -54,10 +57,14 @@ private:
     struct AxisState {
         float raw = 0, smooth = 0, sensitivity = 0;
     };
-    std::map<std::string, ButtonState, std::less<>> buttons_;
-    std::map<std::string, AxisState, std::less<>> axes_;
+    // Read by name many times a frame: hashed. Each name is sampled on its own, so their order
+    // does not matter.
+    NameMap<ButtonState> buttons_;
+    NameMap<AxisState> axes_;
     std::shared_ptr<OnScreenControls> screen_;
     std::vector<std::shared_ptr<TouchSource>> sources_;
+    // The current run's rig, as last looked up (read many times a frame); cleared when it goes.
+    static inline TouchControls* current_ = nullptr;
 };
 
 }  // namespace ws::kits

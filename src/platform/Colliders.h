@@ -19,12 +19,14 @@
 // Physics runs once per frame after the every-frame steps, in fixed steps of scaled game time,
 // so a time scale of 0 freezes it. Raycasts see the transforms as they are at the moment of the
 // call.
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
 
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/Watched.h"
 
 namespace ws {
 
@@ -33,34 +35,43 @@ class PhysicsWorld;
 }
 
 // Size and shape fields may be changed at run time; the change takes effect at the next step.
+// They are watched values (platform/Watched.h): the physics looks at the colliders' shapes
+// again only after one of them was written, never every step.
 class Collider : public Component {
 public:
     ~Collider() override;
-    bool isTrigger = false;
-    Vec3 center;  // in the object's own space
+    Watched<bool, Collider> isTrigger = false;
+    Watched<Vec3, Collider> center;  // in the object's own space
 
     void OnEnable() override;
     void OnDisable() override;
 
+    // Moves on at every write of any collider's shape field (main loop only).
+    static uint64_t ShapeClock() { return shapeClock_; }
+    static void Touched() { ++shapeClock_; }
+
 protected:
     Collider() = default;
+
+private:
+    static inline uint64_t shapeClock_ = 0;
 };
 
 class BoxCollider : public Collider {
 public:
-    Vec3 size{1, 1, 1};
+    Watched<Vec3, Collider> size = Vec3{1, 1, 1};
 };
 
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
+    Watched<float, Collider> radius = 0.5f;
 };
 
 // A capsule along its object's up axis: `height` is the full length, caps included.
 class CapsuleCollider : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2.0f;
+    Watched<float, Collider> radius = 0.5f;
+    Watched<float, Collider> height = 2.0f;
 };
 
 enum class ForceMode {

@@ -27,6 +27,7 @@
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/Routine.h"
+#include "platform/Watched.h"
 
 namespace ws {
 
@@ -246,6 +247,14 @@ public:
     ClassBuilder& Field(const char* name, M C::*member) {
         i_.fields.push_back(
             {name, TypeOf<M>(), [member](void* o) -> void* { return &(static_cast<C*>(o)->*member); }});
+        return *this;
+    }
+    // A watched field is seen as its value; handing out its address counts as a write.
+    template <class T, class Owner>
+    ClassBuilder& Field(const char* name, Watched<T, Owner> C::*member) {
+        i_.fields.push_back({name, TypeOf<T>(), [member](void* o) -> void* {
+                                 return (static_cast<C*>(o)->*member).WritableAddress();
+                             }});
         return *this;
     }
     template <class M>

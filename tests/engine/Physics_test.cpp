@@ -6,6 +6,7 @@
 #include "EngineFixture.h"
 #include "engine/PhysicsWorld.h"
 #include "platform/Colliders.h"
+#include "platform/Registry.h"
 #include "platform/SceneObjects.h"
 
 namespace ws {
@@ -94,6 +95,38 @@ TEST_F(PhysicsTest, RaySeesTransformsAndSizesAsTheyAreNow) {
     EXPECT_EQ(Name(Physics::Raycast({3, 0, 0}, {0, 0, 1}, 100)), "none");
     wall->GetComponent<BoxCollider>()->SetEnabled(true);
     EXPECT_EQ(Name(Physics::Raycast({3, 0, 0}, {0, 0, 1}, 100)), "wall");
+}
+
+// Colliders are made again only when something they are built from changed: a move places
+// them, a shape write (in code or through the registry, as scene data and scenarios write)
+// rebuilds just that object.
+TEST_F(PhysicsTest, CollidersAreRebuiltOnlyWhenTheyChange) {
+    GameObject* a = Box("a", {0, 0, 5});
+    GameObject* b = Box("b", {3, 0, 5});
+    Box("c", {6, 0, 5});
+    auto& physics = rt_->physics();
+    rt_->Frame();
+    const long built = physics.BuildCount();
+    EXPECT_EQ(built, 3);
+    for (int i = 0; i < 5; ++i) rt_->Frame();
+    EXPECT_EQ(Name(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100)), "a");
+    EXPECT_EQ(physics.BuildCount(), built) << "nothing changed";
+    a->transform().SetPosition({0, 0, 7});
+    rt_->Frame();
+    EXPECT_EQ(physics.BuildCount(), built) << "a move places the parts";
+    a->GetComponent<BoxCollider>()->size = {1, 1, 4};
+    EXPECT_NEAR(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100)->distance, 5.0f, 1e-3f);
+    EXPECT_EQ(physics.BuildCount(), built + 1);
+    // Through the registry's field address, as a scene or scenario writes it.
+    BoxCollider* box = b->GetComponent<BoxCollider>();
+    const ClassInfo* owner = nullptr;
+    const FieldDesc* size = Registry::Get().Of(*box)->FindField("size", &owner);
+    ASSERT_TRUE(size && owner);
+    *static_cast<Vec3*>(size->addr(owner->self(box))) = {1, 1, 2};
+    EXPECT_NEAR(Physics::Raycast({3, 0, 0}, {0, 0, 1}, 100)->distance, 4.0f, 1e-3f);
+    EXPECT_EQ(physics.BuildCount(), built + 2);
+    rt_->Frame();
+    EXPECT_EQ(physics.BuildCount(), built + 2);
 }
 
 TEST_F(PhysicsTest, RayStartingInsideAColliderPassesThroughIt) {

@@ -70,6 +70,29 @@ private:
     std::vector<Frame> frames_;
 };
 
+// Where the text opens its (limit + 1)th level of arrays and objects, or npos: a scan of the
+// text, before the parser builds anything from it.
+size_t TooDeepAt(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string::npos;
+}
+
 }  // namespace
 
 nlohmann::json Content::ReadJson(const fs::path& file) {
@@ -82,6 +105,16 @@ nlohmann::json Content::ReadJson(const fs::path& file) {
 }
 
 nlohmann::json Content::ParseJson(const std::string& text, const std::string& file) {
+    if (size_t deep = TooDeepAt(text, kMaxJsonDepth); deep != std::string::npos) {
+        // The parser, replayed up to there, names the place.
+        const std::string upto = text.substr(0, deep + 1);
+        FaultLocator where(upto);
+        nlohmann::json::sax_parse(upto, &where);
+        // The path names the slot of the container that goes too deep, not a place inside it.
+        std::string path = where.path.substr(0, where.path.rfind('/'));
+        throw ContentError(file + ":" + std::to_string(where.line) + ": " + (path.empty() ? "/" : path) +
+                           ": lists and records nested at most " + std::to_string(kMaxJsonDepth) + " deep");
+    }
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {

@@ -42,6 +42,9 @@ public:
     std::string AssetFile(std::string_view name) const;
     const std::filesystem::path& dir() const { return dir_; }
 
+    // Arrays and objects nest at most this deep in a content file (the shipped scenes reach 20).
+    static constexpr int kMaxJsonDepth = 512;
+
     static nlohmann::json ReadJson(const std::filesystem::path& file);
     // `text` as JSON; any fault is a ContentError naming `file`, the line and, where the parser
     // stopped inside a value, the path to it.

@@ -27,135 +27,200 @@ std::string Describe(const json& v) {
     return s;
 }
 
+// Where a value sits in the file ("/objects/3/components/1/speed"), kept as a chain of parts
+// in one table and spelled out only for an error: a build makes no path strings.
+struct PathPart {
+    int up;                // the enclosing part, -1 at the top
+    std::string_view key;  // an object's key (the document outlives the build), or
+    size_t index;          // an array's index when the key is empty
+};
+using Where = int;
+constexpr Where kTop = -1;
+
 class Builder {
 public:
-    Builder(World& w, std::string file) : world_(w), file_(std::move(file)) {}
+    Builder(World& w, std::string file) : world_(w), file_(std::move(file)) { parts_.reserve(256); }
 
-    [[noreturn]] void Fail(const std::string& path, const std::string& expected, const json* got = nullptr) {
+    Where Sub(Where up, std::string_view key) {
+        parts_.push_back({up, key, 0});
+        return Where(parts_.size() - 1);
+    }
+    Where Sub(Where up, size_t index) {
+        parts_.push_back({up, {}, index});
+        return Where(parts_.size() - 1);
+    }
+    // Parts named by text with no home in the document ("/objects" of a scene).
+    Where Named(Where up, const char* key) { return Sub(up, std::string_view(key)); }
+
+    std::string Spell(Where at) const {
+        std::vector<const PathPart*> chain;
+        for (Where w = at; w != kTop; w = parts_[size_t(w)].up) chain.push_back(&parts_[size_t(w)]);
+        std::string s;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            s += "/" + ((*it)->key.empty() ? std::to_string((*it)->index) : std::string((*it)->key));
+        return s;
+    }
+
+    [[noreturn]] void Fail(Where at, const std::string& expected, const json* got = nullptr) {
+        const std::string path = Spell(at);
         throw ContentError(file_ + ": " + (path.empty() ? "/" : path) + ": " + expected +
                            (got ? ", got " + Describe(*got) : ""));
     }
 
-    GameObject* BuildNode(const json& node, GameObject* parent, const std::string& path) {
-        if (!node.is_object()) Fail(path, "an object", &node);
-        static const char* known[] = {"name",     "tag",   "active",     "position",
-                                      "rotation", "scale", "components", "children"};
+    GameObject* BuildNode(const json& node, GameObject* parent, Where at, int depth) {
+        if (!node.is_object()) Fail(at, "an object", &node);
+        // Deeper scene data would take the lifecycle's and the builder's walks past any stack.
+        if (depth > SceneBuilder::kMaxDepth)
+            Fail(at, "objects nested at most " + std::to_string(SceneBuilder::kMaxDepth) + " deep");
+        // One pass over the keys; the values are then taken in a fixed order, so the first
+        // fault reported is the same whatever order the file lists them in.
+        const json *name = nullptr, *tag = nullptr, *active = nullptr, *position = nullptr,
+                   *rotation = nullptr, *scale = nullptr, *comps = nullptr, *children = nullptr;
+        std::string_view nameKey, positionKey, rotationKey, scaleKey, compsKey, childrenKey;
         for (auto it = node.begin(); it != node.end(); ++it) {
-            bool ok = false;
-            for (auto* k : known) ok |= it.key() == k;
-            if (!ok)
-                Fail(path + "/" + it.key(),
+            const std::string& k = it.key();
+            const json* v = &*it;
+            if (k == "name") {
+                name = v;
+                nameKey = k;
+            } else if (k == "tag") {
+                tag = v;
+            } else if (k == "active") {
+                active = v;
+            } else if (k == "position") {
+                position = v;
+                positionKey = k;
+            } else if (k == "rotation") {
+                rotation = v;
+                rotationKey = k;
+            } else if (k == "scale") {
+                scale = v;
+                scaleKey = k;
+            } else if (k == "components") {
+                comps = v;
+                compsKey = k;
+            } else if (k == "children") {
+                children = v;
+                childrenKey = k;
+            } else {
+                Fail(Sub(at, std::string_view(k)),
                      "one of name, tag, active, position, rotation, scale, components, children");
+            }
         }
-        if (!node.contains("name") || !node["name"].is_string()) Fail(path + "/name", "a name (string)");
-        GameObject* go = world_.NewObject(node["name"].get<std::string>(), parent);
+        if (!name || !name->is_string()) Fail(Named(at, "name"), "a name (string)");
+        GameObject* go = world_.NewObject(name->get<std::string>(), parent);
         built_.push_back(go);
         if (!parent) roots_.push_back(go);
-        if (node.contains("tag")) {
-            if (!node["tag"].is_string()) Fail(path + "/tag", "a string", &node["tag"]);
-            go->SetTag(node["tag"].get<std::string>());
+        if (tag) {
+            if (!tag->is_string()) Fail(Named(at, "tag"), "a string", tag);
+            go->SetTag(tag->get<std::string>());
         }
-        if (node.contains("active")) {
-            if (!node["active"].is_boolean()) Fail(path + "/active", "true or false", &node["active"]);
-            world_.InitActive(*go, node["active"].get<bool>());
+        if (active) {
+            if (!active->is_boolean()) Fail(Named(at, "active"), "true or false", active);
+            world_.InitActive(*go, active->get<bool>());
         }
         Transform& t = go->transform();
-        if (node.contains("position")) t.SetLocalPosition(Vec3At(node["position"], path + "/position"));
-        if (node.contains("rotation"))
-            t.SetLocalRotation(Quat::Euler(Vec3At(node["rotation"], path + "/rotation")));
-        if (node.contains("scale")) t.SetLocalScale(Vec3At(node["scale"], path + "/scale"));
-        if (node.contains("components")) {
-            const json& comps = node["components"];
-            if (!comps.is_array()) Fail(path + "/components", "a list of components", &comps);
-            for (size_t i = 0; i < comps.size(); ++i)
-                BuildComponent(*go, comps[i], path + "/components/" + std::to_string(i));
+        if (position) t.SetLocalPosition(Vec3At(*position, Sub(at, positionKey)));
+        if (rotation) t.SetLocalRotation(Quat::Euler(Vec3At(*rotation, Sub(at, rotationKey))));
+        if (scale) t.SetLocalScale(Vec3At(*scale, Sub(at, scaleKey)));
+        if (comps) {
+            const Where list = Sub(at, compsKey);
+            if (!comps->is_array()) Fail(list, "a list of components", comps);
+            for (size_t i = 0; i < comps->size(); ++i) BuildComponent(*go, (*comps)[i], Sub(list, i));
         }
-        if (node.contains("children")) {
-            const json& ch = node["children"];
-            if (!ch.is_array()) Fail(path + "/children", "a list of objects", &ch);
-            for (size_t i = 0; i < ch.size(); ++i)
-                BuildNode(ch[i], go, path + "/children/" + std::to_string(i));
+        if (children) {
+            const Where list = Sub(at, childrenKey);
+            if (!children->is_array()) Fail(list, "a list of objects", children);
+            for (size_t i = 0; i < children->size(); ++i)
+                BuildNode((*children)[i], go, Sub(list, i), depth + 1);
         }
         return go;
     }
 
-    void BuildComponent(GameObject& go, const json& node, const std::string& path) {
-        if (!node.is_object()) Fail(path, "a component object", &node);
-        if (!node.contains("type") || !node["type"].is_string())
-            Fail(path + "/type", "a component class name");
-        std::string type = node["type"].get<std::string>();
+    void BuildComponent(GameObject& go, const json& node, Where at) {
+        if (!node.is_object()) Fail(at, "a component object", &node);
+        auto typeIt = node.find("type");
+        if (typeIt == node.end() || !typeIt->is_string()) Fail(Named(at, "type"), "a component class name");
+        const std::string& type = typeIt->get_ref<const std::string&>();
         const ClassInfo* cls = Registry::Get().Find(type);
-        if (!cls) Fail(path + "/type", "a registered component class", &node["type"]);
+        if (!cls) Fail(Named(at, "type"), "a registered component class", &*typeIt);
         if (!cls->create)
-            Fail(path + "/type", "a class that can be placed in a scene (this one is abstract)",
-                 &node["type"]);
+            Fail(Named(at, "type"), "a class that can be placed in a scene (this one is abstract)", &*typeIt);
         const ClassInfo* declared = cls;
-        if (auto it = StandIns().find(type); it != StandIns().end())
-            if (const ClassInfo* standIn = Registry::Get().Find(it->second); standIn && standIn->create)
-                cls = standIn;
+        if (!StandIns().empty())
+            if (auto it = StandIns().find(type); it != StandIns().end())
+                if (const ClassInfo* standIn = Registry::Get().Find(it->second); standIn && standIn->create)
+                    cls = standIn;
         std::unique_ptr<Component> c = cls->create();
         Component* comp = c.get();
         world_.AttachComponent(go, std::move(c), cls->hasUpdate);
         for (auto it = node.begin(); it != node.end(); ++it) {
-            if (it.key() == "type") continue;
-            std::string fpath = path + "/" + it.key();
-            if (it.key() == "enabled") {
-                if (!it->is_boolean()) Fail(fpath, "true or false", &*it);
+            const std::string& key = it.key();
+            if (key == "type") continue;
+            if (key == "enabled") {
+                if (!it->is_boolean()) Fail(Sub(at, std::string_view(key)), "true or false", &*it);
                 world_.InitEnabled(*comp, it->get<bool>());
                 continue;
             }
             const ClassInfo* owner = nullptr;
-            const FieldDesc* f = cls->FindField(it.key(), &owner);
-            if (!f && declared != cls && declared->FindField(it.key())) continue;
-            if (!f) Fail(fpath, "a field of " + type);
-            void* addr = f->addr(owner->self(comp));
+            const FieldDesc* f = cls->FindField(key, &owner);
+            if (!f && declared != cls && declared->FindField(key)) continue;
+            if (!f) Fail(Sub(at, std::string_view(key)), "a field of " + type);
             // References wait for the second pass, when every object of the file exists.
-            pending_.push_back(
-                [this, f, addr, value = &*it, fpath] { SetValue(*f->type, addr, *value, fpath); });
+            pending_.push_back({f->type, f->addr(owner->self(comp)), &*it, Sub(at, std::string_view(key)),
+                                nullptr, nullptr});
         }
         // After the values are in: the checks of the class and of every class it derives from.
-        pending_.push_back([this, cls, comp, path] {
-            for (const ClassInfo* k = cls; k; k = k->Base()) {
-                if (!k->check) continue;
-                FieldProblem p = k->check(*comp);
-                if (!p.field.empty()) Fail(path + "/" + p.field, p.expected);
+        for (const ClassInfo* k = cls; k; k = k->Base())
+            if (k->check) {
+                pending_.push_back({nullptr, nullptr, nullptr, at, cls, comp});
+                break;
             }
-        });
     }
 
-    Vec3 Vec3At(const json& v, const std::string& path) {
+    Vec3 Vec3At(const json& v, Where at) {
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
-            Fail(path, "[x, y, z] numbers", &v);
-        return {FloatAt(v[0], path + "/0"), FloatAt(v[1], path + "/1"), FloatAt(v[2], path + "/2")};
+            Fail(at, "[x, y, z] numbers", &v);
+        return {FloatAt(v[0], at, 0), FloatAt(v[1], at, 1), FloatAt(v[2], at, 2)};
     }
 
     // A number that fits a float (a double past float's range would not convert).
-    float FloatAt(const json& v, const std::string& path) {
-        if (!v.is_number()) Fail(path, "a number", &v);
+    float FloatAt(const json& v, Where at) {
+        if (!v.is_number()) Fail(at, "a number", &v);
         double d = v.get<double>();
         if (!(std::fabs(d) <= double(std::numeric_limits<float>::max())))
-            Fail(path, "a number within the range of a float", &v);
+            Fail(at, "a number within the range of a float", &v);
         return float(d);
+    }
+    // An element of a list of numbers: its place is named only when it is at fault.
+    float FloatAt(const json& v, Where list, size_t index) {
+        if (v.is_number_float()) {
+            double d = v.get<double>();
+            if (std::fabs(d) <= double(std::numeric_limits<float>::max())) return float(d);
+        } else if (v.is_number_integer()) {
+            return float(v.get<double>());
+        }
+        return FloatAt(v, Sub(list, index));
     }
 
     // A whole number that fits an int; unsigned JSON numbers past INT64_MAX included.
-    int IntAt(const json& v, const std::string& path, const char* expected) {
-        if (!v.is_number_integer()) Fail(path, expected, &v);
+    int IntAt(const json& v, Where at, const char* expected) {
+        if (!v.is_number_integer()) Fail(at, expected, &v);
         if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(INT32_MAX)
                                    : v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
-            Fail(path, "a 32-bit whole number", &v);
+            Fail(at, "a 32-bit whole number", &v);
         return v.get<int>();
     }
 
-    GameObject* FindPath(const json& v, const std::string& path) {
-        if (!v.is_string()) Fail(path, "a path to an object of this file (\"Parent/Child\") or null", &v);
-        std::string p = v.get<std::string>();
+    GameObject* FindPath(const json& v, Where at) {
+        if (!v.is_string()) Fail(at, "a path to an object of this file (\"Parent/Child\") or null", &v);
+        std::string_view p = v.get_ref<const std::string&>();
         GameObject* cur = nullptr;
         size_t start = 0;
         while (start <= p.size()) {
             size_t slash = p.find('/', start);
-            std::string part =
-                p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            std::string_view part =
+                p.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
             GameObject* next = nullptr;
             const std::vector<GameObject*>& among = cur ? cur->children() : roots_;
             for (GameObject* g : among)
@@ -163,49 +228,50 @@ public:
                     next = g;
                     break;
                 }
-            if (!next) Fail(path, "a path to an object of this file, but \"" + p + "\" does not exist");
+            if (!next)
+                Fail(at, "a path to an object of this file, but \"" + std::string(p) + "\" does not exist");
             cur = next;
-            if (slash == std::string::npos) break;
+            if (slash == std::string_view::npos) break;
             start = slash + 1;
         }
         return cur;
     }
 
-    void SetValue(const TypeDesc& t, void* addr, const json& v, const std::string& path) {
+    void SetValue(const TypeDesc& t, void* addr, const json& v, Where at) {
         switch (t.kind) {
             case Kind::Bool:
-                if (!v.is_boolean()) Fail(path, "true or false", &v);
+                if (!v.is_boolean()) Fail(at, "true or false", &v);
                 *static_cast<bool*>(addr) = v.get<bool>();
                 return;
             case Kind::Int:
-                *static_cast<int*>(addr) = IntAt(v, path, "a whole number");
+                *static_cast<int*>(addr) = IntAt(v, at, "a whole number");
                 return;
             case Kind::Enum:
-                t.setInt(addr, IntAt(v, path, "a whole number (enum value)"));
+                t.setInt(addr, IntAt(v, at, "a whole number (enum value)"));
                 return;
             case Kind::Float:
-                *static_cast<float*>(addr) = FloatAt(v, path);
+                *static_cast<float*>(addr) = FloatAt(v, at);
                 return;
             case Kind::String:
-                if (!v.is_string()) Fail(path, "a string", &v);
-                *static_cast<std::string*>(addr) = v.get<std::string>();
+                if (!v.is_string()) Fail(at, "a string", &v);
+                *static_cast<std::string*>(addr) = v.get_ref<const std::string&>();
                 return;
             case Kind::Vec2:
                 if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
-                    Fail(path, "[x, y] numbers", &v);
-                *static_cast<Vec2*>(addr) = {FloatAt(v[0], path + "/0"), FloatAt(v[1], path + "/1")};
+                    Fail(at, "[x, y] numbers", &v);
+                *static_cast<Vec2*>(addr) = {FloatAt(v[0], at, 0), FloatAt(v[1], at, 1)};
                 return;
             case Kind::Vec3:
-                *static_cast<Vec3*>(addr) = Vec3At(v, path);
+                *static_cast<Vec3*>(addr) = Vec3At(v, at);
                 return;
             case Kind::Clip:
-                if (!v.is_string()) Fail(path, "an audio clip name", &v);
-                static_cast<AudioClip*>(addr)->name = v.get<std::string>();
+                if (!v.is_string()) Fail(at, "an audio clip name", &v);
+                static_cast<AudioClip*>(addr)->name = v.get_ref<const std::string&>();
                 return;
             case Kind::Sprite:
-                if (!v.is_string()) Fail(path, "a picture name", &v);
+                if (!v.is_string()) Fail(at, "a picture name", &v);
                 *static_cast<Sprite*>(addr) = Sprite{};
-                static_cast<Sprite*>(addr)->name = v.get<std::string>();
+                static_cast<Sprite*>(addr)->name = v.get_ref<const std::string&>();
                 return;
             case Kind::ObjectRef:
             case Kind::ComponentRef: {
@@ -213,7 +279,7 @@ public:
                     t.setRef(addr, nullptr);
                     return;
                 }
-                GameObject* go = FindPath(v, path);
+                GameObject* go = FindPath(v, at);
                 if (t.kind == Kind::ObjectRef) {
                     t.setRef(addr, go);
                     return;
@@ -224,51 +290,51 @@ public:
                         return;
                     }
                 const ClassInfo* want = Registry::Get().Find(t.refType);
-                Fail(path, "an object with a " + (want ? want->name : std::string("matching")) +
-                               " component, but \"" + v.get<std::string>() + "\" has none");
+                Fail(at, "an object with a " + (want ? want->name : std::string("matching")) +
+                             " component, but \"" + v.get<std::string>() + "\" has none");
             }
             case Kind::Events:
-                SetEvents(*static_cast<EventList*>(addr), v, path);
+                SetEvents(*static_cast<EventList*>(addr), v, at);
                 return;
             case Kind::List: {
-                if (!v.is_array()) Fail(path, "a list", &v);
+                if (!v.is_array()) Fail(at, "a list", &v);
                 t.resize(addr, v.size());
-                for (size_t i = 0; i < v.size(); ++i)
-                    SetValue(*t.elem, t.at(addr, i), v[i], path + "/" + std::to_string(i));
+                for (size_t i = 0; i < v.size(); ++i) SetValue(*t.elem, t.at(addr, i), v[i], Sub(at, i));
                 return;
             }
             case Kind::Struct: {
-                if (!v.is_object()) Fail(path, "a record object", &v);
+                if (!v.is_object()) Fail(at, "a record object", &v);
                 for (auto it = v.begin(); it != v.end(); ++it) {
                     const FieldDesc* f = t.st->Find(it.key());
-                    if (!f) Fail(path + "/" + it.key(), "a field of the record");
-                    SetValue(*f->type, f->addr(addr), *it, path + "/" + it.key());
+                    const Where field = Sub(at, std::string_view(it.key()));
+                    if (!f) Fail(field, "a field of the record");
+                    SetValue(*f->type, f->addr(addr), *it, field);
                 }
                 return;
             }
         }
     }
 
-    OpArg ArgFrom(ArgKind k, const json& v, const std::string& path) {
+    OpArg ArgFrom(ArgKind k, const json& v, Where at) {
         OpArg a;
         a.kind = k;
         switch (k) {
             case ArgKind::Int:
-                a.i = IntAt(v, path, "a whole number");
+                a.i = IntAt(v, at, "a whole number");
                 break;
             case ArgKind::Float:
-                a.f = FloatAt(v, path);
+                a.f = FloatAt(v, at);
                 break;
             case ArgKind::Bool:
-                if (!v.is_boolean()) Fail(path, "true or false", &v);
+                if (!v.is_boolean()) Fail(at, "true or false", &v);
                 a.b = v.get<bool>();
                 break;
             case ArgKind::String:
-                if (!v.is_string()) Fail(path, "a string", &v);
+                if (!v.is_string()) Fail(at, "a string", &v);
                 a.s = v.get<std::string>();
                 break;
             case ArgKind::Object:
-                a.obj = v.is_null() ? nullptr : FindPath(v, path);
+                a.obj = v.is_null() ? nullptr : FindPath(v, at);
                 break;
             case ArgKind::None:
                 break;
@@ -276,11 +342,11 @@ public:
         return a;
     }
 
-    void SetEvents(EventList& list, const json& v, const std::string& path) {
-        if (!v.is_array()) Fail(path, "a list of calls [{\"target\": PATH, \"call\": \"Class.Method\"}]", &v);
+    void SetEvents(EventList& list, const json& v, Where at) {
+        if (!v.is_array()) Fail(at, "a list of calls [{\"target\": PATH, \"call\": \"Class.Method\"}]", &v);
         std::vector<BoundCall> calls;
         for (size_t i = 0; i < v.size(); ++i) {
-            std::string p = path + "/" + std::to_string(i);
+            const Where p = Sub(at, i);
             const json& e = v[i];
             if (!e.is_object() || !e.contains("target") || !e.contains("call") || !e["call"].is_string())
                 Fail(p,
@@ -288,56 +354,81 @@ public:
                      &e);
             for (auto it = e.begin(); it != e.end(); ++it)
                 if (it.key() != "target" && it.key() != "call" && it.key() != "args" && it.key() != "dynamic")
-                    Fail(p + "/" + it.key(), "one of target, call, args, dynamic");
+                    Fail(Sub(p, std::string_view(it.key())), "one of target, call, args, dynamic");
             BoundCall bc;
-            GameObject* target = FindPath(e["target"], p + "/target");
+            GameObject* target = FindPath(e["target"], Named(p, "target"));
             std::string call = e["call"].get<std::string>();
             auto dot = call.find('.');
-            if (dot == std::string::npos) Fail(p + "/call", "\"Class.Method\"", &e["call"]);
+            if (dot == std::string::npos) Fail(Named(p, "call"), "\"Class.Method\"", &e["call"]);
             std::string className = call.substr(0, dot);
             const ClassInfo* cls = Registry::Get().Find(className);
-            if (!cls) Fail(p + "/call", "a registered component class", &e["call"]);
+            if (!cls) Fail(Named(p, "call"), "a registered component class", &e["call"]);
             Component* onTarget = nullptr;
             for (Component* c : target->components())
                 if (cls->isInstance(c)) {
                     onTarget = c;
                     break;
                 }
-            if (!onTarget) Fail(p + "/target", "an object with a " + className + " component", &e["target"]);
+            if (!onTarget)
+                Fail(Named(p, "target"), "an object with a " + className + " component", &e["target"]);
             bc.target = onTarget;
             if (e.contains("dynamic")) {
-                if (!e["dynamic"].is_boolean()) Fail(p + "/dynamic", "true or false", &e["dynamic"]);
+                if (!e["dynamic"].is_boolean()) Fail(Named(p, "dynamic"), "true or false", &e["dynamic"]);
                 bc.dynamic = e["dynamic"].get<bool>();
             }
             const json none = json::array();
             const json& args = e.contains("args") ? e["args"] : none;
-            if (!bc.dynamic && !args.is_array()) Fail(p + "/args", "a list of arguments", &args);
+            if (!bc.dynamic && !args.is_array()) Fail(Named(p, "args"), "a list of arguments", &args);
             // Resolved once, here, on the target's own class; a fire only calls.
             CallResult why;
             bc.op = Registry::Get().FindCall(*Registry::Get().Of(*onTarget), call.substr(dot + 1),
                                              bc.dynamic ? 1 : int(args.size()), &why);
             if (!bc.op && why.error == CallError::NoSuchOperation)
-                Fail(p + "/call", "a bound operation of " + className, &e["call"]);
+                Fail(Named(p, "call"), "a bound operation of " + className, &e["call"]);
             if (bc.dynamic && (!bc.op || bc.op->params[0] != ArgKind::Float))
-                Fail(p + "/dynamic", "an operation taking one float for a dynamic call");
-            if (!bc.op) Fail(p + "/args", why.expected + " argument(s) for " + call, &args);
-            if (!bc.dynamic)
+                Fail(Named(p, "dynamic"), "an operation taking one float for a dynamic call");
+            if (!bc.op) Fail(Named(p, "args"), why.expected + " argument(s) for " + call, &args);
+            if (!bc.dynamic) {
+                const Where argList = Named(p, "args");
                 for (size_t k = 0; k < args.size(); ++k)
-                    bc.args.push_back(ArgFrom(bc.op->params[k], args[k], p + "/args/" + std::to_string(k)));
+                    bc.args.push_back(ArgFrom(bc.op->params[k], args[k], Sub(argList, k)));
+            }
             calls.push_back(std::move(bc));
         }
         list.Bind(std::move(calls));
     }
 
+    // The second pass: values in file order, each component's checks after its values.
     void Finish() {
-        for (auto& f : pending_) f();
+        for (const Pending& p : pending_) {
+            if (p.type) {
+                SetValue(*p.type, p.addr, *p.value, p.at);
+                continue;
+            }
+            for (const ClassInfo* k = p.cls; k; k = k->Base()) {
+                if (!k->check) continue;
+                FieldProblem problem = k->check(*p.comp);
+                if (!problem.field.empty())
+                    Fail(Sub(p.at, std::string_view(problem.field)), problem.expected);
+            }
+        }
     }
 
     World& world_;
     std::string file_;
+    std::vector<PathPart> parts_;
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> built_;
-    std::vector<std::function<void()>> pending_;
+    // A field's value (type set) or a component's checks (cls set).
+    struct Pending {
+        const TypeDesc* type;
+        void* addr;
+        const json* value;
+        Where at;
+        const ClassInfo* cls;
+        Component* comp;
+    };
+    std::vector<Pending> pending_;
 };
 
 }  // namespace
@@ -347,12 +438,13 @@ std::vector<GameObject*> SceneBuilder::BuildScene(World& world, const json& doc,
     world.building++;
     try {
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
-            b.Fail("/objects", "a list of objects");
+            b.Fail(b.Named(kTop, "objects"), "a list of objects");
         for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "objects") b.Fail("/" + it.key(), "only \"objects\" at the top level");
+            if (it.key() != "objects")
+                b.Fail(b.Sub(kTop, std::string_view(it.key())), "only \"objects\" at the top level");
         const json& objs = doc["objects"];
-        for (size_t i = 0; i < objs.size(); ++i)
-            b.BuildNode(objs[i], nullptr, "/objects/" + std::to_string(i));
+        const Where list = b.Named(kTop, "objects");
+        for (size_t i = 0; i < objs.size(); ++i) b.BuildNode(objs[i], nullptr, b.Sub(list, i), 1);
         b.Finish();
     } catch (...) {
         world.building--;
@@ -367,7 +459,7 @@ GameObject* SceneBuilder::BuildAsset(World& world, const json& doc, const std::s
     Builder b(world, file);
     world.building++;
     try {
-        b.BuildNode(doc, nullptr, "");
+        b.BuildNode(doc, nullptr, kTop, 1);
         b.Finish();
     } catch (...) {
         world.building--;

@@ -16,6 +16,10 @@ class World;
 
 class SceneBuilder {
 public:
+    // Objects nest at most this deep (a root is at depth 1); deeper data is refused with its
+    // place, as the walks over a scene's tree would otherwise run out of stack.
+    static constexpr int kMaxDepth = 128;
+
     // Builds the "objects" of a scene file. The objects are not yet active in the lifecycle
     // (World::Activate does that). On any error nothing stays built and ContentError is thrown.
     static std::vector<GameObject*> BuildScene(World& world, const nlohmann::json& doc,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "engine/SceneBuilder.h"
 #include "platform/Registry.h"
 #include "platform/SceneObjects.h"
 #include "platform/Scenes.h"
@@ -257,6 +258,60 @@ TEST_F(SceneLoadingTest, OnlyTheFirstSceneIsReadAtStartTheRestWhenLoadedOrChecke
         EXPECT_TRUE(named(e)) << e.what();
     }
     EXPECT_EQ(FindObject("B", true), nullptr) << "nothing of the bad scene half-loads";
+}
+
+// Deep data is refused with its place before any walk over it could run out of stack: objects
+// nested past the builder's limit (up to the issue's 20,000-deep chain), and lists nested past
+// the reader's.
+TEST_F(SceneLoadingTest, DeepDataIsRefusedWithItsPlace) {
+    auto chain = [](int depth) {
+        std::string s = R"({"objects": [)";
+        for (int i = 0; i < depth; ++i) s += std::string(i ? R"(, "children": [)" : "") + R"({"name": "n")";
+        for (int i = 0; i < depth; ++i) s += i + 1 < depth ? "}]" : "}";
+        return s + "]}";
+    };
+    auto& rt = Start();
+    auto build = [&](const std::string& text) {
+        auto roots = engine::SceneBuilder::BuildScene(
+            rt.world(), engine::Content::ParseJson(text, "deep.json"), "deep.json");
+        rt.world().Discard(roots);
+    };
+    const int limit = engine::SceneBuilder::kMaxDepth;
+    EXPECT_NO_THROW(build(chain(limit))) << "as deep as allowed";
+    std::string deepest = "/objects/0";
+    for (int i = 1; i < limit + 1; ++i) deepest += "/children/0";
+    try {
+        build(chain(limit + 1));
+        ADD_FAILURE() << "built past the limit";
+    } catch (const engine::ContentError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "deep.json: " + deepest + ": objects nested at most " + std::to_string(limit) + " deep");
+    }
+    // Far deeper, the reader refuses it before anything is built.
+    try {
+        build(chain(20000));
+        ADD_FAILURE() << "a 20,000-deep chain was built";
+    } catch (const engine::ContentError& e) {
+        const std::string m = e.what();
+        EXPECT_EQ(m.rfind("deep.json:1: " + deepest.substr(0, 200), 0), 0u) << m.substr(0, 80);
+        EXPECT_NE(m.find("/children/0: lists and records nested at most"), std::string::npos)
+            << m.substr(0, 80);
+    }
+    EXPECT_EQ(rt.world().Objects().size(), 0u) << "nothing half-built stays";
+    const int lists = engine::Content::kMaxJsonDepth;
+    std::string nested =
+        "{\"objects\": [\n{\"name\": \"A\", \"position\": " + std::string(size_t(lists), '[');
+    try {
+        build(nested + std::string(size_t(lists), ']') + "}]}");
+        ADD_FAILURE() << "lists nested past the limit were read";
+    } catch (const engine::ContentError& e) {
+        const std::string m = e.what();
+        std::string place = "/objects/0/position";
+        for (int i = 1; i < lists - 2; ++i) place += "/0";
+        EXPECT_EQ(m.rfind("deep.json:2: " + place + ": ", 0), 0u) << m.substr(0, 80);
+        EXPECT_NE(m.find(": lists and records nested at most " + std::to_string(lists) + " deep"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(SceneLoadingTest, AFailedStartLeavesNoObjectsBehind) {

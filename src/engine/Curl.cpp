@@ -30,19 +30,25 @@ Loaded Load() {
     }
     CurlApi& a = l.api;
     std::string& e = l.error;
-    bool ok =
-        Find(lib, "curl_global_init", a.global_init, e) & Find(lib, "curl_easy_init", a.easy_init, e) &
-        Find(lib, "curl_easy_cleanup", a.easy_cleanup, e) & Find(lib, "curl_easy_setopt", a.easy_setopt, e) &
-        Find(lib, "curl_easy_getinfo", a.easy_getinfo, e) &
-        Find(lib, "curl_easy_strerror", a.easy_strerror, e) & Find(lib, "curl_multi_init", a.multi_init, e) &
-        Find(lib, "curl_multi_cleanup", a.multi_cleanup, e) &
-        Find(lib, "curl_multi_add_handle", a.multi_add_handle, e) &
-        Find(lib, "curl_multi_remove_handle", a.multi_remove_handle, e) &
-        Find(lib, "curl_multi_perform", a.multi_perform, e) & Find(lib, "curl_multi_poll", a.multi_poll, e) &
-        Find(lib, "curl_multi_wakeup", a.multi_wakeup, e) &
-        Find(lib, "curl_multi_info_read", a.multi_info_read, e) &
-        Find(lib, "curl_slist_append", a.slist_append, e) &
-        Find(lib, "curl_slist_free_all", a.slist_free_all, e);
+    // Every symbol is looked up; the error names the first one missing.
+    bool ok = true;
+    auto need = [&](const char* name, auto& fn) { ok = Find(lib, name, fn, e) && ok; };
+    need("curl_global_init", a.global_init);
+    need("curl_easy_init", a.easy_init);
+    need("curl_easy_cleanup", a.easy_cleanup);
+    need("curl_easy_setopt", a.easy_setopt);
+    need("curl_easy_getinfo", a.easy_getinfo);
+    need("curl_easy_strerror", a.easy_strerror);
+    need("curl_multi_init", a.multi_init);
+    need("curl_multi_cleanup", a.multi_cleanup);
+    need("curl_multi_add_handle", a.multi_add_handle);
+    need("curl_multi_remove_handle", a.multi_remove_handle);
+    need("curl_multi_perform", a.multi_perform);
+    need("curl_multi_poll", a.multi_poll);
+    need("curl_multi_wakeup", a.multi_wakeup);
+    need("curl_multi_info_read", a.multi_info_read);
+    need("curl_slist_append", a.slist_append);
+    need("curl_slist_free_all", a.slist_free_all);
     if (!ok) return l;
     if (a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         l.error = "libcurl could not start";

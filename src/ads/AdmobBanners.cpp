@@ -26,6 +26,7 @@ enum class ShowLog { BeforeHide, AfterHide, AfterMove };
 
 struct BannerSlot {
     A::Format format;
+    const char* name;
     bool* tierFlag[2];  // the waterfall's current tier
     bool* loaded;
     AdsLoadingStatus* state;
@@ -70,6 +71,7 @@ struct BannerSlot {
 
 const BannerSlot kSlots[3] = {
     {A::kFirstBanner,
+     "FirstSmallBanner",
      {&A::FirstBanner_Medium_Ecpm, &A::FirstBanner_Low_Ecpm},
      &A::isSmallBannerLoadedFirst,
      &Handler::smallBannerStatus,
@@ -104,6 +106,7 @@ const BannerSlot kSlots[3] = {
      {"GR >> Admob:smallBanner:Hide_M_Ecpm", "GR >> Admob:smallBanner:Hide_L_Ecpm"},
      {false, true}},
     {A::kSecondBanner,
+     "SecondSmallBanner",
      {&A::SecondBanner_Medium_Ecpm, &A::SecondBanner_Low_Ecpm},
      &A::isSmallBannerLoadedSecond,
      &Handler::small2ndBannerStatus,
@@ -138,6 +141,7 @@ const BannerSlot kSlots[3] = {
      {nullptr, nullptr},
      {false, false}},
     {A::kMediumBanner,
+     "MediumBanner",
      {&A::MediumBanner_Medium_Ecpm, &A::MediumBanner_Low_Ecpm},
      &A::isMediumBannerLoaded,
      &Handler::mediumBannerStatus,
@@ -262,6 +266,12 @@ void AdmobAdsManager::BannerFailed(int slot, int tier, MobileAds::AdError e) {
     const BannerSlot& s = kSlots[slot];
     const bool always = tier == 1 && s.lowHandlesEveryFailure;
     if (!always && !*s.tierFlag[tier]) return;
+    // A loaded view's failure is a refresh that found nothing: the network keeps showing the ad
+    // it has, so the slot stays loaded on its tier.
+    if (*s.loaded && *s.state == AdsLoadingStatus::Loaded && *s.tierFlag[tier]) {
+        Log(std::string("GR >> ") + s.name + " refresh found no ad; the shown one stays");
+        return;
+    }
     *s.state = s.failedState;
     if (s.noInventoryLog)
         Log(std::string(s.noInventoryLog) + (tier == 0 ? "M" : "L") + "_Ecpm :: " + e.ToString());

@@ -162,6 +162,12 @@ private:
     void ScheduleViewer(const std::shared_ptr<MobileAds::detail::Ad>& ad,
                         std::function<void(MobileAds::Reward)> earned);
     void ScheduleFallbackViewer(const std::shared_ptr<FallbackShowState>& show);
+    // A load as `verb` ("load", or "refresh" for a shown banner's new ad).
+    void LoadAs(const std::shared_ptr<MobileAds::detail::Ad>& ad,
+                std::function<void(std::shared_ptr<MobileAds::detail::Ad>, const MobileAds::AdError*)> ri,
+                const AdPrivacy& privacy, const char* verb);
+    // While the banner stays shown, a new ad every `bannerRefresh` seconds.
+    void ScheduleRefresh(MobileAds::detail::Ad& ad);
     void Deliver(int thread, std::function<void()> work);
 
     AdsSettings settings_;

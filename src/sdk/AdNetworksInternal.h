@@ -32,8 +32,9 @@ struct Ad {
     bool hasAd = false;   // banners: an ad has loaded into the view
     int showToken = 0;
     double closeAt = 0;
-    double loadedAt = 0;  // when its ad loaded (expiry)
-    AdPrivacy privacy;    // of its last request (a banner's refreshes repeat it)
+    double loadedAt = 0;   // when its ad loaded (expiry)
+    AdPrivacy privacy;     // of its last request (a banner's refreshes repeat it)
+    int refreshToken = 0;  // banners: the refresh chain of the current show
     bool earned = false;
     std::function<void(Reward)> earnedCallback;
     std::vector<std::function<void(const Args&)>> handlers[kEventCount];

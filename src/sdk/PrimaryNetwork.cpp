@@ -29,10 +29,16 @@ std::shared_ptr<Ad> AdNetworks::Make(int format, const std::string& unit) {
 
 void AdNetworks::Load(const std::shared_ptr<Ad>& ad,
                       std::function<void(std::shared_ptr<Ad>, const AdError*)> ri, const AdPrivacy& privacy) {
+    LoadAs(ad, std::move(ri), privacy, "load");
+}
+
+void AdNetworks::LoadAs(const std::shared_ptr<Ad>& ad,
+                        std::function<void(std::shared_ptr<Ad>, const AdError*)> ri, const AdPrivacy& privacy,
+                        const char* verb) {
     if (ad->destroyed) return;
     const std::string unit = UnitText(ad->unit);
     ad->privacy = privacy;
-    Write("load " + unit + PrivacyText(privacy));
+    Write(verb + (" " + unit) + PrivacyText(privacy));
     AdOutcome o;
     AdError err;
     if (ad->unit.empty()) {
@@ -192,15 +198,37 @@ void AdNetworks::Banner(Ad& ad, int op, int position) {
     if (ad.destroyed) return;
     const std::string unit = UnitText(ad.unit);
     if (op == 0) {
+        const bool was = ad.visible;
         ad.visible = true;
         Write("banner " + unit + " show " + std::to_string(ad.position));
+        if (!was) ScheduleRefresh(ad);
     } else if (op == 1) {
         ad.visible = false;
+        ++ad.refreshToken;
         Write("banner " + unit + " hide");
     } else {
         ad.position = position;
         Write("banner " + unit + " move " + std::to_string(position));
     }
+}
+
+void AdNetworks::ScheduleRefresh(Ad& ad) {
+    if (settings_.bannerRefresh <= 0) return;
+    auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto& a) { return a.get() == &ad; });
+    if (it == objects_.end()) return;
+    std::weak_ptr<Ad> weak = *it;
+    const int token = ++ad.refreshToken;
+    At(
+        settings_.bannerRefresh, ThreadFor(ad),
+        [this, weak, token]() -> std::function<void()> {
+            auto a = weak.lock();
+            if (!a || a->destroyed || !a->visible || a->refreshToken != token) return nullptr;
+            // A view that never had an ad waits for its own load; one on screen gets a new ad.
+            if (a->hasAd) LoadAs(a, {}, a->privacy, "refresh");
+            ScheduleRefresh(*a);
+            return nullptr;
+        },
+        true);
 }
 
 }  // namespace ws::sdk

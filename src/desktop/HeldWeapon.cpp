@@ -15,6 +15,21 @@ const glm::vec3 kAimShift(-0.17f, 0.09f, 0.0f);
 // From the hip the hold sits farther out, lower and to the right, so the arms and the gun look
 // smaller and keep clear of the crosshair and of the health figure at the lower left.
 const glm::vec3 kHipShift(0.2f, -0.1f, 0.28f);
+// Aimed, the gun's near end stands this far ahead of the eye (nearer, its stock would fill the
+// view), and its highest point (the sights) sits this far below the middle of the view, as a
+// tangent: just under the crosshair's lower tick at any window shape, with the 35 degree view
+// of aiming.
+constexpr float kAimNear = 0.34f;
+constexpr float kAimBelow = 0.045f;
+
+// Where the gun sits, in the camera's space, when aimed: centred under the crosshair, its sights
+// lined up on the middle of the view, from its own size (every gun alike).
+glm::mat4 AimedGun(const glm::mat4& cameraMatrix, const ModelAsset& gun) {
+    const glm::vec3 lo = gun.boundsMin, hi = gun.boundsMax;
+    const float front = kAimNear + (hi.z - lo.z);
+    const glm::vec3 at(-(lo.x + hi.x) / 2, -kAimBelow * front - hi.y, kAimNear - lo.z);
+    return cameraMatrix * glm::translate(glm::mat4(1), at);
+}
 }  // namespace
 
 glm::mat4 HeldWeapon::Draw(ModelRenderer& r, ModelLibrary& models, const glm::mat4& cameraMatrix,
@@ -57,6 +72,12 @@ glm::mat4 HeldWeapon::Draw(ModelRenderer& r, ModelLibrary& models, const glm::ma
         gun.Sample(*c, reload * c->length, false, 1, pose);
     if (const ModelClip* c = gun.FindClip("recoil"); c && now - shotAt_ < c->length)
         gun.Sample(*c, float(now - shotAt_), false, 1, pose);
+    // From the arms' grip to the aimed place, the last part of the way with the arms gone.
+    const float toAim = aim_ * aim_ * (3 - 2 * aim_);
+    if (toAim > 0) {
+        const glm::mat4 aimed = AimedGun(cameraMatrix, gun);
+        for (int c = 0; c < 4; ++c) grip[c] = grip[c] * (1 - toAim) + aimed[c] * toAim;
+    }
     r.Draw(gun, grip, &pose, variant);
     if (now - shotAt_ < 0.05 && flashFor_ != shotAt_) {
         flashFor_ = shotAt_;

@@ -1,7 +1,8 @@
 #pragma once
 // The player's arms and the gun in hand, drawn over the world from the camera: the gun sits in
 // the arms' grip, kicks back at each shot with a flash at its muzzle, drops its magazine on a
-// reload, comes up when taken in hand and moves to the middle while aiming.
+// reload, comes up when taken in hand and, aimed, sits centred under the crosshair with its sights
+// on the middle of the view (placed from its own size, so every gun alike).
 #include <glm/glm.hpp>
 
 #include "desktop/Effects.h"

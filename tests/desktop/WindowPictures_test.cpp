@@ -4,7 +4,9 @@
 // wrong thing or in the wrong place. No golden pictures: drivers differ in the last bits.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,40 @@ TEST(WindowPictures, TheTutorialPausesWhenTheWindowLosesTheFocus) {
     Tour tour = RunTour(kTutorial);
     EXPECT_EQ(tour.code, 0) << tour.output;
     fs::remove_all(tour.dir);
+}
+
+// Aiming down the sights, with every gun: its sights come to the middle of the view, right under
+// the crosshair, and none of the gun covers the crosshair or most of the view.
+TEST(WindowPictures, AimingBringsEveryGunsSightsUnderTheCrosshair) {
+#ifdef WS_SANITIZED
+    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
+#endif
+    const char* guns[] = {"m9", "mp5", "ak47", "m4a1", "spas12", "m249", "awm"};
+    std::string tour = "frames 1\nset-int SelectedLevel 3\nset-static GameManager.ModeNum 1\n";
+    for (int g = 0; g < 7; ++g) {
+        tour += "set-int Gun" + std::to_string(g) + " 1\nset-static GameManager.GunNum " + std::to_string(g) +
+                "\nload-scene \"GamePlay Scifi\"\nframes 1\ncall GamePlay.StartGame\ninvulnerable on\n"
+                "hold Zoom\nadvance 1\nscreenshot {dir}/" +
+                guns[g] + ".png\nrelease Zoom\n";
+    }
+    Tour t = RunTour(tour);
+    ASSERT_EQ(t.code, 0) << t.output;
+    for (const char* gun : guns) {
+        SCOPED_TRACE(gun);
+        std::ifstream in(t.dir / (std::string(gun) + ".png.json"));
+        nlohmann::json drawn = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(drawn.is_discarded());
+        Rect r;
+        for (const auto& m : drawn["models"])
+            if (m["model"] == gun) r = {m["rect"][0], m["rect"][1], m["rect"][2], m["rect"][3]};
+        ASSERT_GT(r.w, 0) << "the gun in hand is drawn";
+        EXPECT_GT(r.y, 360 + 26) << "below the crosshair's lower tick";
+        EXPECT_LT(r.y, 360 + 110) << "its sights near the middle of the view";
+        EXPECT_LT(r.x, 640);
+        EXPECT_GT(r.x + r.w, 640) << "centred under the crosshair";
+        EXPECT_LT(r.w * r.h, 0.2f * 1280 * 720) << "the view stays open";
+    }
+    fs::remove_all(t.dir);
 }
 
 // The armory's gun turns on its stand: never over a button, and behind the dialogs that come over

@@ -87,6 +87,39 @@ SPLASH = [
     ("AdsManager/LoadingPanel/Label", centre((0, 0), (600, 80)), text(40, bold=True), None),
 ]
 
+def settings_layout(root):
+    """The settings screen: the sliders on the left, the switches, the scale and the keys on the
+    right, the back button at the bottom middle; clear of the top corners' banners and of the
+    medium banner at the lower left."""
+    rules = [
+        (root, fill(modal=True), None, {"type": "Image", "sprite": "promo_background"}),
+        (root + "/Title", centre((0, -290), (600, 70)), text(52, bold=True, color="#F0B429"), None),
+        (root + "/*Row", column(-300, -274, 74, (520, 64)), None, None),
+        (root + "/*Row/Label", at((0, 0), (0, 0), (520, 26)), text(22, "UpperLeft", bold=True, color="#C9D1DC"), None),
+        (root + "/*Row/Slider", at((0, 1), (0, -4), (400, 30)), None, None),
+        (root + "/*Row/Value", at((1, 1), (0, 0), (100, 36)), text(24, "MiddleRight", bold=True), None),
+        # The switches and the scale: the right column, label left, control right.
+        (root + "/InvertYRow", centre((300, -200), (520, 56)), None, None),
+        (root + "/FullscreenRow", centre((300, -136), (520, 56)), None, None),
+        (root + "/ScaleRow", centre((300, -72), (520, 56)), None, None),
+        (root + "/InvertYRow/Label", at((0, 0.5), (0, 0), (300, 40)), text(22, "MiddleLeft", bold=True, color="#C9D1DC"), None),
+        (root + "/FullscreenRow/Label", at((0, 0.5), (0, 0), (300, 40)), text(22, "MiddleLeft", bold=True, color="#C9D1DC"), None),
+        (root + "/ScaleRow/Label", at((0, 0.5), (0, 0), (300, 40)), text(22, "MiddleLeft", bold=True, color="#C9D1DC"), None),
+        (root + "/*Row/Button", at((1, 0.5), (0, 0), (150, 50)), text(26, bold=True), None),
+        (root + "/ScaleRow/DownButton", at((1, 0.5), (-160, 0), (50, 50)), text(30, bold=True), None),
+        (root + "/ScaleRow/Value", at((1, 0.5), (-60, 0), (100, 50)), text(24, bold=True), None),
+        (root + "/ScaleRow/UpButton", at((1, 0.5), (0, 0), (50, 50)), text(30, bold=True), None),
+        (root + "/KeysTitle", centre((300, -12), (520, 36)), text(24, "MiddleLeft", bold=True, color="#7CC4FF"), None),
+        (root + "/Keys", centre((300, 70), (520, 120)), None, None),
+        (root + "/Keys/*", grid(2, -132, -40, 264, 40, (256, 36)), text(20, bold=True), None),
+        (root + "/KeysHint", centre((300, 150), (520, 30)), text(20, color="#C9D1DC"), None),
+        (root + "/ResetKeysButton", centre((420, 200), (240, 48)), text(22, bold=True), None),
+        (root + "/Extras", centre((-300, 80), (520, 44)), None, None),
+        (root + "/BackButton", centre((0, 300), (260, 64)), text(30, bold=True), None),
+    ]
+    return rules
+
+
 MAIN_MENU = [
     ("Canvas", fill(), None, None),
     ("Canvas/MainPanel", fill(), None, None),
@@ -106,6 +139,7 @@ MAIN_MENU = [
     ("Canvas/MainPanel/MoreGamesButton", at((0, 1), (416, -24), (220, 64)), None, None),
     ("Canvas/MainPanel/CrossPromoButton", at((1, 1), (-220, -24), (200, 64)), None, None),
     ("Canvas/MainPanel/ExitButton", at((1, 1), (-24, -24), (180, 64)), None, None),
+    ("Canvas/MainPanel/SettingsButton", at((1, 1), (-424, -24), (200, 64)), text(26, bold=True), None),
     # Over the whole menu, which it hides and keeps from the pointer; the close button sits above it.
     ("Canvas/CrossPromoPanel", fill(modal=True), None, None),
     ("Canvas/CrossPromoPanel/Title", centre((0, -200), (700, 70)), text(48, bold=True, color="#F0B429"), None),
@@ -197,7 +231,7 @@ MAIN_MENU = [
     ("Canvas/Loading", fill(modal=True), None, None),
     ("Canvas/Loading/LoadingCircle", centre((0, -40), (120, 120)), None, None),
     ("Canvas/Loading/Label", centre((0, 80), (600, 70)), text(40, bold=True), None),
-]
+] + settings_layout("Canvas/SettingsPanel")
 
 
 def level_map(root):
@@ -298,8 +332,9 @@ GAMEPLAY = [
     ("Canvas/ObjectiveDG/StartButton", centre((0, 220), (320, 84)), text(34, bold=True), None),
     ("Canvas/PauseDG", fill(modal=True), None, BACKDROP),
     ("Canvas/PauseDG/PauseText", centre((0, -250), (1000, 90)), text(56, bold=True, color="#F0B429"), None),
-    ("Canvas/PauseDG/*Button", column(0, -230, 84, (360, 70)), text(30, bold=True), None),
+    ("Canvas/PauseDG/*Button", column(0, -230, 76, (360, 64)), text(30, bold=True), None),
     ("Canvas/PauseDG/Sensitivity", centre((0, 230), (420, 40)), None, None),
+] + settings_layout("Canvas/SettingsPanel") + [
 ] + end_dialog("Canvas/LevelCompleteDG") + end_dialog("Canvas/GameCompleteDG") + end_dialog("Canvas/LevelFailedDG") \
     + end_dialog("Canvas/TimeOverDG") + dialog("Canvas/RateUsDG") + [
     ("Canvas/GameCompleteDG/Message", centre((0, -190), (1000, 40)), text(26), None),
@@ -308,7 +343,8 @@ GAMEPLAY = [
     ("Canvas/ScoreParent/*", column(0, -34, 34, (420, 34)), text(26, "MiddleRight", bold=True, color="#F0B429"), None),
     ("Canvas/Summary", centre((-100, 40), (460, 186)), None, {"type": "Image", "color": "#0B0D11D8"}),
     ("Canvas/Summary/*", column(0, -68, 34, (420, 34)), text(26, "MiddleRight", bold=True, color="#FFFFFF"), None),
-    ("Canvas/*/*/Label", fill(), text(24, "MiddleLeft", color="#C9D1DC"), None),
+    ("Canvas/ScoreParent/*/Label", fill(), text(24, "MiddleLeft", color="#C9D1DC"), None),
+    ("Canvas/Summary/*/Label", fill(), text(24, "MiddleLeft", color="#C9D1DC"), None),
 ]
 
 # The phone's on-screen controls in a mission's HUD: the move stick under the left thumb, the

@@ -18,6 +18,7 @@ import sys
 sys.dont_write_bytecode = True  # nothing beside the tools but the tools
 import maps  # noqa: E402  (the dressed maps, in their own file)
 import interface_layout  # noqa: E402  (where the interface sits on screen)
+import settings_panel  # noqa: E402  (the settings screen, shared with the main menu)
 import outputs  # noqa: E402
 
 LEVELS = 15
@@ -405,8 +406,6 @@ TUTORIAL_KEYS = [
     ("Fire", "left mouse button"),
     ("Aim", "right mouse button (hold)"),
     ("Reload", "R"),
-    ("Jump", "Space"),
-    ("Crouch / sprint", "C / Left Shift"),
     ("Next weapon", "Tab, or 1 to 9"),
     ("Pause", "Esc"),
 ]
@@ -430,7 +429,8 @@ def tutorial():
         text("Title", "HOW TO PLAY"),
         text("Goal", "Kill every enemy of the level before the time runs out."),
         text("KeysHeading", "KEYBOARD AND MOUSE"),
-        obj("KeysPanel", children=[text("Keys", lines(TUTORIAL_KEYS))]),
+        # The default keys; KeysHelp writes the player's own when the tutorial shows.
+        obj("KeysPanel", children=[obj("Keys", [comp("Text", text=lines(TUTORIAL_KEYS)), comp("KeysHelp")])]),
         text("TouchHeading", "TOUCH SCREEN"),
         obj("TouchPanel", children=[text("Touch", lines(TUTORIAL_TOUCH))]),
         button("GotItButton", "GOT IT", [gp("TutorialDone")]),
@@ -491,6 +491,7 @@ def canvas(mode):
                 button("ResumeButton", "RESUME", [gp("Resume")]),
                 *leave_buttons,
                 button("MoreGamesButton", "MORE GAMES", [gp("GameAd", [STORE_DEVELOPER_PAGE])]),
+                settings_panel.open_button(),
                 obj("Sensitivity", [comp("Slider", minValue=0.5, maxValue=10.0, value=2.0,
                                          onValueChanged=[call(GP, "GamePlay.SetSensitivity", dynamic=True)])]),
             ], active=False),
@@ -527,6 +528,8 @@ def canvas(mode):
                 result_row("HitCashText", "CASH FROM HITS"),
                 result_row("BalanceText", "NEW BALANCE"),
             ], active=False),
+            # Over the pause panel, which opens it.
+            settings_panel.panel(),
         ],
     )
 

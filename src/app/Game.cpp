@@ -9,6 +9,7 @@
 #include "combat/ZombieBodyPartHook.h"
 #include "combat/ZombieDamageHook.h"
 #include "combat/ZombieHealthBar.h"
+#include "game/GameSettings.h"
 #include "platform/CharacterKit.h"
 #include "platform/SquadKit.h"
 
@@ -39,7 +40,10 @@ void Game::Uninstall() {
 }
 
 std::unique_ptr<engine::Runtime> Game::Start(const engine::RuntimeConfig& config) {
-    return std::make_unique<engine::Runtime>(config);
+    auto rt = std::make_unique<engine::Runtime>(config);
+    // The player's settings from the last run: sound mix, look, screen, interface scale.
+    GameSettings::Apply();
+    return rt;
 }
 
 void Game::Frame(engine::Runtime& rt, double realDelta) { rt.Frame(realDelta); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/GameSettings.h"
 #include "platform/Colliders.h"
 #include "platform/Registry.h"
 #include "platform/SceneObjects.h"
@@ -85,6 +86,7 @@ void InputControl::Update() {
     moveY = std::clamp(moveYButton + moveInput.y, -1.0f, 1.0f);
     lookX = GetAxisRaw("Mouse X") + lookInput.x;
     lookY = GetAxisRaw("Mouse Y") + lookInput.y;
+    if (GameSettings::InvertY()) lookY = -lookY;  // the player's setting: pushing up looks down
 
     if (!AutoFire) fireHold = GetAxisRaw("Xbox R Trigger") > 0.1f || GetButton("Fire");
     zoomHold = GetAxisRaw("Xbox L Trigger") > 0.1f || GetButton("Zoom");

@@ -66,7 +66,7 @@ Mix_Chunk* AudioPlayer::Clip(std::string_view name) {
 
 int AudioPlayer::MasterVolume(const engine::Runtime& rt) {
     if (rt.audioPaused) return 0;
-    return int(std::lround(std::clamp(rt.audioVolume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    return int(std::lround(std::clamp(rt.audioVolume * rt.audioMix.master, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
 void AudioPlayer::Place(int channel, Vec3 at) const {
@@ -83,12 +83,13 @@ void AudioPlayer::Play(std::string_view clip, float volume, const Vec3* from) {
     if (!open_ || !rt_) return;
     int master = MasterVolume(*rt_);
     Mix_MasterVolume(master);
-    if (master == 0) return;  // silenced: the request is dropped, not queued for later
+    if (master == 0 || rt_->audioMix.effects <= 0) return;  // silenced: dropped, not queued for later
     Mix_Chunk* chunk = Clip(clip);
     if (!chunk) return;
     int channel = Mix_PlayChannel(-1, chunk, 0);
     if (channel < 0) return;  // every channel busy: this one is not heard
-    Mix_Volume(channel, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    Mix_Volume(channel,
+               int(std::lround(std::clamp(volume * rt_->audioMix.effects, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     if (from)
         Place(channel, *from);
     else
@@ -123,8 +124,10 @@ void AudioPlayer::Frame(engine::Runtime& rt, const Transform* listener) {
             it = loops_.emplace(s, Loop{channel, s->clip.name, true}).first;
         }
         it->second.seen = true;
-        float vol = std::clamp(s->volume, 0.0f, 1.0f);
-        if (s->spatialBlend > 0.5f) {
+        // Sources heard from where they stand (a zombie's groan) are effects; the rest music.
+        bool spatial = s->spatialBlend > 0.5f;
+        float vol = std::clamp(s->volume * (spatial ? rt.audioMix.effects : rt.audioMix.music), 0.0f, 1.0f);
+        if (spatial) {
             Place(it->second.channel, go->transform().position());
             // A far spatial source needs no channel's worth of volume.
             if ((go->transform().position() - listenerPos_).Length() > kHearing) vol = 0;

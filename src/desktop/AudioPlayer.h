@@ -3,7 +3,9 @@
 // pain, pickups) as an overlapping clip; every playing looping source (music, ambience, a zombie's
 // groan) as a channel of its own, heard from where its object stands when it is spatial; the
 // global pause and volume the game sets (the menu's sound switch, the end panels' silence) over
-// everything. Clips are content/audio/NAME.ogg or NAME.wav, loaded on first use.
+// everything, and under it the player's mix (Audio::Mix): master over all, music on the looping
+// sources heard the same everywhere, effects on the one-shots and the sources heard from a place. Clips are
+// content/audio/NAME.ogg or NAME.wav, loaded on first use.
 //
 // Only the window opens an audio device; headless runs never create this, and the transcript's
 // `cue` lines are written by the runtime either way.

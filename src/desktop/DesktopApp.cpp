@@ -78,6 +78,13 @@ bool DesktopApp::Open(std::string& error) {
 }
 
 void DesktopApp::Render() {
+    // The game's fullscreen setting, followed from the frame it changes.
+    if (rt_.fullscreen != window_.fullscreen() && !fullscreenFailed_) {
+        window_.SetFullscreen(rt_.fullscreen);
+        // A display that refuses (a virtual one) keeps its window; the setting stays as asked.
+        fullscreenFailed_ = rt_.fullscreen != window_.fullscreen();
+    }
+    if (rt_.fullscreen == window_.fullscreen()) fullscreenFailed_ = false;
     int w = 0, h = 0;
     window_.DrawableSize(w, h);
     const FrameView frame = FrameView::Of(rt_, w, h);

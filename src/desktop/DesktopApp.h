@@ -134,6 +134,7 @@ private:
     int fingersSent_ = 0;
     std::vector<std::function<void(engine::Runtime&)>> frameHooks_;
     bool worldShown_ = false;
+    bool fullscreenFailed_ = false;  // the display refused the fullscreen asked for
     bool open_ = false;
 };
 

@@ -52,8 +52,12 @@ void DesktopInput::Handle(const SDL_Event& e, bool playing) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;
-            // By the key's place, whatever the layout prints on it.
-            if (const char* b = keys_.ActionAt(e.key.keysym.scancode)) Set(b, e.type == SDL_KEYDOWN);
+            // By the key's place, whatever the layout prints on it: the player's stored bindings
+            // first (platform/KeyBindings.h), then the fixed keys, less the defaults moved away.
+            if (const char* b = boundAction ? boundAction(int(e.key.keysym.scancode)) : nullptr)
+                Set(b, e.type == SDL_KEYDOWN);
+            else if (!(defaultKey && defaultKey(int(e.key.keysym.scancode))))
+                if (const char* d = keys_.ActionAt(e.key.keysym.scancode)) Set(d, e.type == SDL_KEYDOWN);
             break;
         case SDL_MOUSEMOTION:
             if (playing) {

@@ -6,6 +6,7 @@
 // as held for one frame. Mouse movement adds up between frames and is read once.
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -34,6 +35,13 @@ public:
 
     // Look units per pixel of mouse movement (the stored sensitivity multiplies it in the kit).
     static constexpr float kMouseScale = 0.08f;
+
+    // The player's key bindings (platform/KeyBindings.h): the action a key, by its scancode,
+    // is bound to, or null; and whether a scancode is some action's default key (one that,
+    // bound to nothing now, was moved away and does nothing). Without them (tests without a
+    // store) the keys are the default ones. The arrow keys and Left Ctrl always move and crouch.
+    std::function<const char*(int scancode)> boundAction;
+    std::function<bool(int scancode)> defaultKey;
 
 private:
     struct Held {

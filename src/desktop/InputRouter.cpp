@@ -9,6 +9,7 @@
 #include "engine/Runtime.h"
 #include "kits/OnScreenControls.h"
 #include "kits/TouchControls.h"
+#include "platform/KeyBindings.h"
 
 namespace ws::desktop {
 
@@ -26,10 +27,29 @@ InputRouter::InputRouter(Parts parts, bool touch)
     p_.interface.ShowTouchControls(touch_);
     // Fingers are fingers: no mouse clicks made up from them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // The player's bindings, read from the store at each key: a change applies at once.
+    input_->boundAction = [](int scancode) -> const char* {
+        const KeyBindings::Action* a = KeyBindings::ActionOf(scancode);
+        return a ? a->button.c_str() : nullptr;
+    };
+    // Keys named as the player's layout prints them.
+    KeyBindings::SetKeyNamer([](int scancode) -> std::string {
+        SDL_Keycode printed = SDL_GetKeyFromScancode(SDL_Scancode(scancode));
+        return printed == SDLK_UNKNOWN ? "" : SDL_GetKeyName(printed);
+    });
+    input_->defaultKey = [](int scancode) {
+        for (const KeyBindings::Action& a : KeyBindings::Actions())
+            if (a.defaultKey == scancode) return true;
+        return false;
+    };
     kits::TouchControls::Current().AddSource(input_);
 }
 
-InputRouter::~InputRouter() { kits::TouchControls::Current().RemoveSource(input_.get()); }
+InputRouter::~InputRouter() {
+    KeyBindings::SetKeyNamer({});
+    KeyBindings::SetCapture({});
+    kits::TouchControls::Current().RemoveSource(input_.get());
+}
 
 void InputRouter::SetMouseLook(bool on) {
     if (on != p_.window.relativeMouse()) {
@@ -185,9 +205,14 @@ void InputRouter::Handle(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
+            // A screen asking for a key (rebinding) takes it before the game hears it.
+            if (e.key.keysym.sym != SDLK_ESCAPE && KeyBindings::Offer(int(e.key.keysym.scancode))) return;
             if (e.key.keysym.sym == SDLK_ESCAPE) p_.rt.PressKey(Input::Key::Escape);
             if (e.key.keysym.sym == SDLK_DELETE) p_.rt.PressKey(Input::Key::Delete);
-            if (e.key.keysym.sym == SDLK_F11) p_.window.ToggleFullscreen();
+            if (e.key.keysym.sym == SDLK_F11) {
+                p_.window.ToggleFullscreen();
+                p_.rt.fullscreen = p_.window.fullscreen();  // the game's setting follows the key
+            }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
             // Start and Back are the phone's back key: pause in play, back on the menus.

@@ -34,7 +34,7 @@ void InterfacePass::Draw(engine::Runtime& rt, float width, float height,
     stands_.clear();
     modal_ = crosshair_ = false;
     screen_ = {0, 0, width, height};
-    const float scale = RectTransform::CanvasScale(width, height);
+    const float scale = RectTransform::LayoutScale(width, height);
     if (camera) DrawWorldWidgets(rt, *camera, scale);
     for (GameObject* root : rt.world().Roots())
         if (!root->destroyed() && root->activeSelf() && IsCanvas(*root))

@@ -22,6 +22,8 @@ public:
     // Window pixels (mouse coordinates) to frame pixels.
     float PixelRatio() const;
     void ToggleFullscreen();
+    bool fullscreen() const;
+    void SetFullscreen(bool on);
     void SetRelativeMouse(bool on);
     bool relativeMouse() const { return relative_; }
     SDL_Window* handle() const { return window_; }

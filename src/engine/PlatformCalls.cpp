@@ -1,6 +1,7 @@
 // The free functions of platform/ (finding and creating objects, scenes, time, input, device,
 // audio, random, log, store, transcript notes, the main-loop queue), served by the current Runtime.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Runtime.h"
 #include "platform/Audio.h"
@@ -113,6 +114,8 @@ void Quit() { RT().Quit(); }
 void SetSleepTimeout(int s) { RT().sleepTimeout = s; }
 int SleepTimeout() { return RT().sleepTimeout; }
 Reachability InternetReachability() { return RT().reachability; }
+bool Fullscreen() { return RT().fullscreen; }
+void SetFullscreen(bool on) { RT().fullscreen = on; }
 }  // namespace Device
 
 namespace Audio {
@@ -123,6 +126,11 @@ bool paused() { return RT().audioPaused; }
 void SetPaused(bool p) { RT().audioPaused = p; }
 float volume() { return RT().audioVolume; }
 void SetVolume(float v) { RT().audioVolume = std::clamp(v, 0.0f, 1.0f); }
+Mix mix() { return RT().audioMix; }
+void SetMix(Mix m) {
+    auto c = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; };
+    RT().audioMix = {c(m.master), c(m.music), c(m.effects)};
+}
 }  // namespace Audio
 
 namespace Random {

@@ -288,7 +288,7 @@ void Runtime::Quit() {
 
 void Runtime::PlayOneShot(std::string_view label, std::string_view clip, float volume) {
     std::string d(label);
-    if (audioPaused || audioVolume <= 0) d += " muted";
+    if (EffectsVolume() <= 0) d += " muted";
     Write("cue", d);
     if (oneShotPlayed && !clip.empty()) oneShotPlayed(clip, volume);
 }

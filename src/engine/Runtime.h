@@ -23,6 +23,7 @@
 #include "engine/Transcript.h"
 #include "engine/WebSettings.h"
 #include "engine/World.h"
+#include "platform/Audio.h"
 #include "platform/Device.h"
 #include "platform/Input.h"
 #include "platform/PrefsStore.h"
@@ -140,11 +141,16 @@ public:
     void Quit();
     int sleepTimeout = 0;
     Device::Reachability reachability = Device::Reachability::ViaLocalArea;
+    bool fullscreen = false;  // asked for by the game's settings; the window follows
     std::vector<std::string> openedUrls;
 
     // --- audio
     bool audioPaused = false;
     float audioVolume = 1.0f;
+    Audio::Mix audioMix;  // the player's settings under the global volume
+    // The one-shots' share of the volume: 0 means a cue is not heard.
+    float EffectsVolume() const { return audioPaused ? 0 : audioVolume * audioMix.master * audioMix.effects; }
+    float MusicVolume() const { return audioPaused ? 0 : audioVolume * audioMix.master * audioMix.music; }
     // Writes the `cue` line; a front-end that plays sound listens through `oneShotPlayed`.
     void PlayOneShot(std::string_view label, std::string_view clip = {}, float volume = 1.0f);
     std::function<void(std::string_view clip, float volume)> oneShotPlayed;

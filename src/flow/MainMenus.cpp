@@ -6,6 +6,7 @@
 #include "flow/SceneLoader.h"
 #include "game/Admob_LogHelper.h"
 #include "game/CashReward.h"
+#include "game/GameSettings.h"
 #include "game/Modes.h"
 #include "game/SaveKeys.h"
 #include "game/SoundCall.h"
@@ -92,6 +93,7 @@ void MainMenus::SetSensitivity() {
 void MainMenus::EraseProgress() {
     Prefs().DeleteAll();
     Prefs().SetInt(SaveKeys::Nos, 0);
+    GameSettings::Apply();  // the settings went with everything else: back to their defaults
     // The slider shows what the game now plays with; the store stays empty until it is moved.
     if (Slider* s = sensitivityslider.get()) s->SetValueWithoutNotify(kDefaultSensitivity);
 }

@@ -13,6 +13,15 @@
 // | adsload, Nos             | int   | 0       | kept for compatibility; nothing reads them|
 // | AdsConsent               | int   | missing | 1 personalised ads accepted, 0 refused    |
 // | AnalyticsConsent         | int   | missing | 1 usage statistics on, 0 off              |
+// | MasterVolume             | float | missing | settings: all sound, 0..1 (missing: 1)    |
+// | MusicVolume              | float | missing | settings: music and ambience, 0..1        |
+// | EffectsVolume            | float | missing | settings: cues, shots, voices, 0..1       |
+// | InvertY                  | int   | 0       | settings: 1 = pushing up looks down       |
+// | Fullscreen               | int   | 0       | settings: 1 = the whole screen (desktop)  |
+// | InterfaceScale           | float | missing | settings: 0.8..1.3 (missing: 1)           |
+// | Key <action>             | int   | missing | settings: the key bound to a keyboard     |
+// |                          |       |         | action, a USB HID usage id (platform/     |
+// |                          |       |         | KeyBindings.h); missing: its default      |
 #include <string>
 
 namespace ws {
@@ -26,6 +35,12 @@ public:
     static constexpr const char* Nos = "Nos";
     static constexpr const char* AdsConsent = "AdsConsent";
     static constexpr const char* AnalyticsConsent = "AnalyticsConsent";
+    static constexpr const char* MasterVolume = "MasterVolume";
+    static constexpr const char* MusicVolume = "MusicVolume";
+    static constexpr const char* EffectsVolume = "EffectsVolume";
+    static constexpr const char* InvertY = "InvertY";
+    static constexpr const char* Fullscreen = "Fullscreen";
+    static constexpr const char* InterfaceScale = "InterfaceScale";
 
     // "UnlockedLevel_SandStorm", "UnlockedLevel_Scifi", "UnlockedLevel_Zombie"; empty for a mode
     // index outside the mode table.

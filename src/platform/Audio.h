@@ -14,6 +14,13 @@ bool paused();
 void SetPaused(bool paused);
 float volume();  // 0..1
 void SetVolume(float volume);
+// The player's mix from the settings, under the global volume: everything, the looping sources
+// (music, ambience) and the one-shots (cues, shots, voices). Each 0..1.
+struct Mix {
+    float master = 1, music = 1, effects = 1;
+};
+Mix mix();
+void SetMix(Mix m);
 }  // namespace Audio
 
 // A sound source on a scene object (music, ambience).

@@ -17,4 +17,9 @@ int SleepTimeout();
 enum class Reachability { NotReachable = 0, ViaCarrierData = 1, ViaLocalArea = 2 };
 Reachability InternetReachability();
 
+// Whether the game asks for the whole screen (the desktop window follows at once; a phone is
+// always full screen).
+bool Fullscreen();
+void SetFullscreen(bool on);
+
 }  // namespace ws::Device

@@ -1,5 +1,6 @@
 #include "platform/RectTransform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Registry.h"
@@ -16,6 +17,16 @@ Rect RectTransform::Place(const Rect& parent, float scale) const {
     return {pivotAt.x - w * pivot.x, pivotAt.y - h * pivot.y, w, h};
 }
 
+namespace {
+float interfaceScale = 1.0f;
+}
+
+float RectTransform::InterfaceScale() { return interfaceScale; }
+
+void RectTransform::SetInterfaceScale(float s) {
+    interfaceScale = std::isfinite(s) ? std::clamp(s, kMinInterfaceScale, kMaxInterfaceScale) : 1.0f;
+}
+
 float RectTransform::CanvasScale(float screenWidth, float screenHeight) {
     return std::sqrt((screenWidth / kReferenceWidth) * (screenHeight / kReferenceHeight));
 }
@@ -24,7 +35,7 @@ Rect RectTransform::ScreenRect(const GameObject& go, float screenWidth, float sc
     Rect parent = go.parent() ? ScreenRect(*go.parent(), screenWidth, screenHeight)
                               : Rect{0, 0, screenWidth, screenHeight};
     const RectTransform* rt = go.GetComponent<RectTransform>();
-    return rt ? rt->Place(parent, CanvasScale(screenWidth, screenHeight)) : parent;
+    return rt ? rt->Place(parent, LayoutScale(screenWidth, screenHeight)) : parent;
 }
 
 namespace {

@@ -42,8 +42,16 @@ public:
     // This object's rectangle inside `parent`, with reference pixels scaled by `scale`.
     Rect Place(const Rect& parent, float scale) const;
 
-    // How many window pixels one reference pixel takes.
+    // How many window pixels one reference pixel takes when the canvas fits the window.
     static float CanvasScale(float screenWidth, float screenHeight);
+    // The player's interface scale (the settings), kMinInterfaceScale..kMaxInterfaceScale.
+    static constexpr float kMinInterfaceScale = 0.8f, kMaxInterfaceScale = 1.3f;
+    static float InterfaceScale();
+    static void SetInterfaceScale(float s);  // clamped; anything not a number reads 1
+    // What the interface is laid out at: the canvas's fit times the player's scale.
+    static float LayoutScale(float screenWidth, float screenHeight) {
+        return CanvasScale(screenWidth, screenHeight) * InterfaceScale();
+    }
     // The on-screen rectangle of any object, from the layouts of it and its parents.
     static Rect ScreenRect(const GameObject& go, float screenWidth, float screenHeight);
 };

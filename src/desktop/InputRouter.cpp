@@ -29,16 +29,16 @@ InputRouter::InputRouter(Parts parts, bool touch)
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     // The player's bindings, read from the store at each key: a change applies at once.
     input_->boundAction = [](int scancode) -> const char* {
-        const KeyBindings::Action* a = KeyBindings::ActionOf(scancode);
+        const ws::KeyBindings::Action* a = ws::KeyBindings::ActionOf(scancode);
         return a ? a->button.c_str() : nullptr;
     };
     // Keys named as the player's layout prints them.
-    KeyBindings::SetKeyNamer([](int scancode) -> std::string {
+    ws::KeyBindings::SetKeyNamer([](int scancode) -> std::string {
         SDL_Keycode printed = SDL_GetKeyFromScancode(SDL_Scancode(scancode));
         return printed == SDLK_UNKNOWN ? "" : SDL_GetKeyName(printed);
     });
     input_->defaultKey = [](int scancode) {
-        for (const KeyBindings::Action& a : KeyBindings::Actions())
+        for (const ws::KeyBindings::Action& a : ws::KeyBindings::Actions())
             if (a.defaultKey == scancode) return true;
         return false;
     };
@@ -46,8 +46,8 @@ InputRouter::InputRouter(Parts parts, bool touch)
 }
 
 InputRouter::~InputRouter() {
-    KeyBindings::SetKeyNamer({});
-    KeyBindings::SetCapture({});
+    ws::KeyBindings::SetKeyNamer({});
+    ws::KeyBindings::SetCapture({});
     kits::TouchControls::Current().RemoveSource(input_.get());
 }
 
@@ -206,7 +206,7 @@ void InputRouter::Handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
             // A screen asking for a key (rebinding) takes it before the game hears it.
-            if (e.key.keysym.sym != SDLK_ESCAPE && KeyBindings::Offer(int(e.key.keysym.scancode))) return;
+            if (e.key.keysym.sym != SDLK_ESCAPE && ws::KeyBindings::Offer(int(e.key.keysym.scancode))) return;
             if (e.key.keysym.sym == SDLK_ESCAPE) p_.rt.PressKey(Input::Key::Escape);
             if (e.key.keysym.sym == SDLK_DELETE) p_.rt.PressKey(Input::Key::Delete);
             if (e.key.keysym.sym == SDLK_F11) {

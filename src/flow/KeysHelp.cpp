@@ -14,9 +14,9 @@ std::string Key(const char* action) { return KeyBindings::KeyName(KeyBindings::K
 
 std::string KeysHelp::Lines() {
     std::string move = Key("Forward") + " " + Key("Left") + " " + Key("Back") + " " + Key("Right");
-    return "Move:  " + move + " or the arrow keys\n" + "Look:  move the mouse\n" + "Fire:  left mouse button\n" +
-           "Aim:  right mouse button (hold)\n" + "Reload:  " + Key("Reload") + "\n" +
-           "Next weapon:  " + Key("Select Next Weapon") + ", or 1 to 9\n" + "Pause:  Esc";
+    return "Move:  " + move + " or the arrow keys\n" + "Look:  move the mouse\n" +
+           "Fire:  left mouse button\n" + "Aim:  right mouse button (hold)\n" + "Reload:  " + Key("Reload") +
+           "\n" + "Next weapon:  " + Key("Select Next Weapon") + ", or 1 to 9\n" + "Pause:  Esc";
 }
 
 void KeysHelp::OnEnable() {

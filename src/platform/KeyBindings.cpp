@@ -14,12 +14,9 @@ constexpr int kA = 4, k1 = 30, k0 = 39;
 const std::vector<Action>& Actions() {
     static const std::vector<Action> table = {
         // What the character kit acts on; the weapon number keys stay on 1 to 0.
-        {"Forward", "Move forward", kA + ('W' - 'A')},
-        {"Back", "Move back", kA + ('S' - 'A')},
-        {"Left", "Move left", kA + ('A' - 'A')},
-        {"Right", "Move right", kA + ('D' - 'A')},
-        {"Reload", "Reload", kA + ('R' - 'A')},
-        {"Select Next Weapon", "Next weapon", 43},
+        {"Forward", "Move forward", kA + ('W' - 'A')}, {"Back", "Move back", kA + ('S' - 'A')},
+        {"Left", "Move left", kA + ('A' - 'A')},       {"Right", "Move right", kA + ('D' - 'A')},
+        {"Reload", "Reload", kA + ('R' - 'A')},        {"Select Next Weapon", "Next weapon", 43},
     };
     return table;
 }

@@ -102,5 +102,29 @@ killtest: build
 package: build
 	@cd build && cpack -G DEB -B package
 
+# The game as a web page in build-web/ (docs/web-build.md): the libraries are built once for
+# WebAssembly from Debian's sources into ~/.cache/wavestrike-web, then only the game is compiled.
+export NODE_PATH ?= /usr/share/nodejs
+web: deps
+	@prefix=$$(scripts/web/build-deps.sh $(JOBS) | tail -n 1) && \
+	  emcmake cmake -S . -B build-web/.build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWS_BENCH=OFF \
+	    -DWS_WEB_PREFIX=$$prefix -DWS_WEB_OUT=$(CURDIR)/build-web >/dev/null && \
+	  cmake --build build-web/.build -j $(JOBS)
+
+# Serves build-web/ on localhost:8080 with the headers the page needs (PORT=, HOST=, HTTPS=1).
+PORT ?= 8080
+HOST ?= 127.0.0.1
+serve-web: web
+	python3 scripts/web/serve.py build-web --host $(HOST) --port $(PORT) $(if $(HTTPS),--https)
+
+# The page in headless Chromium at a phone's size, played by touch (tests/web/).
+test-web: web
+	python3 tests/web/browser_test.py build-web
+
+# The page's frame times on SwiftShader (the window's --bench-frames measure), its start time and
+# its first-visit download.
+bench-web: web
+	python3 tests/web/browser_test.py build-web --bench
+
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz build-web

@@ -1,6 +1,8 @@
 #include "app/Window.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <filesystem>
 #include <iostream>
@@ -8,6 +10,15 @@
 #include <vector>
 
 #include "app/ScenarioDriver.h"
+
+#ifdef __EMSCRIPTEN__
+// A web page loads no modules: the window is linked into the game (src/app/window/).
+extern "C" int wavestrike_window_main(ws::engine::Runtime& rt, const ws::app::Options& opts);
+
+namespace ws::app {
+int RunWindow(engine::Runtime& rt, const Options& opts) { return wavestrike_window_main(rt, opts); }
+}  // namespace ws::app
+#else
 
 namespace ws::app {
 namespace {
@@ -64,3 +75,4 @@ int RunWindow(engine::Runtime& rt, const Options& opts) {
 }
 
 }  // namespace ws::app
+#endif

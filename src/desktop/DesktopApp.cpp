@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "desktop/WebPage.h"
+#endif
 
 #include "desktop/FontFinder.h"
 #include "desktop/FrameRecord.h"
@@ -74,6 +81,9 @@ bool DesktopApp::Open(std::string& error) {
         opt_.touch);
     g_current = this;
     open_ = true;
+#ifdef __EMSCRIPTEN__
+    web::ReportStorage();
+#endif
     return true;
 }
 
@@ -160,43 +170,112 @@ void DesktopApp::PumpEvents() {
     while (SDL_PollEvent(&e)) input_->Handle(e);
 }
 
-void DesktopApp::Run() {
+bool DesktopApp::PlayFrame() {
+    if (input_->quit() || rt_.quitRequested()) return false;
+    PumpEvents();
+    if (input_->quit()) return false;
+    auto now = std::chrono::steady_clock::now();
+    double real = std::chrono::duration<double>(now - lastFrame_).count();
+    double dt = std::clamp(real, 0.0, opt_.maxDelta);
+    lastFrame_ = now;
+    overlay_.Record(real * 1000, renderer_.stats());
+    Step(dt);
+    Render();
+    UpdateMouseMode();
+    window_.Swap();
+    return true;
+}
+
+double DesktopApp::BenchFrame() {
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    while (!input_->quit() && !rt_.quitRequested()) {
-        PumpEvents();
-        if (input_->quit()) break;
-        auto now = Clock::now();
-        double real = std::chrono::duration<double>(now - last).count();
-        double dt = std::clamp(real, 0.0, opt_.maxDelta);
-        last = now;
-        overlay_.Record(real * 1000, renderer_.stats());
-        Step(dt);
-        Render();
-        UpdateMouseMode();
-        window_.Swap();
+    auto start = Clock::now();
+    PumpEvents();
+    Step(-1);
+    Render();
+    renderer_.Finish();
+    window_.Swap();
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    overlay_.Record(ms, renderer_.stats());
+    return ms;
+}
+
+#ifndef __EMSCRIPTEN__
+
+void DesktopApp::Run(const std::function<void()>& then) {
+    lastFrame_ = std::chrono::steady_clock::now();
+    while (PlayFrame()) {
     }
+    if (then) then();
 }
 
 void DesktopApp::Bench(int frames, std::string& out) {
-    using Clock = std::chrono::steady_clock;
     FrameTimes times;
     times.Reserve(size_t(std::max(frames, 0)));
     for (int i = 0; i < frames && !rt_.quitRequested(); ++i) {
-        auto start = Clock::now();
-        PumpEvents();
-        Step(-1);
-        Render();
-        renderer_.Finish();
-        window_.Swap();
-        double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        overlay_.Record(ms, renderer_.stats());
+        double ms = BenchFrame();
         times.Add(ms, renderer_.stats().drawCalls);
     }
     int w = 0, h = 0;
     window_.DrawableSize(w, h);
     out = times.Line(w, h);
 }
+
+#else
+
+// In a page the browser owns the loop: each frame is one call from its animation frame, and
+// nothing after emscripten_set_main_loop runs (main's objects stay alive, unwound to the browser).
+void DesktopApp::Run(const std::function<void()>& then) {
+    then_ = then;
+    lastFrame_ = std::chrono::steady_clock::now();
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto* app = static_cast<DesktopApp*>(self);
+            web::FitCanvas(app->window_);
+            if (app->PlayFrame()) {
+                if (!app->started_) {
+                    app->started_ = true;
+                    web::Started();
+                }
+                return;
+            }
+            emscripten_cancel_main_loop();
+            // The game is over: what it keeps is written, then the page says it has closed.
+            app->rt_.FocusChanged(false);
+            if (app->then_) app->then_();
+            web::Closed();
+        },
+        this, 0, 1);
+}
+
+void DesktopApp::Bench(int frames, std::string&) {
+    benchLeft_ = frames;
+    bench_ = FrameTimes();
+    bench_.Reserve(size_t(std::max(frames, 0)));
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto* app = static_cast<DesktopApp*>(self);
+            web::FitCanvas(app->window_);
+            if (app->benchLeft_ > 0 && !app->rt_.quitRequested()) {
+                double ms = app->BenchFrame();
+                app->bench_.Add(ms, app->renderer_.stats().drawCalls);
+                --app->benchLeft_;
+                if (!app->started_) {
+                    app->started_ = true;
+                    web::Started();
+                }
+                return;
+            }
+            emscripten_cancel_main_loop();
+            int w = 0, h = 0;
+            app->window_.DrawableSize(w, h);
+            // The page reads the line from the console.
+            std::cout << app->bench_.Line(w, h) << std::flush;
+            web::Closed();
+        },
+        this, 0, 1);
+}
+
+#endif
 
 void DesktopApp::SendClick(Vec2 at) {
     Render();

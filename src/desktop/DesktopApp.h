@@ -4,6 +4,7 @@
 //
 //   events -> (runtime frame: input, main-loop queue, Start, Update, physics, routines,
 //   destruction, scene swap) -> world -> interface -> developer overlay -> swap
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "desktop/DesktopInput.h"
 #include "desktop/DevOverlay.h"
 #include "desktop/FontAtlas.h"
+#include "desktop/FrameRecord.h"
 #include "desktop/GlRenderer.h"
 #include "desktop/InputRouter.h"
 #include "desktop/InterfacePass.h"
@@ -60,10 +62,11 @@ public:
     // The window of this run, or null (headless).
     static DesktopApp* Current();
 
-    // Plays until the window closes or the game quits.
-    void Run();
+    // Plays until the window closes or the game quits, then runs `then`. In a web page the
+    // browser runs the frames: Run returns to it at once and never comes back here.
+    void Run(const std::function<void()>& then = {});
     // Plays `frames` frames as fast as they go and writes frame-time percentiles and draw calls
-    // to `out`.
+    // to `out` (in a web page: to the console, as Run never comes back).
     void Bench(int frames, std::string& out);
 
     // Draws the runtime's current state (without showing it).
@@ -115,6 +118,10 @@ private:
     bool Playing() const;
     void UpdateMouseMode();
     void Step(double realDelta);
+    // One frame at the real clock (false: the window closed or the game quit), and one frame of
+    // the benchmark (its milliseconds).
+    bool PlayFrame();
+    double BenchFrame();
 
     engine::Runtime& rt_;
     DesktopOptions opt_;
@@ -132,6 +139,13 @@ private:
     DevOverlay overlay_;
     std::unique_ptr<InputRouter> input_;
     int fingersSent_ = 0;
+    std::chrono::steady_clock::time_point lastFrame_;
+#ifdef __EMSCRIPTEN__
+    std::function<void()> then_;
+    FrameTimes bench_;
+    int benchLeft_ = 0;
+    bool started_ = false;  // the page was told of the first frame
+#endif
     std::vector<std::function<void(engine::Runtime&)>> frameHooks_;
     bool worldShown_ = false;
     bool fullscreenFailed_ = false;  // the display refused the fullscreen asked for

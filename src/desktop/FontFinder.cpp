@@ -1,11 +1,17 @@
 #include "desktop/FontFinder.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 namespace ws::desktop {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// A page has only the fonts of its content package.
+std::string AskFontconfig(const char*) { return ""; }
+#else
 std::string AskFontconfig(const char* pattern) {
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return "";
@@ -25,6 +31,7 @@ std::string AskFontconfig(const char* pattern) {
     FcConfigDestroy(config);
     return file;
 }
+#endif
 
 }  // namespace
 

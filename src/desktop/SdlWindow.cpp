@@ -2,6 +2,10 @@
 
 #include "desktop/Gl.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 namespace ws::desktop {
 
 SdlWindow::~SdlWindow() {
@@ -29,15 +33,24 @@ bool SdlWindow::Open(const char* title, int width, int height, bool vsync, std::
 #endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas itself, at a capped pixel ratio (desktop/WebPage.h).
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+#else
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) {
         error = std::string("no window (") + SDL_GetError() + ")";
         return false;
     }
     gl_ = SDL_GL_CreateContext(window_);
     if (!gl_) {
+#ifdef __EMSCRIPTEN__
+        error = std::string("no WebGL 2 context (") + SDL_GetError() + ")";
+#else
         error = std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")";
+#endif
         return false;
     }
 #ifndef __EMSCRIPTEN__
@@ -51,6 +64,15 @@ bool SdlWindow::Open(const char* title, int width, int height, bool vsync, std::
     if (vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!vsync) SDL_GL_SetSwapInterval(0);
     return true;
+}
+
+void SdlWindow::DrawableSize(int& w, int& h) const {
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas's pixels itself (desktop/WebPage.h); SDL knows only its CSS size.
+    emscripten_get_canvas_element_size("#canvas", &w, &h);
+#else
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+#endif
 }
 
 float SdlWindow::PixelRatio() const {

@@ -18,7 +18,7 @@ public:
     bool Open(const char* title, int width, int height, bool vsync, std::string& error);
     void Swap() { SDL_GL_SwapWindow(window_); }
     // The frame's size in pixels (larger than the window's size on high-DPI screens).
-    void DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+    void DrawableSize(int& w, int& h) const;
     // Window pixels (mouse coordinates) to frame pixels.
     float PixelRatio() const;
     void ToggleFullscreen();

@@ -1,3 +1,5 @@
+// libcurl is the desktop's transport only: a web page fetches through the browser.
+#ifndef __EMSCRIPTEN__
 #include "engine/Curl.h"
 
 #include <dlfcn.h>
@@ -67,3 +69,4 @@ const CurlApi* Curl(std::string* error) {
 }
 
 }  // namespace ws::engine
+#endif

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#ifndef __EMSCRIPTEN__
 #include "engine/Curl.h"
+#endif
 #include "engine/WebPictureDecoder.h"
 
 namespace ws::engine {
@@ -22,11 +24,10 @@ bool HasWebScheme(std::string_view url) {
 
 }  // namespace
 
+// ---- libcurl's transport (a page's is engine/WebClientFetch.cpp) ------------------------------
+#ifndef __EMSCRIPTEN__
 struct WebClient::Job {
-    uint64_t id = 0;
-    Kind kind = Kind::Text;
-    std::string url;
-    size_t maxBytes = 0;
+    Request request;
     // worker only
     CURL* easy = nullptr;
     std::string body;
@@ -53,6 +54,7 @@ WebClient::~WebClient() {
     }
     if (multi_) Curl()->multi_cleanup(static_cast<CURLM*>(multi_));
 }
+#endif
 
 void WebClient::GetText(std::string url, std::function<void(Web::TextAnswer)> done) {
     Pending p;
@@ -78,11 +80,17 @@ uint64_t WebClient::Submit(Kind kind, std::string url, Pending p) {
                  "only http and https addresses are fetched");
         return id;
     }
+    Start(
+        {id, kind, std::move(url), kind == Kind::Text ? settings_.maxTextBytes : settings_.maxPictureBytes});
+    return id;
+}
+
+#ifndef __EMSCRIPTEN__
+void WebClient::Start(Request r) {
+    const uint64_t id = r.id;
+    const Kind kind = r.kind;
     auto job = std::make_unique<Job>();
-    job->id = id;
-    job->kind = kind;
-    job->url = std::move(url);
-    job->maxBytes = kind == Kind::Text ? settings_.maxTextBytes : settings_.maxPictureBytes;
+    job->request = std::move(r);
     if (!worker_.joinable()) {
         // The first request loads libcurl, here on the main loop before the worker exists.
         std::string why;
@@ -90,9 +98,9 @@ uint64_t WebClient::Submit(Kind kind, std::string url, Pending p) {
         multi_ = curl ? curl->multi_init() : nullptr;
         if (!multi_) {
             FailSoon(
-                id, kind, Web::Outcome::Failed, std::move(job->url),
+                id, kind, Web::Outcome::Failed, std::move(job->request.url),
                 why.empty() ? "the web client could not start" : "the web client could not start: " + why);
-            return id;
+            return;
         }
         worker_ = std::thread([this] { Run(); });
     }
@@ -101,8 +109,8 @@ uint64_t WebClient::Submit(Kind kind, std::string url, Pending p) {
         incoming_.push_back(std::move(job));
     }
     Curl()->multi_wakeup(static_cast<CURLM*>(multi_));
-    return id;
 }
+#endif
 
 void WebClient::FailSoon(uint64_t id, Kind kind, Web::Outcome outcome, std::string url, std::string error) {
     if (kind == Kind::Text) {
@@ -162,6 +170,7 @@ void WebClient::DeliverPicture(uint64_t id, Web::PictureAnswer a) {
     if (done) done(std::move(a));
 }
 
+#ifndef __EMSCRIPTEN__
 // ---- the worker -------------------------------------------------------------------------------
 
 void WebClient::Run() {
@@ -170,7 +179,7 @@ void WebClient::Run() {
     auto write = +[](char* data, size_t size, size_t count, void* user) -> size_t {
         auto* job = static_cast<Job*>(user);
         size_t n = size * count;
-        if (job->body.size() + n > job->maxBytes) {
+        if (job->body.size() + n > job->request.maxBytes) {
             job->tooLarge = true;
             return 0;  // stops the transfer
         }
@@ -191,7 +200,7 @@ void WebClient::Run() {
                 continue;
             }
             job->easy = e;
-            Curl()->easy_setopt(e, CURLOPT_URL, job->url.c_str());
+            Curl()->easy_setopt(e, CURLOPT_URL, job->request.url.c_str());
             Curl()->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
             Curl()->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
             Curl()->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
@@ -199,7 +208,7 @@ void WebClient::Run() {
             Curl()->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
             Curl()->easy_setopt(e, CURLOPT_TIMEOUT_MS, settings_.timeoutMs);
             Curl()->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
-            Curl()->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job->maxBytes));
+            Curl()->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job->request.maxBytes));
             Curl()->easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
             Curl()->easy_setopt(e, CURLOPT_USERAGENT, userAgent_.c_str());
             Curl()->easy_setopt(e, CURLOPT_WRITEFUNCTION, write);
@@ -237,7 +246,7 @@ void WebClient::Run() {
 
 void WebClient::Finish(Job& job, int curlCode) {
     Web::Answer a;
-    a.url = job.url;
+    a.url = job.request.url;
     auto code = static_cast<CURLcode>(curlCode);
     if (code == CURLE_OK) {
         long status = 0;
@@ -273,7 +282,7 @@ void WebClient::Finish(Job& job, int curlCode) {
                 break;
         }
         if (a.outcome == Web::Outcome::TooLarge)
-            detail = "the answer is larger than " + std::to_string(job.maxBytes) + " bytes";
+            detail = "the answer is larger than " + std::to_string(job.request.maxBytes) + " bytes";
         a.error = detail;
         if (job.easy) {
             long status = 0;
@@ -282,11 +291,18 @@ void WebClient::Finish(Job& job, int curlCode) {
         }
         job.body.clear();
     }
-    uint64_t id = job.id;
-    if (job.kind == Kind::Text) {
+    Answer(job.request, std::move(a), std::move(job.body));
+    job.body.clear();
+}
+#endif
+
+void WebClient::Answer(const Request& r, Web::Answer a, std::string body) {
+    const uint64_t id = r.id;
+    if (a.outcome != Web::Outcome::Ok && a.outcome != Web::Outcome::HttpError) body.clear();
+    if (r.kind == Kind::Text) {
         Web::TextAnswer t;
         static_cast<Web::Answer&>(t) = std::move(a);
-        t.text = std::move(job.body);
+        t.text = std::move(body);
         Hand([this, id, t = std::move(t)]() mutable { DeliverText(id, std::move(t)); });
         return;
     }
@@ -294,13 +310,11 @@ void WebClient::Finish(Job& job, int curlCode) {
     static_cast<Web::Answer&>(p) = std::move(a);
     if (!p.networkError()) {
         std::string why;
-        if (!WebPictureDecoder::Decode(job.body, settings_.maxPictureSide, pictures_, p.url, p.picture,
-                                       why)) {
+        if (!WebPictureDecoder::Decode(body, settings_.maxPictureSide, pictures_, p.url, p.picture, why)) {
             p.outcome = Web::Outcome::NotAPicture;
             p.error = p.status >= 400 ? "status " + std::to_string(p.status) + ", and " + why : why;
         }
     }
-    job.body.clear();
     Hand([this, id, p = std::move(p)]() mutable { DeliverPicture(id, std::move(p)); });
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The web requests behind platform/Web.h: one worker thread runs every transfer with libcurl's
-// multi interface, so a slow answer never holds up the others. Only plain data crosses threads:
-// the main loop hands the worker (id, address, limits); the worker hands each finished answer
-// back through the runtime's main-loop queue, where the caller's callback runs. The callbacks
-// themselves never leave the main loop.
+// multi interface, so a slow answer never holds up the others (in a web page the browser's fetch
+// runs them instead, with the same limits and refusals: engine/WebClientFetch.cpp). Only plain data crosses
+// threads: the main loop hands the worker (id, address, limits); the worker hands each finished answer back
+// through the runtime's main-loop queue, where the caller's callback runs. The callbacks themselves never
+// leave the main loop.
 //
 // The thread starts with the first request and is stopped and joined when the client is
 // destroyed (with its runtime); transfers still running then are dropped unanswered.
@@ -21,6 +22,10 @@
 #include "engine/PictureBudget.h"
 #include "engine/WebSettings.h"
 #include "platform/Web.h"
+
+#ifdef __EMSCRIPTEN__
+struct emscripten_fetch_t;
+#endif
 
 namespace ws::engine {
 
@@ -57,7 +62,15 @@ private:
         std::function<void(Web::PictureAnswer)> picture;
     };
 
+    // What a transport is handed: checked, and with its size limit.
+    struct Request {
+        uint64_t id = 0;
+        Kind kind = Kind::Text;
+        std::string url;
+        size_t maxBytes = 0;
+    };
     uint64_t Submit(Kind kind, std::string url, Pending p);
+    void Start(Request request);  // the transport's part of Submit
     // Finishes a request without a transfer (offline, bad address): delivered next frame.
     void FailSoon(uint64_t id, Kind kind, Web::Outcome outcome, std::string url, std::string error);
     // Main loop: runs and forgets the callback of request `id`.
@@ -66,6 +79,11 @@ private:
     void Hand(std::function<void()> work);  // worker or main -> main loop, counted for WaitForDelivery
     void Run();                             // the worker
     void Finish(Job& job, int curlCode);    // worker
+    // Hands a finished transfer's answer (status 0: none came) back to the main loop.
+    void Answer(const Request& r, Web::Answer a, std::string body);
+#ifdef __EMSCRIPTEN__
+    static void Done(emscripten_fetch_t* fetch, bool ok);  // the page's fetch ended
+#endif
 
     WebSettings settings_;
     PictureBudget pictures_;  // taken by the worker, given back wherever a picture dies

@@ -43,8 +43,9 @@ extern "C" int wavestrike_window_main(ws::engine::Runtime& rt, const ws::app::Op
         return 2;
     }
     if (bot) {
-        window.Run();
-        return bot->Finish();
+        int finished = 0;
+        window.Run([&] { finished = bot->Finish(); });
+        return finished;
     }
     int code = 0;
     if (!opts.scenario.empty()) code = app::ScenarioDriver(rt, opts.scenario).Run();

@@ -1,0 +1,183 @@
+// The page around the game: what the browser offers that a window does not -- the save folder in
+// the browser's storage, the phone's orientation, the first tap (fullscreen, sound), a hidden
+// tab, the back gesture -- handed to the game through its web functions (src/desktop/WebPage.cpp).
+"use strict";
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const touchDevice = navigator.maxTouchPoints > 0 || "ontouchstart" in window;
+  let running = false;   // main has started
+  let upright = false;   // the phone is held in portrait
+  let closed = false;
+
+  function show(id, on) { $(id).classList.toggle("shown", on); }
+  function fail(reason) {
+    $("reason").textContent = reason;
+    show("loading", false);
+    show("failed", true);
+  }
+  function notice(text) {
+    const n = $("notice");
+    n.textContent = text;
+    n.style.display = "block";
+  }
+
+  // The game's options a link may carry (tests and the benchmark use them). Only these, each
+  // checked: a link never names a file outside the game's own package.
+  function gameArguments() {
+    const q = new URLSearchParams(location.search);
+    const args = ["--content", "/content", "--data-dir", "/save"];
+    for (const flag of ["autoplay", "touch"]) if (q.has(flag)) args.push("--" + flag);
+    for (const name of ["missions", "levels", "bench-frames", "seed"]) {
+      const v = q.get(name);
+      if (v !== null && /^[0-9]{1,9}$/.test(v)) args.push("--" + name, v);
+    }
+    const skill = q.get("skill");
+    if (skill && /^[a-z]{1,16}$/.test(skill)) args.push("--skill", skill);
+    const scenario = q.get("scenario");
+    if (scenario && /^[a-z0-9_]{1,40}\.scn$/.test(scenario)) args.push("--scenario", "/bench/" + scenario);
+    if (q.has("transcript")) args.push("--transcript", "-");
+    return args;
+  }
+
+  if (!window.crossOriginIsolated) {
+    // Threads need the isolation headers. The service worker adds them: once it controls the
+    // page, one reload is enough.
+    if ("serviceWorker" in navigator && window.isSecureContext && !sessionStorage.getItem("ws-reloaded")) {
+      navigator.serviceWorker.register("sw.js").then(() => navigator.serviceWorker.ready).then(() => {
+        sessionStorage.setItem("ws-reloaded", "1");
+        location.reload();
+      }).catch((e) => fail("The page could not set itself up (" + e + ")."));
+      return;
+    }
+    fail(window.isSecureContext ? "This browser does not give the page the isolation it needs for its threads."
+                                : "Open the game over https (or on localhost): browsers run its threads only there.");
+    return;
+  }
+  if (!document.createElement("canvas").getContext("webgl2")) {
+    fail("This browser has no WebGL 2.");
+    return;
+  }
+  if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
+
+  // ---- the save folder: IndexedDB behind the game's files, written back at least every second
+  let syncing = false, storageBroken = false;
+  function storageProblem(why) {
+    if (storageBroken) return;
+    storageBroken = true;
+    const line = "Progress will not be kept: the browser refused its storage (" + why + ").";
+    notice(line);
+    Module.storageProblem = line;
+    if (running) Module.ccall("ws_web_storage_problem", null, ["string"], [line]);
+  }
+  function syncSave() {
+    if (syncing || storageBroken || !running) return;
+    syncing = true;
+    FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) storageProblem(String(err.message || err));
+    });
+  }
+  function mountSave() {
+    FS.mkdir("/save");
+    try {
+      FS.mount(IDBFS, {}, "/save");
+    } catch (e) {
+      storageProblem(String(e.message || e));
+      return;
+    }
+    addRunDependency("save");
+    FS.syncfs(true, (err) => {
+      if (err) storageProblem(String(err.message || err));
+      removeRunDependency("save");
+    });
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+  }
+
+  // ---- the page's events
+  function hidden() {
+    if (!running) return;
+    Module._ws_web_visible(0);  // focus loss: the mission pauses, sound stops, the stores flush
+    syncSave();
+  }
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") hidden();
+    else if (running) Module._ws_web_visible(1);
+  });
+  window.addEventListener("pagehide", hidden);
+
+  function checkOrientation() {
+    const now = touchDevice && window.innerHeight > window.innerWidth;
+    show("rotate", now && !closed);
+    if (now === upright) return;
+    upright = now;
+    if (running) Module._ws_web_upright(upright ? 1 : 0);
+  }
+  window.addEventListener("resize", checkOrientation);
+  window.addEventListener("orientationchange", checkOrientation);
+
+  // The first tap: fullscreen (on phones, where the browser allows it) and sound, which browsers
+  // keep silent until the player touches the page.
+  function unlockAudio() {
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && ctx.state === "suspended") ctx.resume();
+  }
+  let firstTap = true;
+  function tapped() {
+    unlockAudio();
+    if (!firstTap) return;
+    firstTap = false;
+    const root = document.documentElement;
+    if (touchDevice && root.requestFullscreen && !document.fullscreenElement) {
+      root.requestFullscreen({navigationUI: "hide"})
+        .then(() => screen.orientation && screen.orientation.lock ? screen.orientation.lock("landscape") : null)
+        .catch(() => {});
+    }
+  }
+  document.addEventListener("pointerdown", tapped, true);
+  document.addEventListener("touchstart", tapped, {capture: true, passive: true});
+  document.addEventListener("keydown", unlockAudio, true);
+
+  // No page gestures under the fingers.
+  for (const type of ["touchmove", "gesturestart", "dblclick", "contextmenu"])
+    document.addEventListener(type, (e) => e.preventDefault(), {passive: false});
+
+  // The back gesture is the phone's back key: one history entry of our own takes it each time.
+  history.pushState({wavestrike: true}, "");
+  window.addEventListener("popstate", () => {
+    history.pushState({wavestrike: true}, "");
+    if (running && !closed) Module._ws_web_back();
+  });
+
+  $("again").addEventListener("click", () => location.reload());
+
+  window.Module = {
+    canvas: $("canvas"),
+    arguments: gameArguments(),
+    preRun: [mountSave],
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    setStatus: (text) => {
+      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
+      if (m) $("bar").firstElementChild.style.width = (100 * m[1] / m[2]).toFixed(1) + "%";
+    },
+    // The game's first frame is on its way.
+    onGameStarted: () => {
+      running = true;
+      show("loading", false);
+      upright = false;
+      checkOrientation();
+      setInterval(syncSave, 1000);
+    },
+    onGameClosed: () => {
+      closed = true;
+      show("rotate", false);
+      show("closed", true);
+      syncSave();
+    },
+    onAbort: (what) => fail("The game stopped: " + what),
+  };
+  const script = document.createElement("script");
+  script.src = "wavestrike.js";
+  script.onerror = () => fail("The game's files could not be loaded.");
+  document.body.appendChild(script);
+})();

@@ -69,7 +69,7 @@ SpriteLook Generated(const std::string& n, bool clickable) {
     } else if (Has(n, "stat_bar")) {
         l.color = Rgb(0xf0b429);
         l.radius = 4;
-    } else if (Has(n, "gun_icon") && clickable) {
+    } else if (n == "gun_tile" || (Has(n, "gun_icon") && clickable)) {
         l.color = Rgb(0x232a36, 0.95f);
         l.radius = 8;
     } else if (Has(n, "gun_icon") || Has(n, "skin_")) {

@@ -768,14 +768,20 @@ def scifi_props():
         m.box("warn", (0, 0.25, 0.1), (12.0, 0.5, 0.2))
     out.append(prop("hangar_wall", [panel, dark, glow, warn], hangar_wall))
 
+    # The ceiling's lights: short soft panels in a grid, not strips running the whole hall, which
+    # streaked across every view and drew the eye away from the enemies.
+    ceiling_light = mat("ceiling_light", "8fb8c8", emissive=(0.3, 0.42, 0.48))
+
     def ceiling(m):
         h, y = 200.0, 14.0
         m.quad("darkpanel", (-h, y, -h), (h, y, -h), (h, y, h), (-h, y, h))  # faces down
-        for k in range(-9, 10):
-            c = k * 20.0
-            m.quad("glow", (c - 0.3, y - 0.05, -h), (c + 0.3, y - 0.05, -h), (c + 0.3, y - 0.05, h), (c - 0.3, y - 0.05, h))
-    out.append(prop("ceiling_station", [dark, glow], ceiling))
-    out.append(ground("ground_deck", "5a626e", "4a525c", 13))
+        for i in range(-9, 10):
+            for k in range(-9, 10):
+                cx, cz = i * 20.0, k * 20.0 + 10.0
+                m.quad("ceiling_light", (cx - 1.2, y - 0.05, cz - 0.5), (cx + 1.2, y - 0.05, cz - 0.5),
+                       (cx + 1.2, y - 0.05, cz + 0.5), (cx - 1.2, y - 0.05, cz + 0.5))
+    out.append(prop("ceiling_station", [dark, ceiling_light], ceiling))
+    out.append(ground("ground_deck", "4c5462", "3e4652", 13))  # a dark deck under the slanting light
     return out
 
 

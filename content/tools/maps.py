@@ -60,9 +60,10 @@ ENVIRONMENT = {
     # a hazy desert noon
     "sandstorm": {"skyColor": "#d9c29a", "fogColor": "#d4bd94", "fogStart": 45.0, "fogEnd": 230.0,
                   "sunDirection": [-0.35, -0.85, -0.4], "sunColor": "#fff0d0", "ambientColor": "#7a6a58"},
-    # the station's hangar deck under its lights
-    "scifi": {"skyColor": "#0a0e18", "fogColor": "#101a2a", "fogStart": 35.0, "fogEnd": 190.0,
-              "sunDirection": [0.2, -1.0, 0.3], "sunColor": "#b8d0ff", "ambientColor": "#34405a"},
+    # the station's hangar deck under its lights: the light falls at a slant, so the enemies' fronts are lit and not only the
+    # deck, with a brighter ambient and a fog a little lighter than the dark panels
+    "scifi": {"skyColor": "#0a0e18", "fogColor": "#1a2538", "fogStart": 40.0, "fogEnd": 230.0,
+              "sunDirection": [0.35, -0.75, 0.55], "sunColor": "#f4f8ff", "ambientColor": "#6c7aa2"},
     # a moonlit street: a dark sky, but a bright blue moon and ambient so the street reads, and a
     # fog lighter than what stands in it so silhouettes separate from the distance
     "zombie": {"skyColor": "#141c34", "fogColor": "#36425e", "fogStart": 16.0, "fogEnd": 110.0,

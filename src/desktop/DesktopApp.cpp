@@ -366,9 +366,11 @@ void DesktopApp::Resize(int width, int height) {
     PumpEvents();
 }
 
-bool DesktopApp::Screenshot(const std::string& file, std::string& error) {
+bool DesktopApp::Screenshot(const std::string& file, std::string& error, bool withoutEnemies) {
     PumpEvents();
+    world_->HideEnemies(withoutEnemies);
     Render();
+    world_->HideEnemies(false);
     int w = 0, h = 0;
     std::vector<uint8_t> px = renderer_.ReadPixels(w, h);
     return WriteScreenshot(file, std::move(px), w, h, models_->drawnList(), error);

@@ -72,7 +72,8 @@ public:
     // Draws the runtime's current state (without showing it).
     void Render();
     // Draws the current state and writes it as a PNG file.
-    bool Screenshot(const std::string& file, std::string& error);
+    // `withoutEnemies`: the world as it would be without its enemies (what stands behind them).
+    bool Screenshot(const std::string& file, std::string& error, bool withoutEnemies = false);
     // Handles what the window system sent (closing, resizing) without running a frame.
     void PumpEvents();
 

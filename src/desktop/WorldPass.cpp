@@ -9,6 +9,7 @@
 #include "platform/Colliders.h"
 #include "platform/Environment.h"
 #include "platform/Renderer.h"
+#include "platform/SquadKit.h"
 
 namespace ws::desktop {
 
@@ -68,6 +69,14 @@ WorldLook WorldLook::Of(engine::Runtime& rt) {
     return l;
 }
 
+namespace {
+bool OfAnEnemy(const GameObject& go) {
+    for (const GameObject* g = &go; g; g = g->parent())
+        if (g->GetComponent<EnemyCharacter>() || g->GetComponent<SoldierHealth>()) return true;
+    return false;
+}
+}  // namespace
+
 void WorldPass::Draw(engine::Runtime& rt, const FrameView& frame) {
     drawn_ = culled_ = 0;
     if (!frame.view) return;
@@ -84,6 +93,7 @@ void WorldPass::Draw(engine::Runtime& rt, const FrameView& frame) {
         const GameObject* top = go.get();
         while (top->parent()) top = top->parent();
         if (top == body) continue;
+        if (hideEnemies_ && OfAnEnemy(*go)) continue;
         if (models_ && (models_->Draw(*go, cam) || models_->InsideModel(*go))) {
             ++drawn_;
             continue;

@@ -26,6 +26,10 @@ public:
     // Draws the world of the current scene through the frame's view (nothing without one).
     void Draw(engine::Runtime& rt, const FrameView& frame);
 
+    // Leaves the enemies (zombies and soldiers, with everything they carry) out of what is drawn:
+    // the screenshot of what stands behind them, for measuring how they stand out.
+    void HideEnemies(bool on) { hideEnemies_ = on; }
+
     int drawnObjects() const { return drawn_; }
     int culledObjects() const { return culled_; }
 
@@ -37,6 +41,7 @@ private:
     MeshLibrary& meshes_;
     ModelPass* models_;  // the content's models; without it everything draws as colliders
     int drawn_ = 0, culled_ = 0;
+    bool hideEnemies_ = false;
     struct Queued {
         const Mesh* mesh;
         glm::mat4 model;

@@ -236,6 +236,69 @@ TEST(WindowPictures, AimingBringsEveryGunsSightsUnderTheCrosshair) {
     fs::remove_all(t.dir);
 }
 
+// How the enemies stand out from what is behind them, per mode: each mode's level-4 wave in view,
+// the camera on three of its enemies in turn, each frame drawn with the enemies and without them
+// (what stands behind them). Over the enemies' pixels: the mean of each pixel's luminance
+// difference (0-255), the share of pixels lost in the background (a difference under 20), and,
+// printed only, the contrast of the enemies' mean luminance against the background's
+// ((Le - Lb) / (Le + Lb), its size; bodies of light and dark parts cancel out in it). Scifi, the
+// dark station, is held to the other two modes' level: their mean.
+TEST(WindowPictures, EnemiesStandOutInEveryMode) {
+#ifdef WS_SANITIZED
+    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
+#endif
+    struct Mode {
+        const char* scene;
+        const char* enemy;
+        double pixel = 0, means = 0, lost = 0;
+        long pixels = 0;
+    } modes[] = {{"SandStorm", "Soldier"}, {"Scifi", "Trooper"}, {"Zombie", "Zombie"}};
+    std::string tour;
+    for (int m = 0; m < 3; ++m) {
+        tour +=
+            "frames 1\nset-int SelectedLevel 3\nset-int Gun2 1\nset-static GameManager.GunNum 2\n"
+            "set-static GameManager.ModeNum " +
+            std::to_string(m) + "\nload-scene \"GamePlay " + modes[m].scene +
+            "\"\nframes 1\ncall GamePlay.StartGame\ninvulnerable on\nadvance 14\n";
+        for (int k = 1; k <= 3; ++k) {
+            std::string shot = "{dir}/" + std::string(modes[m].scene) + std::to_string(k);
+            tour += "aim \"" + std::string(modes[m].enemy) + " " + std::to_string(k) +
+                    "\"\nframes 1\nscreenshot " + shot + ".png\nscreenshot " + shot +
+                    "-behind.png without-enemies\n";
+        }
+    }
+    Tour t = RunTour(tour);
+    ASSERT_EQ(t.code, 0) << t.output;
+    for (Mode& m : modes) {
+        double diff = 0, le = 0, lb = 0, lost = 0;
+        for (int k = 1; k <= 3; ++k) {
+            std::string shot = std::string(m.scene) + std::to_string(k);
+            Picture with = t.Load(shot + ".png"), behind = t.Load(shot + "-behind.png");
+            ASSERT_EQ(with.w, behind.w);
+            for (int y = 0; y < with.h; ++y)
+                for (int x = 0; x < with.w; ++x) {
+                    if (with.Difference(behind, x, y) <= 3) continue;  // not an enemy's pixel
+                    ++m.pixels;
+                    const double d = std::abs(with.Luma(x, y) - behind.Luma(x, y));
+                    diff += d;
+                    lost += d < 20;
+                    le += with.Luma(x, y);
+                    lb += behind.Luma(x, y);
+                }
+        }
+        ASSERT_GT(m.pixels, 2000) << m.scene << ": enemies in view";
+        m.pixel = diff / double(m.pixels);
+        m.means = std::abs(le - lb) / std::max(le + lb, 1.0);
+        m.lost = lost / double(m.pixels);
+        std::printf("enemy contrast %-9s pixels %6ld  mean pixel difference %5.1f  lost %.3f  means %.3f\n",
+                    m.scene, m.pixels, m.pixel, m.lost, m.means);
+    }
+    const Mode &sand = modes[0], &scifi = modes[1], &zombie = modes[2];
+    EXPECT_GE(scifi.pixel, (sand.pixel + zombie.pixel) / 2);
+    EXPECT_LE(scifi.lost, (sand.lost + zombie.lost) / 2);
+    fs::remove_all(t.dir);
+}
+
 // The armory's gun turns on its stand: never over a button, and behind the dialogs that come over
 // the screen (no pixel of it on the "Not enough coins" panel beside its OK button).
 const char* kArmory = R"(frames 1

@@ -93,11 +93,13 @@ const bool registered = [] {
                                                            a[0] + " " + a[1]);
                                                    Window().Resize(w, h);
                                                }});
-    ScenarioDriver::AddCommand("screenshot", {1, 1, [](ScenarioDriver&, Args a) {
-                                                  std::string error;
-                                                  if (!Window().Screenshot(a[0], error))
-                                                      ScenarioDriver::Bad(error);
-                                              }});
+    ScenarioDriver::AddCommand(
+        "screenshot", {1, 2, [](ScenarioDriver&, Args a) {
+                           if (a.size() == 2 && a[1] != "without-enemies")
+                               ScenarioDriver::Bad("screenshot FILE [without-enemies], got \"" + a[1] + "\"");
+                           std::string error;
+                           if (!Window().Screenshot(a[0], error, a.size() == 2)) ScenarioDriver::Bad(error);
+                       }});
     return true;
 }();
 

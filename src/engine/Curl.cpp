@@ -39,6 +39,7 @@ Loaded Load() {
     need("curl_easy_init", a.easy_init);
     need("curl_easy_cleanup", a.easy_cleanup);
     need("curl_easy_setopt", a.easy_setopt);
+    need("curl_easy_perform", a.easy_perform);
     need("curl_easy_getinfo", a.easy_getinfo);
     need("curl_easy_strerror", a.easy_strerror);
     need("curl_multi_init", a.multi_init);

@@ -14,6 +14,7 @@ struct CurlApi {
     decltype(&curl_easy_init) easy_init;
     decltype(&curl_easy_cleanup) easy_cleanup;
     decltype(&curl_easy_setopt) easy_setopt;
+    decltype(&curl_easy_perform) easy_perform;
     decltype(&curl_easy_getinfo) easy_getinfo;
     decltype(&curl_easy_strerror) easy_strerror;
     decltype(&curl_multi_init) multi_init;
@@ -29,8 +30,8 @@ struct CurlApi {
 };
 
 // The library, loaded and initialised (curl_global_init) by the first call and kept to the end of
-// the process; nullptr when it cannot be, with the reason in `error` when given. Make the first
-// call before starting a thread that uses curl: curl_global_init is not thread-safe.
+// the process; nullptr when it cannot be, with the reason in `error` when given. Any thread may
+// call it: a second caller waits for the one load, and no handle exists before it is done.
 const CurlApi* Curl(std::string* error = nullptr);
 
 }  // namespace ws::engine

@@ -3,7 +3,8 @@
 #             and a short run of each clang libFuzzer target)
 # make campaign - the autoplay bot over all 45 missions: build/campaign/{best,good,levels}.csv, campaign.png
 # make soak HOURS=N - the bot for N simulated hours with the soak's checks: build/soak/
-# make report [DATA=DIR] - the analytics report of a data folder (default: the soak's): build/report/
+# make report [DATA=DIR|FILE.jsonl] - the analytics report of a data folder (default: the soak's) or of the
+#             local collector's store (scripts/collector.py): build/report/
 # make killtest [KILLS=N] - SIGKILL a soak N times (default 1000), checking the stores after each
 # make package - the .deb of the game: build/package/wavestrike_VERSION_ARCH.deb (CPack)
 JOBS ?= $(shell nproc)

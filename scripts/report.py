@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The local analytics report: reads the analytics event store (analytics.db) of a data folder
-(a player's or a soak's) and writes
+(a player's or a soak's), or the store file of the local collector (scripts/collector.py) the
+events were delivered to, and writes
 
 - OUT_DIR/levels.csv: per mode and level, missions started, completed, failed, and the rest
   (time over or left: the game sends no event for those), with the rates;
@@ -10,7 +11,7 @@
 - OUT_DIR/report.png: one page with the level funnel of each mode, the time-over-or-left rate
   per level and the ad fill rates.
 
-  scripts/report.py DATA_DIR OUT_DIR
+  scripts/report.py DATA_DIR|COLLECTOR_STORE.jsonl OUT_DIR
 
 The store is opened read-only. Standard library only; gnuplot draws the picture.
 """
@@ -37,7 +38,13 @@ STAGES = {"LoadRequest": "requests", "Loaded": "loads", "NoInventery": "no_inven
 
 
 def read_events(data_dir):
-    path = pathlib.Path(data_dir).resolve() / "analytics.db"
+    given = pathlib.Path(data_dir).resolve()
+    if given.is_file():  # the local collector's store: one JSON line per event
+        import json
+        with open(given) as f:
+            rows = [json.loads(line) for line in f if line.strip()]
+        return [r["name"] for r in sorted(rows, key=lambda r: (r.get("time", 0), r["id"]))]
+    path = given / "analytics.db"
     if not path.is_file():
         raise SystemExit(f"report: no analytics store at {path}")
     con = sqlite3.connect(path.as_uri() + "?mode=ro", uri=True)

@@ -5,10 +5,16 @@
 //   analytics-wait          waits (real time) for every check under way, then runs one frame, so its
 //                           completion has run when the next command starts
 //   expect-stored NAME      the event store holds an event NAME after the last one matched
+//   analytics-log NAME [N]  sends the event NAME (N times) as the game does
+//   analytics-deliver SECONDS  asks the delivery to send now and waits (real time) until the
+//                           store is empty: every event taken by the collector (exit 1 otherwise)
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "app/ScenarioDriver.h"
+#include "app/ValueText.h"
 #include "sdk/AnalyticsSdk.h"
 
 namespace ws::app {
@@ -52,6 +58,34 @@ const bool registered = [] {
                                   }
                               ScenarioDriver::Fail("stored event \"" + name + "\"", "none such");
                           }});
+    ScenarioDriver::AddCommand("analytics-log",
+                               {1, 2, [](ScenarioDriver&, Args a) {
+                                    int n = 1;
+                                    if (a.size() == 2 && (!ParseInt(a[1], n) || n < 1))
+                                        ScenarioDriver::Bad("expected a count, got \"" + a[1] + "\"");
+                                    for (int i = 0; i < n; ++i) Analytics::LogEvent(a[0]);
+                                }});
+    ScenarioDriver::AddCommand("analytics-deliver",
+                               {1, 1, [](ScenarioDriver&, Args a) {
+                                    float seconds = 0;
+                                    if (!ParseFloat(a[0], seconds) || seconds <= 0)
+                                        ScenarioDriver::Bad("expected seconds, got \"" + a[0] + "\"");
+                                    AnalyticsSdk& sdk = AnalyticsSdk::Current();
+                                    EventStore* store = sdk.store();
+                                    if (!store || !sdk.delivery())
+                                        ScenarioDriver::Fail("an event store delivering", "no event store");
+                                    const auto end = std::chrono::steady_clock::now() +
+                                                     std::chrono::duration<double>(seconds);
+                                    size_t left = store->All().size();
+                                    while (left > 0 && std::chrono::steady_clock::now() < end) {
+                                        sdk.delivery()->SendNow();
+                                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                        left = store->All().size();
+                                    }
+                                    if (left > 0)
+                                        ScenarioDriver::Fail("every event delivered within " + a[0] + " s",
+                                                             std::to_string(left) + " left in the store");
+                                }});
     return true;
 }();
 

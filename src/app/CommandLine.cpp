@@ -183,6 +183,15 @@ struct Parser {
             ->capture_default_str()
             ->check(Plain(CLI::IsMember({"on", "off"})));
 
+        app.add_option("--analytics-endpoint", o.analyticsEndpoint,
+                       "Send the analytics events to this OTLP/HTTP logs collector "
+                       "(docs/ads-and-analytics.md); else the settings file's analytics.endpoint")
+            ->type_name("URL");
+        app.add_option("--settings", o.settingsFile,
+                       "The settings file (JSON: analytics.endpoint, analytics.store_cap_mb, ...); the "
+                       "player's own game reads $XDG_CONFIG_HOME/wavestrike/settings.json when it is there")
+            ->type_name("FILE");
+
         app.add_option("--screenshot", o.screenshot,
                        "Write the window's frame after the scenario (or the first frame) as a PNG")
             ->type_name("FILE.png")
@@ -206,7 +215,13 @@ std::string VersionText() { return std::string("wavestrike ") + kVersion + " (co
 
 std::string Describe(const std::vector<std::string>& args) {
     std::string s;
-    for (const std::string& a : args) {
+    for (std::string a : args) {
+        // A name and password in an address stay out of the log.
+        if (size_t scheme = a.find("://"); scheme != std::string::npos) {
+            size_t at = a.find('@', scheme + 3), slash = a.find('/', scheme + 3);
+            if (at != std::string::npos && (slash == std::string::npos || at < slash))
+                a.replace(scheme + 3, at - scheme - 3, "***");
+        }
         bool plain = !a.empty() && a.find_first_of(" \t\"'\\") == std::string::npos;
         s += (s.empty() ? "" : " ") + (plain ? a : "\"" + a + "\"");
     }

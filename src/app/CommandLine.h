@@ -15,9 +15,11 @@ struct Options {
     std::string contentDir;  // empty: found by FindContent (ContentPath.h)
     uint64_t seed = 1;
     double frameStep = 1.0 / 60.0;
-    bool ads = true;        // false: the inert provider, no ad network
-    std::string adsConfig;  // settings of the simulated ad networks, over content/config/ads.json
-    bool adsRetry = true;   // stuck ad formats load again
+    bool ads = true;                // false: the inert provider, no ad network
+    std::string adsConfig;          // settings of the simulated ad networks, over content/config/ads.json
+    bool adsRetry = true;           // stuck ad formats load again
+    std::string analyticsEndpoint;  // the OTLP/HTTP logs collector the analytics events go to
+    std::string settingsFile;       // settings (JSON); see app/AnalyticsSetup.h
     bool help = false;
     bool version = false;
     // Read and build every scene and asset of the content folder, then exit.

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/AdsSetup.h"
+#include "app/AnalyticsSetup.h"
 #include "app/Autoplay.h"
 #include "app/BuildInfo.h"
 #include "app/CommandLine.h"
@@ -146,6 +147,10 @@ int main(int argc, char** argv) {
 
     app::Game::Install();
     app::PrepareAds(*opts);
+    if (std::string err = app::PrepareAnalytics(*opts); !err.empty()) {
+        std::cerr << "wavestrike: " << err << "\n";
+        return 2;
+    }
     std::unique_ptr<engine::Runtime> rt;
     try {
         rt = app::Game::Start(cfg);

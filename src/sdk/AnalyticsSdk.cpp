@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -57,7 +59,16 @@ AnalyticsSdk::AnalyticsSdk(Settings settings, Post post, Log log, Sent sent, Clo
       log_(std::move(log)),
       sent_(std::move(sent)),
       clock_(clock ? std::move(clock) : Clock(WallClock)),
-      storePath_(settings_.dataDir / "analytics.db") {}
+      storePath_(settings_.dataDir / "analytics.db") {
+    // This run's events are those stored from now on; the id names the run at the collector.
+    sessionStart_ = clock_();
+    std::random_device seed;
+    char b[9];
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(b, sizeof b, "%08x", unsigned(seed()));
+        sessionId_ += b;
+    }
+}
 
 AnalyticsSdk::~AnalyticsSdk() {
     SettleChecks();
@@ -65,6 +76,7 @@ AnalyticsSdk::~AnalyticsSdk() {
         store_->Drain();
         ReportStored();
     }
+    delivery_.reset();  // its last send reads the rows drained above
 }
 
 AnalyticsSdk& AnalyticsSdk::Current() {
@@ -74,6 +86,7 @@ AnalyticsSdk& AnalyticsSdk::Current() {
     s.dataDir = rt.config().dataDir;
     s.packageId = rt.config().packageId;
     s.lockstep = rt.config().lockstepEvents;
+    s.version = rt.config().version;
     std::string badSetting;
     if (const char* forced = std::getenv(kStatusVariable); forced && *forced) {
         s.forcedStatus = ParseStatus(forced);
@@ -144,6 +157,12 @@ EventStore* AnalyticsSdk::store() {
     if (!store_ && !storeFailed_) {
         try {
             store_ = std::make_unique<EventStore>(storePath_.string(), log_);
+            // Its worker's lines reach the log through the main loop.
+            delivery_ = std::make_unique<EventDelivery>(storePath_.string(), settings_.delivery, sessionId_,
+                                                        settings_.version, sessionStart_,
+                                                        [post = post_, log = log_](const std::string& line) {
+                                                            if (post && log) post([log, line] { log(line); });
+                                                        });
         } catch (const std::runtime_error& e) {
             // Reported once; the game goes on and its events still reach the transcript.
             storeFailed_ = true;
@@ -176,6 +195,7 @@ void AnalyticsSdk::ReportStored() {
 
 void AnalyticsSdk::RequestFlush() {
     if (store_) store_->RequestFlush();
+    if (delivery_) delivery_->SendNow();
 }
 
 // ---- platform/Analytics.h ------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/Analytics.h"
+#include "sdk/EventDelivery.h"
 #include "sdk/EventStore.h"
 
 namespace ws {
@@ -41,6 +42,10 @@ public:
         std::optional<Analytics::DependencyStatus> forcedStatus;
         // Each event waits for its commit before LogEvent returns.
         bool lockstep = false;
+        // Delivery to a collector and the store's cap (EventDelivery.h); the app's version is
+        // sent with each event.
+        EventDelivery::Settings delivery = EventDelivery::Configured();
+        std::string version = "";
     };
     using Post = std::function<void(std::function<void()>)>;  // thread-safe, to the main loop
     using Log = std::function<void(const std::string&)>;
@@ -76,8 +81,10 @@ public:
     EventStore* store();
     // Writes the transcript lines of the events stored since the last call.
     void ReportStored();
-    // Asks the store for its flush to the disk, without waiting.
+    // Asks the store for its flush to the disk, without waiting, and the delivery to send now.
     void RequestFlush();
+    // The delivery of the stored events, running once the store is open; null before.
+    EventDelivery* delivery() { return delivery_.get(); }
 
 private:
     static Analytics::DependencyStatus RunCheck(const std::filesystem::path& dir);
@@ -92,6 +99,9 @@ private:
     std::filesystem::path storePath_;
     std::unique_ptr<Analytics::App> app_;
     std::unique_ptr<EventStore> store_;
+    std::string sessionId_;
+    double sessionStart_ = 0;
+    std::unique_ptr<EventDelivery> delivery_;  // after store_: it goes first
     bool storeFailed_ = false;
     struct Worker {
         std::thread thread;

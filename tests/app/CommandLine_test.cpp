@@ -116,11 +116,13 @@ TEST(CommandLine, HelpDescribesEveryOptionTheParserTakes) {
         }
     }
     const std::vector<std::string> expected = {
-        "--help",         "--version",      "--headless",   "--scenario",      "--transcript", "--data-dir",
-        "--content",      "--seed",         "--frame-step", "--check-content", "--autoplay",   "--skill",
-        "--reaction",     "--aim-error",    "--table",      "--hours",         "--levels",     "--missions",
-        "--soak",         "--soak-journal", "--ads",        "--ads-config",    "--ads-retry",  "--screenshot",
-        "--bench-frames", "--touch"};
+        "--help",       "--version",       "--headless",     "--scenario",
+        "--transcript", "--data-dir",      "--content",      "--seed",
+        "--frame-step", "--check-content", "--autoplay",     "--skill",
+        "--reaction",   "--aim-error",     "--table",        "--hours",
+        "--levels",     "--missions",      "--soak",         "--soak-journal",
+        "--ads",        "--ads-config",    "--ads-retry",    "--analytics-endpoint",
+        "--settings",   "--screenshot",    "--bench-frames", "--touch"};
     EXPECT_EQ(listed, expected);
     for (const std::string& o : listed) {  // each listed name is one the parser knows
         std::string error;

@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""A local OTLP/HTTP logs collector for the game's analytics delivery (tests, trying it out).
+
+    scripts/collector.py --store FILE.jsonl [--port N] [--port-file FILE]
+
+Takes OTLP/HTTP JSON logs (POST to any path but /control and /stats, e.g. /v1/logs) and keeps
+each log record once by its `event.id` attribute: one JSON line per event in the store file
+(id, name, time in seconds, session, version), in the order first received. A record seen again
+(a batch sent again after a kill or a lost answer) is counted as a duplicate and not stored twice.
+The store is read back at start, so a restarted collector still knows what it has.
+
+It can be told to misbehave, for the next COUNT requests (default: until told otherwise):
+
+    POST /control  {"mode": "ok" | "503" | "400" | ... | "drop" | "stall",
+                    "count": N, "seconds": S, "retry_after": S}
+
+  a status code (503, 400)  that answer, nothing stored (Retry-After with retry_after)
+  drop                      the connection is closed without an answer, nothing stored
+  stall                     the batch is stored, then the answer waits S seconds (default 30):
+                            the sender gives up and sends it again
+
+GET /stats answers {"requests", "records", "stored", "duplicates", "in_flight", "answers",
+"largest_batch"}. Standard library only. --port 0 (the default) takes a free port; --port-file
+gets its number once the collector listens.
+"""
+import argparse
+import http.server
+import json
+import os
+import socketserver
+import sys
+import threading
+import time
+
+
+class State:
+    def __init__(self, store):
+        self.lock = threading.Lock()
+        self.store = store
+        self.ids = set()
+        self.requests = 0
+        self.records = 0
+        self.duplicates = 0
+        self.in_flight = 0
+        self.largest = 0
+        self.answers = {}
+        self.mode = {"mode": "ok", "count": -1}
+        if os.path.exists(store):
+            with open(store) as f:
+                for line in f:
+                    line = line.strip()
+                    if line:
+                        self.ids.add(json.loads(line)["id"])
+
+    def next_mode(self):
+        with self.lock:
+            m = dict(self.mode)
+            if self.mode["count"] > 0:
+                self.mode["count"] -= 1
+                if self.mode["count"] == 0:
+                    self.mode = {"mode": "ok", "count": -1}
+            return m
+
+    def answered(self, code):
+        with self.lock:
+            self.answers[str(code)] = self.answers.get(str(code), 0) + 1
+
+
+def records_of(doc):
+    """The events of an OTLP logs request, or raises ValueError when it is not one."""
+    out = []
+    for rl in doc["resourceLogs"]:
+        for sl in rl.get("scopeLogs", []):
+            for rec in sl.get("logRecords", []):
+                attrs = {a["key"]: a["value"].get("stringValue") for a in rec.get("attributes", [])}
+                if not attrs.get("event.id"):
+                    raise ValueError("a log record without event.id")
+                out.append({"id": attrs["event.id"], "name": rec["body"]["stringValue"],
+                            "time": int(rec.get("timeUnixNano", "0")) / 1e9,
+                            "session": attrs.get("session.id", ""), "version": attrs.get("app.version", "")})
+    return out
+
+
+def handler_for(state):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, fmt, *args):  # quiet: the stats say what happened
+            pass
+
+        def answer(self, code, body=b"{}", headers=()):
+            self.send_response(code)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(body)))
+            for k, v in headers:
+                self.send_header(k, v)
+            self.end_headers()
+            self.wfile.write(body)
+            state.answered(code)
+
+        def do_GET(self):
+            if self.path != "/stats":
+                return self.answer(404)
+            with state.lock:
+                stats = {"requests": state.requests, "records": state.records, "stored": len(state.ids),
+                         "duplicates": state.duplicates, "in_flight": state.in_flight,
+                         "answers": state.answers, "largest_batch": state.largest}
+            self.answer(200, json.dumps(stats).encode())
+
+        def do_POST(self):
+            length = int(self.headers.get("Content-Length", "0"))
+            body = self.rfile.read(length)
+            if self.path == "/control":
+                try:
+                    m = json.loads(body)
+                    m.setdefault("count", -1)
+                    with state.lock:
+                        state.mode = m
+                except (ValueError, TypeError):
+                    return self.answer(400)
+                return self.answer(200)
+            with state.lock:
+                state.requests += 1
+            mode = state.next_mode()
+            kind = str(mode["mode"])
+            if kind == "drop":
+                self.close_connection = True
+                self.connection.shutdown(2)
+                return
+            if kind.isdigit():
+                headers = [("Retry-After", str(mode["retry_after"]))] if "retry_after" in mode else []
+                return self.answer(int(kind), b'{"error": "told to"}', headers)
+            try:
+                recs = records_of(json.loads(body))
+            except (ValueError, KeyError, TypeError) as e:
+                return self.answer(400, json.dumps({"error": str(e)}).encode())
+            with state.lock:
+                state.records += len(recs)
+                state.largest = max(state.largest, len(recs))
+                fresh = [r for r in recs if r["id"] not in state.ids]
+                state.duplicates += len(recs) - len(fresh)
+                with open(state.store, "a") as f:
+                    for r in fresh:
+                        if r["id"] in state.ids:  # twice in one batch
+                            state.duplicates += 1
+                            continue
+                        state.ids.add(r["id"])
+                        f.write(json.dumps(r) + "\n")
+                    f.flush()
+                    os.fsync(f.fileno())
+            if kind == "stall":
+                with state.lock:
+                    state.in_flight += 1
+                time.sleep(float(mode.get("seconds", 30)))
+                with state.lock:
+                    state.in_flight -= 1
+            try:
+                self.answer(200)
+            except OSError:
+                pass  # the sender gave up waiting
+
+    return Handler
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    p.add_argument("--store", required=True)
+    p.add_argument("--port", type=int, default=0)
+    p.add_argument("--port-file")
+    a = p.parse_args()
+    state = State(a.store)
+    server = Server(("127.0.0.1", a.port), handler_for(state))
+    if a.port_file:
+        tmp = a.port_file + ".tmp"
+        with open(tmp, "w") as f:
+            f.write(str(server.server_address[1]))
+        os.replace(tmp, a.port_file)
+    print("collector: listening on http://127.0.0.1:%d/v1/logs, storing in %s" % (server.server_address[1], a.store),
+          flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

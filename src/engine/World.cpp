@@ -14,10 +14,13 @@ namespace {
 constexpr double kTimeSlack = 1e-7;
 }  // namespace
 
+// Kept by value in one array in start order, with what the routine waits for copied out of its
+// coroutine frame: a frame's check of a routine not yet due reads only this array.
 struct World::RoutineEntry {
     RoutineId id;
     ObjectId owner;
     Routine::Handle handle;
+    Routine::promise_type::WaitKind wait = Routine::promise_type::WaitKind::None;
     double due = 0;  // for Scaled / Realtime waits
     long frame = 0;  // frame the routine last suspended in
     bool cancelled = false;
@@ -36,7 +39,7 @@ World::World(Runtime& rt) : rt_(rt) { slots_.push_back({}); }
 
 World::~World() {
     for (auto& r : routines_)
-        if (r->handle) r->handle.destroy();
+        if (r.handle) r.handle.destroy();
     routines_.clear();
     // Tear down without lifecycle steps: the runtime is going away.
     objects_.clear();
@@ -369,24 +372,40 @@ void World::RunUpdates() {
 void World::Schedule(RoutineEntry& e) {
     e.frame = rt_.time.frame;
     auto& p = e.handle.promise();
+    e.wait = p.wait;
     if (p.wait == Routine::promise_type::WaitKind::Scaled) e.due = rt_.time.scaled + p.seconds;
     if (p.wait == Routine::promise_type::WaitKind::Realtime) e.due = rt_.time.unscaled + p.seconds;
 }
 
-void World::RunRoutine(RoutineEntry& e) {
-    RoutineEntry* outer = running_;
-    running_ = &e;
-    e.handle.resume();
+World::RoutineEntry* World::FindRoutine(RoutineId id, size_t hint) {
+    if (hint < routines_.size() && routines_[hint].id == id) return &routines_[hint];
+    // Ids grow in start order, and the array keeps that order.
+    auto it = std::lower_bound(routines_.begin(), routines_.end(), id,
+                               [](const RoutineEntry& e, RoutineId v) { return e.id < v; });
+    return it != routines_.end() && it->id == id ? &*it : nullptr;
+}
+
+void World::RunRoutine(size_t index) {
+    const RoutineId id = routines_[index].id;
+    const Routine::Handle h = routines_[index].handle;
+    const RoutineId outer = running_;
+    running_ = id;
+    h.resume();
     running_ = outer;
-    auto& p = e.handle.promise();
+    // The routine may have started others (the array grew) or loaded a scene (it shrank).
+    RoutineEntry* e = FindRoutine(id, index);
+    if (!e) return;
+    auto& p = h.promise();
     if (p.failed) {
-        if (auto* c = dynamic_cast<Component*>(Resolve(e.owner)))
+        if (auto* c = dynamic_cast<Component*>(Resolve(e->owner)))
             rt_.Log("A timed routine of " + c->gameObject().Path() + " ended with an error");
-        e.finished = true;
-    } else if (e.handle.done()) {
-        e.finished = true;
+        e->finished = true;
+        routinesEnded_ = true;
+    } else if (h.done()) {
+        e->finished = true;
+        routinesEnded_ = true;
     } else {
-        Schedule(e);
+        Schedule(*e);
     }
 }
 
@@ -398,31 +417,48 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
         rt_.Log("A timed routine cannot start on " + owner.gameObject().Path() + ": it is not active");
         return 0;
     }
-    auto e = std::make_unique<RoutineEntry>();
-    e->id = nextRoutineId_++;
-    e->owner = owner.id();
-    e->handle = h;
-    RoutineEntry& ref = *e;
-    routines_.push_back(std::move(e));
-    RunRoutine(ref);  // up to its first wait, now
-    return ref.id;
+    RoutineEntry e;
+    e.id = nextRoutineId_++;
+    e.owner = owner.id();
+    e.handle = h;
+    ++owner.routines_;
+    routines_.push_back(e);
+    RunRoutine(routines_.size() - 1);  // up to its first wait, now
+    return e.id;
 }
 
 void World::StopRoutine(RoutineId id) {
-    for (auto& e : routines_)
-        if (e->id == id) e->cancelled = true;
+    if (RoutineEntry* e = FindRoutine(id, routines_.size())) {
+        e->cancelled = true;
+        routinesEnded_ = true;
+    }
 }
 
 void World::StopRoutines(const Component& owner) {
+    // Most components never start one: nothing to look through.
+    if (owner.routines_ == 0) return;
     for (auto& e : routines_)
-        if (e->owner == owner.id()) e->cancelled = true;
+        if (e.owner == owner.id()) {
+            e.cancelled = true;
+            routinesEnded_ = true;
+        }
 }
 
 size_t World::RoutineCount() const {
     size_t n = 0;
     for (auto& e : routines_)
-        if (!e->cancelled && !e->finished) ++n;
+        if (!e.cancelled && !e.finished) ++n;
     return n;
+}
+
+void World::DropEndedRoutines() {
+    routinesEnded_ = false;
+    std::erase_if(routines_, [this](RoutineEntry& e) {
+        if (!(e.cancelled || e.finished) && e.handle) return false;
+        if (e.handle) e.handle.destroy();
+        if (auto* c = dynamic_cast<Component*>(Resolve(e.owner)); c && c->routines_ > 0) --c->routines_;
+        return true;
+    });
 }
 
 void World::AddInvoke(Component& owner, const OpDesc& op, double delay, double repeat) {
@@ -443,40 +479,41 @@ bool World::IsInvoking(const Component& owner, std::string_view method) const {
 void World::RunTimers() {
     using WaitKind = Routine::promise_type::WaitKind;
     const double now = rt_.time.scaled, real = rt_.time.unscaled;
+    const long frame = rt_.time.frame;
     // Routines started during this step ran their first part already; they wait for later frames.
-    size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineEntry& e = *routines_[i];
+    const size_t n = routines_.size();
+    const double scaledNow = now + kTimeSlack;
+    for (size_t i = 0; i < n && i < routines_.size(); ++i) {
+        const RoutineEntry& e = routines_[i];
+        // The common case first: a game-time wait not yet over costs one comparison.
+        if (e.wait == WaitKind::Scaled && scaledNow < e.due) continue;
         if (e.cancelled || e.finished) continue;
-        auto& p = e.handle.promise();
         bool due = false;
-        switch (p.wait) {
+        switch (e.wait) {
             case WaitKind::None:
                 due = true;
                 break;
             case WaitKind::NextFrame:
-                due = rt_.time.frame > e.frame;
+                due = frame > e.frame;
                 break;
             case WaitKind::Scaled:
-                due = now + kTimeSlack >= e.due;
+                due = true;
                 break;
             case WaitKind::Realtime:
                 due = real + kTimeSlack >= e.due;
                 break;
-            case WaitKind::Until:
-                due = rt_.time.frame > e.frame && (!p.until || p.until());
+            case WaitKind::Until: {
+                auto& p = e.handle.promise();
+                due = frame > e.frame && (!p.until || p.until());
                 break;
+            }
         }
-        if (due) RunRoutine(e);
+        if (due) RunRoutine(i);
     }
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) {
-        if (!(e->cancelled || e->finished)) return false;
-        e->handle.destroy();
-        return true;
-    });
+    if (routinesEnded_) DropEndedRoutines();
 
-    n = invokes_.size();
-    for (size_t i = 0; i < n; ++i) {
+    const size_t invokes = invokes_.size();
+    for (size_t i = 0; i < invokes; ++i) {
         if (invokes_[i].cancelled || now + kTimeSlack < invokes_[i].due) continue;
         InvokeEntry e = invokes_[i];
         if (e.repeat > 0)
@@ -507,16 +544,17 @@ void World::FlushDestroyed() {
         for (Component* c : components_)
             if (c->destroyed_) dying.push_back(c);
         for (Component* c : dying) {
-            for (auto& e : routines_)
-                if (e->owner == c->id() && e.get() != running_) {
-                    e->handle.destroy();
-                    e->handle = {};
-                    e->cancelled = true;
-                }
+            if (c->routines_ > 0)
+                for (auto& e : routines_)
+                    if (e.owner == c->id() && e.id != running_ && e.handle) {
+                        e.handle.destroy();
+                        e.handle = {};
+                        e.cancelled = true;
+                    }
             if (c->awoken_) c->OnDestroy();
             c->awoken_ = false;
         }
-        std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) { return !e->handle; });
+        std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
         ForgetComponents([](Component* c) { return c->destroyed_; });
         for (auto& o : objects_) {
             auto& comps = o->components_;

@@ -91,8 +91,10 @@ private:
     void ReconcileComponent(Component& c, bool objectLive);
     void Deactivate(GameObject& go);
     void MarkDestroyed(GameObject& go);
-    void RunRoutine(RoutineEntry& e);
+    void RunRoutine(size_t index);
     void Schedule(RoutineEntry& e);
+    RoutineEntry* FindRoutine(RoutineId id, size_t hint);
+    void DropEndedRoutines();  // cancelled and finished ones leave the array
     ObjectId Register(Object* o);
     void Unregister(Object* o);
     void QueueStart(Component& c);
@@ -136,10 +138,11 @@ private:
     };
     std::unordered_map<std::type_index, TypeQuery> queries_;
     bool pendingDestroy_ = false;
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<RoutineEntry> routines_;  // start order
     std::vector<InvokeEntry> invokes_;
     std::vector<std::pair<ObjectId, double>> delayedDestroys_;
-    RoutineEntry* running_ = nullptr;
+    RoutineId running_ = 0;
+    bool routinesEnded_ = false;  // some entry was cancelled or finished since the last drop
     RoutineId nextRoutineId_ = 1;
 };
 

@@ -73,6 +73,7 @@ private:
     bool live_ = false;  // OnEnable ran and OnDisable has not since
     bool destroyed_ = false;
     bool startQueued_ = false;  // waiting in the world's queue of Start steps
+    uint32_t routines_ = 0;     // entries it has in the world's list of timed routines
     uint64_t serial_ = 0;       // creation order within the world
 };
 

@@ -200,6 +200,12 @@ struct Parser {
             ->type_name("N")
             ->check(kAboveZero)
             ->excludes(headless);
+        app.add_option("--fps-cap", o.fpsCap,
+                       "Frames per second at most (default: the display's rate when vsync is off or "
+                       "missing; 0: no cap)")
+            ->type_name("N")
+            ->check(CLI::NonNegativeNumber)
+            ->excludes(headless);
         app.add_flag("--touch", o.touch, "The window shows the phone's touch controls")->excludes(headless);
     }
 };

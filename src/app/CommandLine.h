@@ -38,6 +38,7 @@ struct Options {
     // The window: a picture after the scenario, a timed run of frames, the phone's controls.
     std::string screenshot;
     int benchFrames = 0;
+    int fpsCap = -1;  // frames per second at most in the window; 0 none; -1 the display's rate
     bool touch = false;
 
     // A tool's run (a scenario, the bot, a picture, a timed run): it must not touch the player's

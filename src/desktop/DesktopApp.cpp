@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <thread>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -11,6 +12,7 @@
 #endif
 
 #include "desktop/FontFinder.h"
+#include "desktop/FramePacer.h"
 #include "desktop/FrameRecord.h"
 #include "engine/Runtime.h"
 #include "kits/OnScreenControls.h"
@@ -202,8 +204,13 @@ double DesktopApp::BenchFrame() {
 #ifndef __EMSCRIPTEN__
 
 void DesktopApp::Run(const std::function<void()>& then) {
-    lastFrame_ = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    lastFrame_ = Clock::now();
+    const auto epoch = lastFrame_;
+    FramePacer pacer(opt_.fpsCap, window_.vsync(), window_.RefreshRate());
     while (PlayFrame()) {
+        const double rest = pacer.AfterSwap(std::chrono::duration<double>(Clock::now() - epoch).count());
+        if (rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
     }
     if (then) then();
 }

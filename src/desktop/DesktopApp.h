@@ -35,6 +35,9 @@ namespace ws::desktop {
 
 struct DesktopOptions {
     bool vsync = true;
+    // Frames per second at most in Run (FramePacer): the display's rate when vsync is off or
+    // missing (FramePacer::kAutomatic), a rate of the player's, or 0 for none.
+    int fpsCap = -1;
     // A stall (a breakpoint, a dragged window) moves the game by at most this much.
     double maxDelta = 0.1;
     // The bound call ("Class.Method") of the button that pauses a mission; losing the focus in

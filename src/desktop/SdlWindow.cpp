@@ -75,6 +75,13 @@ void SdlWindow::DrawableSize(int& w, int& h) const {
 #endif
 }
 
+double SdlWindow::RefreshRate() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? double(mode.refresh_rate) : 0;
+}
+
 float SdlWindow::PixelRatio() const {
     int w = 0, h = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(window_, &w, &h);

@@ -17,6 +17,9 @@ public:
     // False with the reason in `error`: no display, or no OpenGL 3.3 core.
     bool Open(const char* title, int width, int height, bool vsync, std::string& error);
     void Swap() { SDL_GL_SwapWindow(window_); }
+    // The display's refresh rate in Hz, 0 when it does not say; whether swaps wait for it.
+    double RefreshRate() const;
+    bool vsync() const { return SDL_GL_GetSwapInterval() != 0; }
     // The frame's size in pixels (larger than the window's size on high-DPI screens).
     void DrawableSize(int& w, int& h) const;
     // Window pixels (mouse coordinates) to frame pixels.

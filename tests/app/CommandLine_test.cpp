@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"levels_too_many", "--autoplay --levels 16", "--levels"},
         Refused{"missions_zero", "--autoplay --missions 0", "above 0"},
         Refused{"bench_not_a_number", "--bench-frames 5x", "above 0"},
+        Refused{"fps_cap_negative", "--fps-cap -5", "--fps-cap"},
+        Refused{"fps_cap_headless", "--headless --fps-cap 30", "excludes"},
         Refused{"frame_step_zero", "--frame-step 0", "above 0 and at most 1"},
         Refused{"seed_not_a_number", "--seed x", "--seed"},
         Refused{"value_missing", "--scenario", "--scenario"}, Refused{"ads_unknown", "--ads some", "some"},
@@ -75,9 +77,12 @@ TEST(CommandLine, ReadsValuesAndKeepsDefaults) {
     EXPECT_FALSE(o->adsRetry);
     EXPECT_DOUBLE_EQ(o->frameStep, 0.02);
     EXPECT_DOUBLE_EQ(o->aimError, -1);  // the skill's own
+    EXPECT_EQ(ParseCommandLine(Split("--fps-cap 30"), error)->fpsCap, 30);
+    EXPECT_EQ(ParseCommandLine(Split("--fps-cap 0"), error)->fpsCap, 0) << "no cap";
 
     auto plain = ParseCommandLine({}, error);
     ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->fpsCap, -1) << "the display's rate";
     EXPECT_TRUE(plain->dataDir.empty());  // the player's save, chosen at start
     EXPECT_FALSE(plain->IsToolRun());
     for (const char* tool : {"--scenario s.scn", "--autoplay", "--screenshot a.png", "--bench-frames 10"})
@@ -122,7 +127,8 @@ TEST(CommandLine, HelpDescribesEveryOptionTheParserTakes) {
         "--reaction",   "--aim-error",     "--table",        "--hours",
         "--levels",     "--missions",      "--soak",         "--soak-journal",
         "--ads",        "--ads-config",    "--ads-retry",    "--analytics-endpoint",
-        "--settings",   "--screenshot",    "--bench-frames", "--touch"};
+        "--settings",   "--screenshot",    "--bench-frames", "--fps-cap",
+        "--touch"};
     EXPECT_EQ(listed, expected);
     for (const std::string& o : listed) {  // each listed name is one the parser knows
         std::string error;

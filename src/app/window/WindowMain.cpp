@@ -19,6 +19,7 @@ extern "C" int wavestrike_window_main(ws::engine::Runtime& rt, const ws::app::Op
     desktop::DesktopOptions dopt;
     dopt.pauseCall = "GamePlay.Pause";
     dopt.vsync = opts.benchFrames == 0;
+    dopt.fpsCap = opts.fpsCap;
     dopt.touch = opts.touch;
     dopt.frame = [](engine::Runtime& r, double dt) { app::Game::Frame(r, dt); };
     // The bot plays in the window too, at the real clock, through the same inputs.

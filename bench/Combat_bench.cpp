@@ -100,10 +100,12 @@ void BM_CombatFrame(benchmark::State& state) {
         for (int i = 0; i < 600; ++i) rt.Frame();
         for (auto _ : state) rt.Frame();
         state.counters["enemies"] = enemies;
+        state.counters["ns_per_enemy"] = benchmark::Counter(
+            double(enemies), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_CombatFrame)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CombatFrame)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ws

@@ -48,6 +48,22 @@ void BM_PrefsSetInt(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsSetInt)->Unit(benchmark::kMicrosecond);
 
+// The same write into a store already holding N keys: how a write's cost grows with the store.
+void BM_PrefsSetIntAmong(benchmark::State& state) {
+    BenchStore store;
+    const int held = int(state.range(0));
+    std::vector<std::string> keys;
+    for (int i = 0; i < held; ++i) keys.push_back("progress/key" + std::to_string(i));
+    for (int i = 0; i < held; ++i) (*store).SetInt(keys[size_t(i)], i);
+    int n = 0;
+    for (auto _ : state) {
+        (*store).SetInt(keys[static_cast<std::size_t>(n) % keys.size()], n);
+        ++n;
+    }
+    state.counters["keys"] = held;
+}
+BENCHMARK(BM_PrefsSetIntAmong)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 // The common phone preference store, for comparison: the whole map rewritten to a new file,
 // synced and renamed over the old one, at every write.
 class RewriteFileStore {

@@ -61,7 +61,7 @@ void BM_FramePerObject(benchmark::State& state) {
     }
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_FramePerObject)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePerObject)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // One event-list fire reaching 100 scene-bound listeners (half without, half with an argument),
 // as a button with many bindings or a spawner's wave end would.
@@ -111,12 +111,13 @@ void BM_DelayedCalls1000(benchmark::State& state) {
 }
 BENCHMARK(BM_DelayedCalls1000)->Unit(benchmark::kMicrosecond);
 
-// Reading and building a scene file of 1,000 objects (JSON parse + registry-driven build).
-void BM_LoadScene1000(benchmark::State& state) {
+// Reading and building a scene file of N objects (JSON parse + registry-driven build).
+void BM_LoadScene(benchmark::State& state) {
     auto dir = TempDir();
+    const int n = int(state.range(0));
     {
         std::string json = R"({"objects": [)";
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < n; ++i) {
             json +=
                 (i ? "," : "") + std::string(R"({"name": "o)") + std::to_string(i) +
                 R"(", "position": [1, 2, 3], "components": [{"type": "Spinner", "angle": 2.5}, {"type": "Text", "text": "hello"}]})";
@@ -133,10 +134,12 @@ void BM_LoadScene1000(benchmark::State& state) {
             rt.world().Discard(roots);
             state.ResumeTiming();
         }
+        state.counters["ns_per_object"] = benchmark::Counter(
+            double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_LoadScene1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ws

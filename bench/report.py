@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Runs the speed figures of the game several times and prints each against its goal.
 
-    bench/report.py BUILD_DIR [--csv DIR] [--runs N] [--only TEXT]
+    bench/report.py BUILD_DIR [--csv DIR] [--runs N] [--only TEXT] [--no-curves]
 
 Each figure is measured in N runs (default 5): the Google Benchmark figures by running
 BUILD_DIR/bin/ws_bench once per run, the cold starts by starting BUILD_DIR/bin/wavestrike
@@ -13,6 +13,12 @@ A figure's line gives min / median / max of its runs in wall and CPU time, the l
 and the goal, judged on the median of each. Rows are appended to DIR/HOST.csv (one per figure:
 the spread) and DIR/HOST-runs.csv (one per run, with its load); DIR defaults to bench/results,
 and each file's first line describes the machine. --only runs the figures whose name contains TEXT.
+
+The curves (CURVES: runtime at 1k-1M objects, combat at 50-1,000 enemies, scene load at 100-10,000
+objects, the store at 10-100,000 keys) come from the same runs: each is written as
+DIR/curves/HOST-NAME.csv (cost per unit at each size, min / median / max) and drawn beside it as
+DIR/curves/HOST-NAME.png by gnuplot, both axes logarithmic, so a step from linear shows at a
+glance. --no-curves leaves them out.
 """
 import csv
 import datetime
@@ -29,15 +35,33 @@ import time
 # name, benchmark, counter (None: the benchmark's own time), unit, goal, "min" or "max"
 # A benchmark of None is a cold start: "fresh" in a new data folder (the first start on a device),
 # "kept" in a folder a previous start left (every later start).
+# A benchmark of "process:" is a whole headless run of the game (see process_run).
 FIGURES = [
-    ("mission headless, Zombie (x real time)", "BM_Mission/Zombie/iterations:2", "speed", "x", 2000, "min"),
+    ("mission headless, SandStorm (x real time)", "BM_Mission/SandStorm/iterations:2", "speed", "x", 4000, "min"),
+    ("mission headless, Scifi (x real time)", "BM_Mission/Scifi/iterations:2", "speed", "x", 4000, "min"),
+    ("mission headless, Zombie (x real time)", "BM_Mission/Zombie/iterations:2", "speed", "x", 4000, "min"),
+    ("mission as a whole process, start in (x real)", "process:mission", "speed", "x", 2000, "min"),
+    ("45-mission campaign, best bot (s)", "process:campaign", None, "s", 5, "max"),
+    ("headless peak memory, campaign (MB)", "process:campaign", "rss", "MB", 40, "max"),
     ("cold start to first frame (ms)", None, "kept", "ms", 10, "max"),
     ("cold start to first frame, first run (ms)", None, "fresh", "ms", 10, "max"),
     ("durable SetInt on the main loop (us)", "BM_PrefsSetInt", None, "us", 20, "max"),
     ("SetInt vs rewrite-whole-file store (x faster)", "BM_RewriteFileSetInt", "ratio", "x", 10, "min"),
-    ("one analytics event on the main loop (us)", "BM_AnalyticsLogEvent", None, "us", 5, "max"),
-    ("scene load, 1,000 objects (ms)", "BM_LoadScene1000", None, "ms", 2, "max"),
-    ("runtime, per object per frame (ns)", "BM_FramePerObject/10000", "ns_per_object", "ns", 8, "max"),
+    ("one analytics event on the main loop (us)", "BM_AnalyticsLogEvent", None, "us", 1, "max"),
+    ("scene load, 1,000 objects (ms)", "BM_LoadScene/1000", None, "ms", 1.5, "max"),
+    ("runtime, per object per frame (ns)", "BM_FramePerObject/10000", "ns_per_object", "ns", 5, "max"),
+]
+
+# How each cost grows with the work: benchmark family, its sizes, the counter of cost per unit
+# (nanoseconds per CPU second's unit, as Google Benchmark gives rates), or None for the
+# benchmark's own time per iteration, and the axis labels. Drawn by gnuplot, log scale.
+CURVES = [
+    ("runtime", "BM_FramePerObject", [1000, 10000, 100000, 1000000], "ns_per_object",
+     "live objects (an Update and a timed routine each)", "ns per object per frame"),
+    ("combat", "BM_CombatFrame", [50, 200, 1000], "ns_per_enemy", "active enemies", "ns per enemy per frame"),
+    ("scene_load", "BM_LoadScene", [100, 1000, 10000], "ns_per_object", "objects in the scene file",
+     "ns per object loaded"),
+    ("store", "BM_PrefsSetIntAmong", [10, 1000, 100000], None, "keys in the store", "us per SetInt"),
 ]
 
 SCALE = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}  # to microseconds
@@ -82,6 +106,87 @@ def figure_of(benches, bench, counter, unit):
         cpu = b[counter] * 1e9  # seconds per unit, per CPU second as Google Benchmark's rates are
         return cpu * b["real_time"] / b["cpu_time"], cpu
     return in_unit(b, unit, "real_time"), in_unit(b, unit, "cpu_time")
+
+
+def process_run(build, tmp, kind, index):
+    """A headless run of the whole program: "mission" plays one mission from the start of the
+    program (menus, the splash and the start itself included), "campaign" all 45 with the best
+    bot. (wall seconds, CPU seconds, peak memory in MB, simulated seconds)."""
+    binary = os.path.join(build, "bin", "wavestrike")
+    content = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+    data = os.path.join(tmp, "%s%d" % (kind, index))
+    transcript = os.path.join(tmp, "%s%d.txt" % (kind, index))
+    cmd = [binary, "--headless", "--autoplay", "--skill", "best", "--seed", "1", "--data-dir", data,
+           "--content", content, "--transcript", transcript]
+    if kind == "mission":
+        cmd += ["--missions", "1"]
+    t0 = time.perf_counter()
+    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - t0
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    simulated = 0.0
+    with open(transcript) as f:
+        for line in f:
+            if line.startswith("t="):
+                simulated = float(line[2:].split(" ", 1)[0])
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, simulated
+
+
+def process_figure(run, counter, unit):
+    wall, cpu, rss, simulated = run
+    if counter == "speed":
+        return simulated / wall, simulated / cpu
+    if counter == "rss":
+        return rss, rss
+    return wall * SCALE["s"] / SCALE[unit], cpu * SCALE["s"] / SCALE[unit]
+
+
+def curve_point(benches, family, sizes, counter):
+    """{size: cost per unit} of one run of a curve's benchmarks."""
+    out = {}
+    for size in sizes:
+        b = next((v for k, v in benches.items() if k.startswith("%s/%d" % (family, size))), None)
+        if b is None:
+            continue
+        out[size] = b[counter] * 1e9 if counter else in_unit(b, "us", "cpu_time")
+    return out
+
+
+def draw_curve(folder, host, name, sizes, runs, xlabel, ylabel):
+    """Writes FOLDER/HOST-NAME.csv (size, min / median / max over the runs) and draws it into
+    FOLDER/HOST-NAME.png beside it, both axes logarithmic, so a step from linear shows."""
+    os.makedirs(folder, exist_ok=True)
+    base = os.path.join(folder, "%s-%s" % (host, name))
+    rows = []
+    for size in sizes:
+        v = [r[size] for r in runs if size in r]
+        if v:
+            rows.append((size, min(v), statistics.median(v), max(v)))
+    with open(base + ".csv", "w", newline="") as f:
+        w = csv.writer(f)
+        w.writerow(["size", "min", "median", "max", "unit: " + ylabel, "load %.1f" % load()[0]])
+        for row in rows:
+            w.writerow([row[0]] + ["%.4g" % x for x in row[1:]])
+    script = "\n".join([
+        "set terminal pngcairo size 900,560 font 'sans,11'",
+        "set output '%s.png'" % base,
+        "set datafile separator ','",
+        "set logscale xy",
+        "set grid",
+        "set key top left",
+        "set title '%s: cost per unit against size (median, min-max over %d runs)'" % (name, len(runs)),
+        "set xlabel '%s'" % xlabel,
+        "set ylabel '%s'" % ylabel,
+        "set yrange [*:*]",
+        "set offsets graph 0.05, graph 0.05, graph 0.2, graph 0.2",
+        "plot '%s.csv' every ::1 using 1:3:2:4 with yerrorlines lw 2 pt 7 title 'median'" % base,
+    ])
+    try:
+        subprocess.run(["gnuplot"], input=script, text=True, check=True)
+        print("curve %s: %s.png" % (name, base))
+    except (OSError, subprocess.CalledProcessError) as e:
+        print("curve %s: %s.csv (no picture: %s)" % (name, base, e), file=sys.stderr)
 
 
 def cold_start(build, tmp, kind, index):
@@ -150,17 +255,30 @@ def main():
     figures = [f for f in FIGURES if only in f[0]]
 
     samples = {f[0]: [] for f in figures}  # name -> [(wall, cpu, load1, running)]
-    benched = [f for f in figures if f[1]]
+    curves = [c for c in CURVES if not only or only in c[0]] if "--no-curves" not in args else []
+    curve_runs = {c[0]: [] for c in curves}  # name -> one {size: cost per unit} per run
+    processes = [f for f in figures if f[1] and f[1].startswith("process:")]
+    benched = [f for f in figures if f[1] and not f[1].startswith("process:")]
     needed = set(f[1].split("/")[0] for f in benched)
     if any(f[2] == "ratio" for f in benched):
         needed.add("BM_PrefsSetInt")
+    needed |= set(c[1] for c in curves)
     with tempfile.TemporaryDirectory() as tmp:
         for run in range(runs):
-            if benched:
+            if benched or curves:
                 l1, running = load()
-                benches = benchmark_run(build, "|".join(sorted(needed)), os.path.join(tmp, "bench.json"))
+                benches = benchmark_run(build, "^(" + "|".join(sorted(needed)) + ")(/|$)",
+                                        os.path.join(tmp, "bench.json"))
                 for name, bench, counter, unit, _, _ in benched:
                     samples[name].append(figure_of(benches, bench, counter, unit) + (l1, running))
+                for name, family, sizes, counter, _, _ in curves:
+                    curve_runs[name].append(curve_point(benches, family, sizes, counter))
+            for kind in sorted(set(f[1] for f in processes)):
+                l1, running = load()
+                result = process_run(build, tmp, kind.split(":")[1], run)
+                for name, bench, counter, unit, _, _ in processes:
+                    if bench == kind:
+                        samples[name].append(process_figure(result, counter, unit) + (l1, running))
             print("run %d of %d done" % (run + 1, runs), file=sys.stderr)
         for name, bench, kind, _, _, _ in figures:
             if bench:
@@ -200,6 +318,8 @@ def main():
     append(os.path.join(results, host + "-runs.csv"), RUNS, described, per_run)
     print("\nappended to %s and %s" % (os.path.join(results, host + ".csv"),
                                        os.path.join(results, host + "-runs.csv")))
+    for name, family, sizes, counter, xlabel, ylabel in curves:
+        draw_curve(os.path.join(results, "curves"), host, name, sizes, curve_runs[name], xlabel, ylabel)
 
 
 if __name__ == "__main__":

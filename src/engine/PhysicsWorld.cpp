@@ -474,7 +474,9 @@ void PhysicsWorld::Sync() {
         Entry& e = *ep;
         const bool moved = e.syncedAt == 0 || ChangedSince(*e.go, e.syncedAt);
         e.syncedAt = now;
-        if (NeedsRebuild(e, moved, shapesWritten)) {
+        // A still object without a body, nothing written: nothing to rebuild (the common case).
+        const bool still = !moved && !e.dirty && !e.rb && !e.hadBody && !shapesWritten;
+        if (!still && NeedsRebuild(e, moved, shapesWritten)) {
             Build(e);
             continue;
         }

@@ -3,23 +3,21 @@
 namespace ws::kits {
 
 void OnScreenControls::Press(std::string_view button) {
-    auto it = buttons_.find(button);
-    if (it == buttons_.end()) it = buttons_.emplace(std::string(button), Finger{}).first;
+    auto* it = Find(buttons_, button);
+    if (!it) it = &buttons_.emplace_back(std::string(button), Finger{});
     if (!it->second.down) it->second.tapped = true;
     it->second.down = true;
 }
 
 void OnScreenControls::Release(std::string_view button) {
-    auto it = buttons_.find(button);
-    if (it != buttons_.end()) it->second.down = false;
+    if (auto* it = Find(buttons_, button)) it->second.down = false;
 }
 
 void OnScreenControls::SetAxis(std::string_view axis, float value) {
-    auto it = axes_.find(axis);
-    if (it == axes_.end())
-        axes_.emplace(std::string(axis), value);
-    else
+    if (auto* it = Find(axes_, axis))
         it->second = value;
+    else
+        axes_.emplace_back(std::string(axis), value);
 }
 
 void OnScreenControls::ReleaseAll() {
@@ -28,13 +26,13 @@ void OnScreenControls::ReleaseAll() {
 }
 
 bool OnScreenControls::Button(std::string_view name) const {
-    auto it = buttons_.find(name);
-    return it != buttons_.end() && (it->second.down || it->second.tapped);
+    const auto* it = Find(buttons_, name);
+    return it && (it->second.down || it->second.tapped);
 }
 
 float OnScreenControls::Axis(std::string_view name) const {
-    auto it = axes_.find(name);
-    return it == axes_.end() ? 0.0f : it->second;
+    const auto* it = Find(axes_, name);
+    return it ? it->second : 0.0f;
 }
 
 void OnScreenControls::FrameRead() {

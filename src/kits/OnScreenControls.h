@@ -7,9 +7,10 @@
 // as held for the next frame read, then up.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "kits/TouchSource.h"
-#include "platform/NameMap.h"
 
 namespace ws::kits {
 
@@ -29,8 +30,16 @@ private:
         bool down = false;
         bool tapped = false;  // went down since the last frame read
     };
-    NameMap<Finger> buttons_;
-    NameMap<float> axes_;
+    // Only the few names ever pressed or dragged are here (none in most frames): a short list
+    // searched in place costs less than hashing every name the rig asks about.
+    std::vector<std::pair<std::string, Finger>> buttons_;
+    std::vector<std::pair<std::string, float>> axes_;
+    template <class List>
+    static auto* Find(List& list, std::string_view name) {
+        for (auto& entry : list)
+            if (entry.first == name) return &entry;
+        return static_cast<decltype(&list.front())>(nullptr);
+    }
 };
 
 }  // namespace ws::kits

@@ -56,7 +56,8 @@ MODES = [
         "max_active": lambda i: 2 + i // 3,
         "score": lambda i: 500 + 250 * i,
         "stories": [
-            "Training ground. Move with the left stick, aim by dragging, and fire. Clear the three targets in the dunes.",
+            # {move}, {aim} and {fire} name the controls the player uses (GamePlay::WithControls).
+            "Training ground. {move}, {aim}, and {fire}. Clear the three targets in the dunes.",
             "A patrol was spotted near the old well. Find them before the storm covers their tracks.",
             "The enemy holds the fuel depot. Take it back and leave nobody standing.",
             "Smugglers are moving weapons through the canyon. Stop the convoy guards.",
@@ -409,6 +410,14 @@ TUTORIAL_KEYS = [
     ("Next weapon", "Tab, or 1 to 9"),
     ("Pause", "Esc"),
 ]
+TUTORIAL_PAD = [
+    ("Move / look", "left stick / right stick"),
+    ("Fire / aim", "right trigger / left trigger (hold)"),
+    ("Reload / jump", "X / A"),
+    ("Crouch / sprint", "B / left stick click"),
+    ("Next weapon", "Y"),
+    ("Pause", "Start"),
+]
 TUTORIAL_TOUCH = [
     ("Left stick", "move"),
     ("Right stick", "look around"),
@@ -431,6 +440,9 @@ def tutorial():
         text("KeysHeading", "KEYBOARD AND MOUSE"),
         # The default keys; KeysHelp writes the player's own when the tutorial shows.
         obj("KeysPanel", children=[obj("Keys", [comp("Text", text=lines(TUTORIAL_KEYS)), comp("KeysHelp")])]),
+        # In the keyboard's place while a controller is what the player uses (GamePlay).
+        text("PadHeading", "CONTROLLER", active=False),
+        obj("PadPanel", children=[text("Pad", lines(TUTORIAL_PAD))], active=False),
         text("TouchHeading", "TOUCH SCREEN"),
         obj("TouchPanel", children=[text("Touch", lines(TUTORIAL_TOUCH))]),
         button("GotItButton", "GOT IT", [gp("TutorialDone")]),
@@ -567,6 +579,8 @@ def controller(rows):
         PlantBtn=ui("HUD/PlantBtn"),
         Crosshair=ui("HUD/Crosshair"),
         Tutorial=ui("HUD/Tutorial"),
+        TutorialKeys=[ui("HUD/Tutorial/KeysHeading"), ui("HUD/Tutorial/KeysPanel")],
+        TutorialPad=[ui("HUD/Tutorial/PadHeading"), ui("HUD/Tutorial/PadPanel")],
         Panel=ui("HUD/Controls"),
         mouseScript="Player/MainCamera",
     )])

@@ -1,6 +1,7 @@
 #include "desktop/InputRouter.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "desktop/AdSurfacePass.h"
 #include "desktop/DesktopInput.h"
@@ -25,6 +26,7 @@ InputRouter::InputRouter(Parts parts, bool touch)
       input_(std::make_shared<DesktopInput>()),
       pad_(kits::TouchControls::Current().screen()) {
     p_.interface.ShowTouchControls(touch_);
+    p_.rt.inputScheme = touch_ ? Input::Scheme::Touch : Input::Scheme::KeyboardMouse;
     // Fingers are fingers: no mouse clicks made up from them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     // The player's bindings, read from the store at each key: a change applies at once.
@@ -132,12 +134,37 @@ void InputRouter::DragSlider(Vec2 p) {
     RunGameCode(p_.rt, [s, f] { s->SetValue(s->minValue + f * (s->maxValue - s->minValue)); });
 }
 
+void InputRouter::NoteScheme(const SDL_Event& e) {
+    // The texts that name controls follow what the player last played with; a stick resting near
+    // its centre says nothing.
+    Input::Scheme& s = p_.rt.inputScheme;
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEWHEEL:
+            if (!touch_) s = Input::Scheme::KeyboardMouse;
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            s = Input::Scheme::Controller;
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (std::abs(int(e.caxis.value)) > 16000) s = Input::Scheme::Controller;
+            break;
+        case SDL_FINGERDOWN:
+            s = Input::Scheme::Touch;
+            break;
+        default:
+            break;
+    }
+}
+
 void InputRouter::Handle(const SDL_Event& e) {
     if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F3) {
         p_.overlay.Toggle();
         return;
     }
     if (p_.overlay.Handle(e)) return;
+    NoteScheme(e);
     const bool play = p_.window.relativeMouse();
     const float ratio = p_.window.PixelRatio();
     using Phase = PointerEvent::Phase;

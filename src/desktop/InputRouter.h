@@ -51,6 +51,8 @@ public:
     bool quit() const { return quit_; }
     // The phone's on-screen controls are in use (turned on by the first touch).
     bool touch() const { return touch_; }
+    // The controls the player uses now (Input::CurrentScheme), from one event.
+    void NoteScheme(const SDL_Event& e);
     const InterfacePass::Pointer& pointer() const { return pointer_; }
     // Whether the mouse steers the view; a change lets go of every held key, button and drag.
     void SetMouseLook(bool on);

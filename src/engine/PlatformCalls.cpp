@@ -105,6 +105,7 @@ void SetTimeScale(float s) {
 }  // namespace Time
 
 bool Input::GetKeyDown(Key k) { return RT().KeyDown(k); }
+Input::Scheme Input::CurrentScheme() { return RT().inputScheme; }
 
 namespace Device {
 std::string PackageId() { return RT().config().packageId; }

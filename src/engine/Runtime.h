@@ -134,6 +134,8 @@ public:
 
     // --- input
     void PressKey(Input::Key k) { nextKeys_.insert(k); }
+    // The controls the player uses (Input::CurrentScheme); the front-end keeps it up to date.
+    Input::Scheme inputScheme = Input::Scheme::Touch;
     bool KeyDown(Input::Key k) const { return keys_.count(k) > 0; }
 
     // --- device

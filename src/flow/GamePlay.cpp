@@ -128,13 +128,34 @@ void GamePlay::Update() {
     }
 }
 
+std::string GamePlay::WithControls(std::string text, Input::Scheme scheme) {
+    using S = Input::Scheme;
+    struct Words {
+        const char* key;
+        const char* touch;
+        const char* keys;
+        const char* pad;
+    };
+    static const Words words[] = {
+        {"{move}", "Move with the left stick", "Move with W A S D", "Move with the left stick"},
+        {"{aim}", "aim by dragging", "aim with the mouse", "aim with the right stick"},
+        {"{fire}", "fire with FIRE", "fire with the left mouse button", "fire with the right trigger"},
+    };
+    for (const Words& w : words) {
+        const char* said = scheme == S::KeyboardMouse ? w.keys : scheme == S::Controller ? w.pad : w.touch;
+        for (size_t at; (at = text.find(w.key)) != std::string::npos;)
+            text.replace(at, std::string_view(w.key).size(), said);
+    }
+    return text;
+}
+
 void GamePlay::Level_Story() {
     const LevelStats* s = Stats();
     Text* story = LevelStory.get();
     if (!s || !story) return;
     if (auto* dialog = story->gameObject().GetComponent<AnimatedDailog>()) {
         if (dialog->Strings.empty()) dialog->Strings.resize(1);
-        dialog->Strings[0] = s->LevelStory;
+        dialog->Strings[0] = WithControls(s->LevelStory, Input::CurrentScheme());
     }
 }
 
@@ -151,6 +172,9 @@ void GamePlay::StartGame() {
     gamestarted = true;
     SoundCall::Play(&SoundCall::StartSound);
     if (SelectedLevels == 0) {
+        const bool pad = Input::CurrentScheme() == Input::Scheme::Controller;
+        for (const Ref<GameObject>& o : TutorialKeys) SetShown(o, !pad);
+        for (const Ref<GameObject>& o : TutorialPad) SetShown(o, pad);
         SetShown(Tutorial, true);
         SetShown(Panel, false);
         // The player is reading, not playing: the clock, the spawners and the enemies wait.
@@ -423,6 +447,8 @@ WS_REGISTER(GamePlay, Component) {
         .Field("PlantBtn", &GamePlay::PlantBtn)
         .Field("Crosshair", &GamePlay::Crosshair)
         .Field("Tutorial", &GamePlay::Tutorial)
+        .Field("TutorialKeys", &GamePlay::TutorialKeys)
+        .Field("TutorialPad", &GamePlay::TutorialPad)
         .Field("Panel", &GamePlay::Panel)
         .Field("mouseScript", &GamePlay::mouseScript)
         .Field("totalEnemy", &GamePlay::totalEnemy)

@@ -13,6 +13,7 @@
 #include "ads/Handler.h"
 #include "flow/LevelStats.h"
 #include "platform/Component.h"
+#include "platform/Input.h"
 #include "platform/Object.h"
 #include "platform/Routine.h"
 #include "platform/Widgets.h"
@@ -59,6 +60,10 @@ public:
     Ref<GameObject> PlantBtn;
     Ref<GameObject> Crosshair;
     Ref<GameObject> Tutorial;
+    // The tutorial's keyboard column and, in its place while a controller is in use, the
+    // controller's.
+    std::vector<Ref<GameObject>> TutorialKeys;
+    std::vector<Ref<GameObject>> TutorialPad;
     Ref<GameObject> Panel;
     Ref<LookControl> mouseScript;  // the player's look; the sensitivity slider sets it
     int totalEnemy = 0;
@@ -71,6 +76,9 @@ public:
     Ref<Text> HitCashText;    // "+126": cash the hits paid during the mission
     Ref<Text> BalanceText;    // "Cash" once the ending has paid
 
+    // A level's story with the controls it names ("{move}", "{aim}", "{fire}") in the words of
+    // what the player plays with.
+    static std::string WithControls(std::string text, Input::Scheme scheme);
     // Level 1's HOW TO PLAY panel is up, the mission frozen behind it.
     bool TutorialUp() const;
 

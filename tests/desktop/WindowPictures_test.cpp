@@ -169,6 +169,23 @@ TEST(WindowPictures, FingersOnTheDrawnControlsDriveTheMission) {
     fs::remove_all(tour.dir);
 }
 
+// At a keyboard, level 1's objective names the keys and the mouse, not the phone's sticks.
+TEST(WindowPictures, TheFirstObjectiveNamesTheKeyboardAndMouse) {
+#ifdef WS_SANITIZED
+    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
+#endif
+    Tour t = RunTour(R"(set-int SelectedLevel 0
+set-static GameManager.ModeNum 0
+load-scene "GamePlay SandStorm"
+frames 2
+call AnimatedDailog.TextComplete
+frames 3
+expect text AnimatedDailog.textArea "Training ground. Move with W A S D, aim with the mouse, and fire with the left mouse button. Clear the three targets in the dunes."
+)");
+    EXPECT_EQ(t.code, 0) << t.output;
+    fs::remove_all(t.dir);
+}
+
 // Level 1's HOW TO PLAY panel: the player reads with the mission frozen, and switching away pauses
 // it as in any other level; resuming goes back to the panel, still frozen.
 const char* kTutorial = R"(set-int SelectedLevel 0

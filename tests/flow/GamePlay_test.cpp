@@ -168,6 +168,22 @@ TEST_F(GamePlayTest, CreationSetsUpTheSelectedLevel) {
     EXPECT_EQ(story->Strings[0], "Story 3");
 }
 
+TEST(GamePlayText, StoriesNameTheControlsOfWhatThePlayerUses) {
+    const std::string story = "{move}, {aim}, and {fire}. {move} again.";
+    EXPECT_EQ(
+        GamePlay::WithControls(story, Input::Scheme::Touch),
+        "Move with the left stick, aim by dragging, and fire with FIRE. Move with the left stick again.");
+    EXPECT_EQ(GamePlay::WithControls(story, Input::Scheme::KeyboardMouse),
+              "Move with W A S D, aim with the mouse, and fire with the left mouse button. Move with W A S D "
+              "again.");
+    EXPECT_EQ(GamePlay::WithControls(story, Input::Scheme::Controller),
+              "Move with the left stick, aim with the right stick, and fire with the right trigger. Move "
+              "with the left "
+              "stick again.");
+    EXPECT_EQ(GamePlay::WithControls("No controls {here}.", Input::Scheme::Controller),
+              "No controls {here}.");
+}
+
 TEST_F(GamePlayTest, CountdownStartsWithTheMissionAndTheTutorialOnlyOnLevelZero) {
     for (int level : {0, 2}) {
         SCOPED_TRACE(level);

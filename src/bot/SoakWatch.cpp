@@ -154,6 +154,12 @@ void SoakWatch::AfterFrame() {
         } else if (delta > most + unpaid * kRewardPay) {
             Violation("Cash rose by " + std::to_string(delta) + " with " + std::to_string(hits_) +
                       " hit(s) and " + std::to_string(completions_) + " completion(s)");
+        } else if (unpaid > 0) {
+            // A reward paid in a frame that also paid for hits or a completion: the rewards that
+            // the rise needs beyond what the rest can pay were paid.
+            long rewards = 0;
+            while (rewards < unpaid && delta - rewards * kRewardPay > most) ++rewards;
+            paid_ += rewards;
         }
     }
     cash_ = cash;

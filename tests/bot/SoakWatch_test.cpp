@@ -95,6 +95,16 @@ TEST_F(SoakWatchTest, EarnedEqualsPaidExactly) {
     EXPECT_EQ(Violations(), 0u);
     EXPECT_NE(watch->Report(1).find("rewards earned 2, rewards paid 2, lost 0"), std::string::npos)
         << watch->Report(1);
+    // Paid in a frame that also paid for two hits.
+    rt_->Write("ad", "reward RewardedVideo_High_Ecpm tst-rv-h");
+    Step();
+    rt_->Write("damage", "Zombie 1 18 hp=80");
+    rt_->Write("damage", "Zombie 1 18 hp=62");
+    rt_->prefs().SetInt("Cash", 4052);
+    Step();
+    EXPECT_EQ(Violations(), 0u);
+    EXPECT_NE(watch->Report(1).find("rewards earned 3, rewards paid 3, lost 0"), std::string::npos)
+        << watch->Report(1);
     // A reward earned and never paid is lost once it is kPayWithin seconds old, not before.
     rt_->Write("ad", "reward RewardedVideo_High_Ecpm tst-rv-h");
     const double from = rt_->time.unscaled;
@@ -104,7 +114,7 @@ TEST_F(SoakWatchTest, EarnedEqualsPaidExactly) {
     while (rt_->time.unscaled - from < bot::SoakWatch::kPayWithin + 0.1) Step();
     ASSERT_EQ(Violations(), 1u);
     EXPECT_NE(watch->violations()[0].find("not paid"), std::string::npos) << watch->violations()[0];
-    EXPECT_NE(watch->Report(1).find("rewards earned 3, rewards paid 2, lost 1, in flight at the end 0"),
+    EXPECT_NE(watch->Report(1).find("rewards earned 4, rewards paid 3, lost 1, in flight at the end 0"),
               std::string::npos)
         << watch->Report(1);
 }

@@ -96,7 +96,7 @@ public:
     // What each rewarded ad on screen pays, taken from NotifyReward when it was shown: paid once,
     // by the report of that ad, even when the waterfall has moved on or a later request came.
     struct ShownRewards {
-        int videoTier = -1;  // the rewarded video tier on screen, until its close
+        int videoTier = -1;  // the rewarded video tier last shown
         RewardUserDelegate video, rewardedInterstitial, fallback;
     };
 

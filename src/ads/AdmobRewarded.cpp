@@ -161,10 +161,8 @@ void AdmobAdsManager::RewardedEarned(int t) {
 }
 
 void AdmobAdsManager::RewardedClosed(int t) {
-    if (shownRewards_.videoTier == t) {
-        shownRewards_.videoTier = -1;
-        shownRewards_.video = {};
-    }
+    // The shown ad's reward stays owed until the next show: a network may report the reward
+    // after the close, and a reward is paid (and cleared) once either way.
     if (!RewardedFlag(t)) return;
     if (t == 0) RewardVideoMediumECPM.Unsubscribe(Entry(&Handler::LoadRewardedVideo));
     if (t == 1) RewardVideoLowECPM.Unsubscribe(Entry(&Handler::LoadRewardedVideo));

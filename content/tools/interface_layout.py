@@ -57,6 +57,11 @@ def grid(cols, x0, y0, dx, dy, size, anchor=(0.5, 0.5)):
     return lambda i: at(anchor, (x0 + (i % cols) * dx, y0 + (i // cols) * dy), size, pivot=(0.5, 0.5))
 
 
+def bottom_row(i, n=6, width=166, gap=8, height=56):
+    """The i-th of a centred row of n buttons along the bottom edge."""
+    return at((0.5, 1), ((i - (n - 1) / 2) * (width + gap), -24), (width, height), pivot=(0.5, 1))
+
+
 def text(size, align="MiddleCenter", bold=False, color=None):
     t = {"fontSize": size, "alignment": align}
     if bold:
@@ -125,8 +130,8 @@ MAIN_MENU = [
     ("Canvas/MainPanel", fill(), None, None),
     # The top corners hold the small banners: the cash sits between them.
     ("Canvas/MainPanel/CashBar", at((0.5, 0), (0, 12), (220, 60)), None, None),
-    # Right of the menu's soldier.
-    ("Canvas/MainPanel/Title", centre((60, -190), (760, 120)), text(88, bold=True, color="#F0B429"), None),
+    # Centred over the buttons; the menu's soldier stands left of them.
+    ("Canvas/MainPanel/Title", centre((0, -190), (760, 120)), text(88, bold=True, color="#F0B429"), None),
     ("Canvas/MainPanel/CashBar/FreeCoins", at((0, 0.5), (0, 0), (56, 56)), None, None),
     ("Canvas/MainPanel/CashBar/CashText", fill(left=66), text(34, "MiddleLeft", bold=True, color="#FFE08A"), None),
     ("Canvas/MainPanel/PlayButton", centre((0, -40), (360, 110)), None, None),
@@ -134,12 +139,13 @@ MAIN_MENU = [
     ("Canvas/MainPanel/FreeCashButton", centre((200, 100), (300, 84)), None, None),
     ("Canvas/MainPanel/SensitivitySlider", centre((0, 210), (460, 40)), None, None),
     ("Canvas/MainPanel/SensitivitySlider/Label", at((0.5, 0), (0, -8), (460, 36), pivot=(0.5, 1)), text(24), None),
-    ("Canvas/MainPanel/SoundButton", at((0, 1), (24, -24), (180, 64)), None, None),
-    ("Canvas/MainPanel/RateButton", at((0, 1), (220, -24), (180, 64)), None, None),
-    ("Canvas/MainPanel/MoreGamesButton", at((0, 1), (416, -24), (220, 64)), None, None),
-    ("Canvas/MainPanel/CrossPromoButton", at((1, 1), (-220, -24), (200, 64)), None, None),
-    ("Canvas/MainPanel/ExitButton", at((1, 1), (-24, -24), (180, 64)), None, None),
-    ("Canvas/MainPanel/SettingsButton", at((1, 1), (-424, -24), (200, 64)), text(26, bold=True), None),
+    # One centred row along the bottom, narrow enough for a 5:4 window (1073 reference pixels).
+    ("Canvas/MainPanel/SoundButton", bottom_row(0), None, None),
+    ("Canvas/MainPanel/RateButton", bottom_row(1), None, None),
+    ("Canvas/MainPanel/MoreGamesButton", bottom_row(2), None, None),
+    ("Canvas/MainPanel/SettingsButton", bottom_row(3), text(24, bold=True), None),
+    ("Canvas/MainPanel/CrossPromoButton", bottom_row(4), None, None),
+    ("Canvas/MainPanel/ExitButton", bottom_row(5), None, None),
     # Over the whole menu, which it hides and keeps from the pointer; the close button sits above it.
     ("Canvas/CrossPromoPanel", fill(modal=True), None, None),
     ("Canvas/CrossPromoPanel/Title", centre((0, -200), (700, 70)), text(48, bold=True, color="#F0B429"), None),
@@ -157,28 +163,30 @@ MAIN_MENU = [
      text(34, "MiddleLeft", bold=True, color="#FFE08A"), None),
     ("Canvas/GunShopPanel/GunsParent", fill(top=90), None, None),
     ("Canvas/GunShopPanel/GunsParent/GunScroll", fill(), None, None),
-    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList", at((0, 0), (30, 20), (420, 520)), None, None),
-    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*", column(0, -222, 74, (400, 66)), None, None),
-    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*/Icon", at((0, 0.5), (8, 0), (90, 50)), None, None),
-    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*/Name", fill(left=110, right=50),
+    # The list and the gun's details end above BACK and NEXT even in a 20:9 window (644 reference
+    # pixels high).
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList", at((0, 0), (30, 20), (420, 420)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*", column(0, -180, 60, (400, 54)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*/Icon", at((0, 0.5), (8, 0), (80, 44)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*/Name", fill(left=100, right=50),
      text(24, "MiddleLeft", bold=True), None),
     ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*/Lock", at((1, 0.5), (-8, 0), (36, 36)), None, None),
     ("Canvas/GunShopPanel/GunsParent/GunScroll/Info", at((1, 0), (-30, 20), (520, 520)), None, None),
     ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/GunName", at((0, 0), (0, 0), (520, 60)),
      text(44, "MiddleLeft", bold=True), None),
-    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/Stats", at((0, 0), (0, 80), (520, 220)), None, None),
-    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/Stats/*", column(170, -84, 56, (340, 26), anchor=(0, 0.5)),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/Stats", at((0, 0), (0, 70), (520, 200)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/Stats/*", column(170, -75, 50, (340, 26), anchor=(0, 0.5)),
      None, None),
     ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/Stats/*/Label", at((0, 0.5), (-12, 0), (150, 30), pivot=(1, 0.5)),
      text(24, "MiddleRight"), None),
-    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/PricePanel", at((0, 0), (0, 320), (250, 70)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/PricePanel", at((0, 0), (0, 285), (250, 70)), None, None),
     ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/PricePanel/CoinIcon", at((0, 0.5), (14, 0), (44, 44)), None, None),
     ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/PricePanel/PriceText", fill(left=70),
      text(32, "MiddleLeft", bold=True, color="#FFE08A"), None),
-    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/BuyBtn", at((1, 0), (0, 320), (240, 70)), None, None),
-    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/ChangeSkinBtn", at((1, 0), (0, 410), (240, 70)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/BuyBtn", at((1, 0), (0, 285), (240, 70)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/ChangeSkinBtn", at((1, 0), (0, 365), (240, 70)), None, None),
     # The gun turns on its stand below the price, left of the buttons: clear of every control.
-    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/GunStand", at((0, 0), (0, 400), (270, 120)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/GunStand", at((0, 0), (0, 365), (270, 130)), None, None),
     ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/*/Label", None, text(30, bold=True), None),
     ("Canvas/GunShopPanel/GunsParent/GunScroll/BackBtn", at((0, 1), (30, -24), (200, 70)), None, None),
     ("Canvas/GunShopPanel/GunsParent/GunScroll/NextBtn", at((1, 1), (-30, -24), (200, 70)), None, None),
@@ -243,12 +251,14 @@ def level_map(root):
         (root + "/ModeButtons/Mode*", grid(3, -330, 0, 330, 0, (300, 84)), None, None),
         (root + "/ModeButtons/Mode*/Label", None, text(32, bold=True), None),
         (root + "/ModeButtons/Mode*/Focus", at((0.5, 1), (0, 10), (300, 8)), None, None),
-        (root + "/Pages", at((0.5, 0), (0, 158), (1000, 440), pivot=(0.5, 0)), None, None),
+        # Three rows of tiles that end above START and BACK even in a 20:9 window (644 reference
+        # pixels high).
+        (root + "/Pages", at((0.5, 0), (0, 158), (1000, 370), pivot=(0.5, 0)), None, None),
         (root + "/Pages/Page*", fill(), None, None),
         (root + "/Pages/Page*/Title", at((0.5, 0), (0, 0), (600, 50), pivot=(0.5, 0)), text(34, bold=True), None),
         (root + "/Pages/Page*/Lock", fill(0, 54, 0, 0), None, None),
         (root + "/Pages/Page*/Content", fill(0, 54, 0, 0), None, None),
-        (root + "/Pages/Page*/Content/Level*", grid(5, -380, -120, 190, 120, (160, 100)), None, None),
+        (root + "/Pages/Page*/Content/Level*", grid(5, -380, -108, 190, 108, (160, 92)), None, None),
         (root + "/Pages/Page*/Content/Level*/Number", None, text(40, bold=True), None),
         (root + "/*Button", None, None, None),
     ]

@@ -44,10 +44,18 @@ const bool registered = [] {
         int minArgs, maxArgs;
     };
     const std::vector<Named> commands = {
-        {"screenshot", 1, 2},          {"mouse-click", 1, 1},   {"focus-lost", 0, 0},
-        {"dev-overlay", 1, 1},         {"finger", 1, 3},        {"fingers-up", 0, 0},
-        {"mouse-click-at", 2, 2},      {"finger-tap-at", 2, 2}, {"expect-banners-clear", 0, 1},
-        {"expect-models-clear", 0, 0}, {"window-size", 2, 2},
+        {"screenshot", 1, 2},
+        {"mouse-click", 1, 1},
+        {"focus-lost", 0, 0},
+        {"dev-overlay", 1, 1},
+        {"finger", 1, 3},
+        {"fingers-up", 0, 0},
+        {"mouse-click-at", 2, 2},
+        {"finger-tap-at", 2, 2},
+        {"expect-banners-clear", 0, 1},
+        {"expect-models-clear", 0, 0},
+        {"expect-controls-apart", 0, 0},
+        {"window-size", 2, 2},
     };
     for (const Named& c : commands) {
         std::string name = c.name;

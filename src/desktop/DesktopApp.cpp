@@ -354,6 +354,19 @@ std::vector<std::string> DesktopApp::BannersOverControls(int& banners, bool& ful
     return out;
 }
 
+std::vector<std::string> DesktopApp::ControlsOverlapping() {
+    PumpEvents();
+    Render();
+    std::vector<std::string> out;
+    const std::vector<InterfacePass::Control> controls = interface_->Reachable();
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            if (controls[i].rect.Overlaps(controls[j].rect))
+                out.push_back(controls[i].widget->gameObject().Path() + " and " +
+                              controls[j].widget->gameObject().Path());
+    return out;
+}
+
 std::vector<std::string> DesktopApp::ModelsOverControls() {
     PumpEvents();
     Render();

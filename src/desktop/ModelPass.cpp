@@ -8,6 +8,7 @@
 
 #include "engine/Runtime.h"
 #include "platform/Material.h"
+#include "platform/RectTransform.h"
 #include "platform/Renderer.h"
 #include "platform/Time.h"
 
@@ -177,13 +178,22 @@ void ModelPass::Backdrop(engine::Runtime& rt, float width, float height) {
     const Lighting light = StudioLight();
     // The backdrop (the menu's soldier, 3 m ahead) stands at the left of the screen, beside the
     // buttons.
+    // Narrower than 16:9 the view keeps the scene's 16:9 width (a 50 degree height there), so the
+    // soldier is not cut at the left edge, and it moves left as far as the narrower margin beside
+    // the buttons needs (the armory button's left edge is 350 reference pixels left of the centre).
+    const float aspect = width / std::max(height, 1.0f), wide = 16.0f / 9.0f;
+    const float tan25 = std::tan(glm::radians(25.0f));
+    const float tanH = tan25 * std::max(aspect, wide), tanV = tanH / aspect;
+    const float refWidth = width / RectTransform::CanvasScale(width, height);
+    const float margin = (refWidth / 2 - 350) / refWidth;  // of the width, left of the buttons
+    const float reach = 0.195f;                            // the soldier's right edge at 16:9, of the width
+    const float shift = std::max(0.0f, reach - (margin - 0.01f)) * 2 * 3 * tanH;
     CameraView cam;
     cam.width = width;
     cam.height = height;
-    cam.eye = glm::vec3(1.3f, 1.0f, 0);
-    cam.view = glm::lookAtLH(cam.eye, glm::vec3(1.3f, 0.95f, 3), glm::vec3(0, 1, 0));
-    cam.projection =
-        glm::perspectiveLH_NO(glm::radians(50.0f), width / std::max(height, 1.0f), 0.05f, 100.0f);
+    cam.eye = glm::vec3(1.3f + shift, 1.0f, 0);
+    cam.view = glm::lookAtLH(cam.eye, glm::vec3(1.3f + shift, 0.95f, 3), glm::vec3(0, 1, 0));
+    cam.projection = glm::perspectiveLH_NO(2 * std::atan(tanV), aspect, 0.05f, 100.0f);
     gl_.FlushQuads();
     width_ = width;
     height_ = height;

@@ -441,7 +441,7 @@ std::string WithChecks(std::string tour) {
         std::string least = tour.substr(at + 7, end - at - 7), block;
         for (const char* size : sizes)
             block += std::string("window-size ") + size + "\nexpect-banners-clear " + least +
-                     "\nexpect-models-clear\n";
+                     "\nexpect-models-clear\nexpect-controls-apart\n";
         block += "window-size 1280 720";
         tour.replace(at, end - at + 1, block);
     }

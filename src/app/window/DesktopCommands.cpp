@@ -10,6 +10,7 @@
 //                       each one), with at least MIN banners on screen (default 0)
 //   expect-models-clear no model of the interface (the armory's gun) drawn over a control the
 //                       player can reach (exit 1 naming each one)
+//   expect-controls-apart  no two controls the player can reach overlap (exit 1 naming them)
 //   window-size W H     the window resized to W x H pixels
 #include "app/ScenarioDriver.h"
 #include "app/ValueText.h"
@@ -82,6 +83,14 @@ const bool registered = [] {
                                     std::string got;
                                     for (const std::string& o : over) got += (got.empty() ? "" : "; ") + o;
                                     ScenarioDriver::Fail("no interface model over a control", got);
+                                }});
+    ScenarioDriver::AddCommand("expect-controls-apart",
+                               {0, 0, [](ScenarioDriver&, Args) {
+                                    std::vector<std::string> over = Window().ControlsOverlapping();
+                                    if (over.empty()) return;
+                                    std::string got;
+                                    for (const std::string& o : over) got += (got.empty() ? "" : "; ") + o;
+                                    ScenarioDriver::Fail("no two controls over each other", got);
                                 }});
     ScenarioDriver::AddCommand("window-size", {2, 2, [](ScenarioDriver&, Args a) {
                                                    int w = 0, h = 0;

@@ -19,6 +19,8 @@ It can be told to misbehave, for the next COUNT requests (default: until told ot
   stall                     the batch is stored, then the answer waits S seconds (default 30):
                             the sender gives up and sends it again
 
+A list of such modes is a plan: each holds for its count, then the next; then "ok".
+
 GET /stats answers {"requests", "records", "stored", "duplicates", "in_flight", "answers",
 "largest_batch"}. Standard library only. --port 0 (the default) takes a free port; --port-file
 gets its number once the collector listens.
@@ -45,6 +47,7 @@ class State:
         self.largest = 0
         self.answers = {}
         self.mode = {"mode": "ok", "count": -1}
+        self.plan = []  # the modes that follow this one, each for its count
         if os.path.exists(store):
             with open(store) as f:
                 for line in f:
@@ -58,7 +61,7 @@ class State:
             if self.mode["count"] > 0:
                 self.mode["count"] -= 1
                 if self.mode["count"] == 0:
-                    self.mode = {"mode": "ok", "count": -1}
+                    self.mode = self.plan.pop(0) if self.plan else {"mode": "ok", "count": -1}
             return m
 
     def answered(self, code):
@@ -112,11 +115,14 @@ def handler_for(state):
             body = self.rfile.read(length)
             if self.path == "/control":
                 try:
-                    m = json.loads(body)
-                    m.setdefault("count", -1)
+                    plan = json.loads(body)
+                    plan = [dict(m) for m in (plan if isinstance(plan, list) else [plan])]
+                    for m in plan:
+                        m.setdefault("count", -1)
+                        str(m["mode"])
                     with state.lock:
-                        state.mode = m
-                except (ValueError, TypeError):
+                        state.mode, state.plan = plan[0], plan[1:]
+                except (ValueError, TypeError, KeyError, IndexError):
                     return self.answer(400)
                 return self.answer(200)
             with state.lock:

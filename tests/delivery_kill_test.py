@@ -63,6 +63,7 @@ def main():
         con = sqlite3.connect(os.path.join(data, "analytics.db"))
         kept = con.execute("SELECT count(*) FROM events").fetchone()[0]
         made = con.execute("SELECT seq FROM sqlite_sequence WHERE name = 'events'").fetchone()[0]
+        firsts = con.execute("SELECT count(*) FROM events WHERE name = 'First'").fetchone()[0]
         store = con.execute("SELECT value FROM delivery WHERE key = 'store'").fetchone()[0]
         con.close()
         received = stats()["stored"]
@@ -83,11 +84,14 @@ def main():
         problems = []
         if len(ids) != len(set(ids)):
             problems.append("an event id stored twice")
-        if sorted(ids) != sorted("%s-%d" % (store, seq) for seq in range(1, kept + 51)):
-            problems.append("the collector's events are not exactly events 1 to %d of the store" % (kept + 50))
+        with sqlite3.connect(os.path.join(data, "analytics.db")) as c2:
+            total = c2.execute("SELECT seq FROM sqlite_sequence WHERE name = 'events'").fetchone()[0]
+        # Every event the store ever held (the game's own as well as the test's), once.
+        if sorted(ids) != sorted("%s-%d" % (store, seq) for seq in range(1, total + 1)):
+            problems.append("the collector's events are not exactly events 1 to %d of the store" % total)
         if st["duplicates"] == 0:
             problems.append("the batch in flight at the kill was not sent again")
-        if [r["name"] for r in rows].count("First") != kept or [r["name"] for r in rows].count("Second") != 50:
+        if [r["name"] for r in rows].count("First") != firsts or [r["name"] for r in rows].count("Second") != 50:
             problems.append("names miscounted")
         sessions = {r["session"] for r in rows}
         if len(sessions) != 2:

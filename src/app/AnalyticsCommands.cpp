@@ -6,8 +6,9 @@
 //                           completion has run when the next command starts
 //   expect-stored NAME      the event store holds an event NAME after the last one matched
 //   analytics-log NAME [N]  sends the event NAME (N times) as the game does
-//   analytics-deliver SECONDS  asks the delivery to send now and waits (real time) until the
-//                           store is empty: every event taken by the collector (exit 1 otherwise)
+//   analytics-deliver SECONDS  asks the delivery to send now and plays on, a frame per 50 ms of
+//                           real time, until the store is empty: every event taken by the
+//                           collector (exit 1 otherwise)
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -66,7 +67,7 @@ const bool registered = [] {
                                     for (int i = 0; i < n; ++i) Analytics::LogEvent(a[0]);
                                 }});
     ScenarioDriver::AddCommand("analytics-deliver",
-                               {1, 1, [](ScenarioDriver&, Args a) {
+                               {1, 1, [](ScenarioDriver& d, Args a) {
                                     float seconds = 0;
                                     if (!ParseFloat(a[0], seconds) || seconds <= 0)
                                         ScenarioDriver::Bad("expected seconds, got \"" + a[0] + "\"");
@@ -80,6 +81,7 @@ const bool registered = [] {
                                     while (left > 0 && std::chrono::steady_clock::now() < end) {
                                         sdk.delivery()->SendNow();
                                         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                        d.RunFrames(1);  // the game goes on: the delivery's log lines come
                                         left = store->All().size();
                                     }
                                     if (left > 0)

@@ -1,6 +1,9 @@
 #include "desktop/AudioPlayer.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +17,22 @@ namespace ws::desktop {
 
 namespace {
 constexpr int kChannels = 48;
+
+#ifndef __EMSCRIPTEN__
+// ALSA reports every step of a failed device search on stderr (eight lines where there is no
+// sound card); the game says in one line of its own that it plays silent. SDL loads ALSA by
+// name; taking the same library first lets its error handler be set to one that says nothing.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void SilenceAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept: SDL uses the same one
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&QuietAlsa);
+}
+#else
+void SilenceAlsa() {}
+#endif
 constexpr float kHearing = 60.0f;  // metres: a spatial sound fades out by this distance
 }  // namespace
 
@@ -28,6 +47,7 @@ AudioPlayer::~AudioPlayer() {
 
 bool AudioPlayer::Open(std::filesystem::path audioDir, std::string& error) {
     dir_ = std::move(audioDir);
+    SilenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;

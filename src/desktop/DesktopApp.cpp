@@ -63,7 +63,10 @@ bool DesktopApp::Open(std::string& error) {
     world_ = std::make_unique<WorldPass>(renderer_, *meshes_, models_.get());
     // No sound device is no reason not to play: the game goes on in silence.
     std::string audioError;
-    if (!audio_.Open(rt_.config().contentDir / "audio", audioError)) Debug::Log("audio: " + audioError);
+    if (!audio_.Open(rt_.config().contentDir / "audio", audioError)) {
+        Debug::Log("audio: " + audioError);
+        std::fprintf(stderr, "wavestrike: no sound device (%s); playing without sound\n", audioError.c_str());
+    }
     audio_.Frame(rt_, nullptr);
     rt_.oneShotPlayed = [this](std::string_view clip, float volume) {
         audio_.Play(clip, volume);

@@ -16,11 +16,23 @@ SdlWindow::~SdlWindow() {
 
 bool SdlWindow::Open(const char* title, int width, int height, bool vsync, std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    // Where nobody chose a video driver: with no X11 or Wayland display named, only a console's
+    // (KMS/DRM) is worth trying; Wayland's probe would only complain on stderr.
+    const bool chosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!chosen && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display (") + SDL_GetError() + ")";
         return false;
     }
     sdlStarted_ = true;
+    // SDL falls back on a window drawn to memory (offscreen) or to nothing (dummy): one nobody
+    // would see, so the game would run on unseen. Only a driver asked for by name gets that.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!chosen && (driver == "offscreen" || driver == "dummy")) {
+        error = "no display (SDL found only its " + driver + " video driver)";
+        return false;
+    }
 #ifdef __EMSCRIPTEN__
     // WebGL 2 is OpenGL ES 3.0.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

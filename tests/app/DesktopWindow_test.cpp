@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,23 @@ TEST(DesktopWindow, NoDisplayIsOneClearMessageAndExitTwo) {
     EXPECT_EQ(WEXITSTATUS(status), 2) << err;
     EXPECT_NE(err.find("cannot open the game window"), std::string::npos) << err;
     EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+}
+
+// Nobody asked for SDL's offscreen or dummy video driver: with no display named the game does not
+// run on in a window nobody sees, it says so in one line (and nothing else on stderr) and exits 2.
+TEST(DesktopWindow, NoDisplayAndNoDriverAskedForIsNoDisplay) {
+    auto dir = ws::test::MakeTempDir("nodisplay");
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 30 " +
+                      std::string(WS_BIN) + " --data-dir " + (dir / "data").string() + " 2>" +
+                      (dir / "err.txt").string();
+    int status = std::system(cmd.c_str());
+    std::string err = ws::test::ReadAll(dir / "err.txt");
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << err;
+    EXPECT_NE(err.find("cannot open the game window: no display"), std::string::npos) << err;
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 // The dynamic loader's own account of every file it opens (LD_DEBUG=files), on stderr.

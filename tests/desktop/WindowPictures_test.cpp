@@ -60,6 +60,8 @@ TEST(WindowPictures, MenusAndAMissionAsDrawn) {
 #endif
     Tour tour = RunTour(kTour);
     ASSERT_EQ(tour.code, 0) << tour.output;
+    // No sound card under Xvfb: one line of the game's own, none of the sound library's.
+    EXPECT_EQ(tour.output.find("ALSA lib"), std::string::npos) << tour.output;
     {
         SCOPED_TRACE("the menu is drawn at the window's size, not blank");
         Picture p = tour.Load("menu.png");

@@ -40,7 +40,7 @@ extern "C" int wavestrike_window_main(ws::engine::Runtime& rt, const ws::app::Op
     std::string error;
     if (!window.Open(error)) {
         std::cerr << "wavestrike: cannot open the game window: " << error
-                  << "\nwavestrike: run with --headless to play without a window\n";
+                  << "; run with --headless to play without a window\n";
         return 2;
     }
     if (bot) {

@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
     cfg.lockstepWeb = opts->headless;
     cfg.lockstepEvents = opts->headless;
     cfg.version = app::kVersion;
+    cfg.lockstepPrefs = opts->headless;
     if (opts->checkContent) return CheckContent(cfg);
 
     std::optional<ScratchData> scratch;

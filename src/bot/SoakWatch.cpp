@@ -7,6 +7,7 @@
 
 #include "bot/AutoPlayer.h"
 #include "engine/Runtime.h"
+#include "engine/SqlitePrefsStore.h"
 #include "platform/Device.h"
 
 namespace ws::bot {
@@ -85,6 +86,9 @@ void SoakWatch::Journal() {
         return k;
     }();
     auto note = [this](const std::string& key, std::string value) {
+        // Only a committed write is one the game may count on after a kill; one still on its way
+        // to the disk is journaled in the frame it lands.
+        if (!rt_.prefsStore().Saved(key)) return;
         std::string& last = journaled_[key];
         if (last == value) return;
         last = value;

@@ -61,6 +61,7 @@ Runtime::Runtime(RuntimeConfig cfg) : cfg_(std::move(cfg)), rng_(cfg_.seed), reg
     world_ = std::make_unique<World>(*this);
     prefs_ = std::make_unique<SqlitePrefsStore>(
         (cfg_.dataDir / "prefs.db").string(), [this](const std::string& line) { Log(line, LogLevel::warn); });
+    prefs_->SetLockstep(cfg_.lockstepPrefs);
     if (cfg_.requireContent || fs::exists(cfg_.contentDir / "build.json", ec))
         content_ = std::make_unique<Content>(cfg_.contentDir);
     if (content_ && cfg_.loadFirstScene) SwapTo(0);
@@ -98,6 +99,7 @@ std::string Runtime::OpenLog() {
 }
 
 PrefsStore& Runtime::prefs() { return *prefs_; }
+SqlitePrefsStore& Runtime::prefsStore() { return *prefs_; }
 
 void Runtime::FlushStores() {
     if (prefs_) prefs_->RequestFlush();
@@ -160,6 +162,7 @@ void Runtime::Frame(double dt) {
     keys_ = std::move(nextKeys_);
     nextKeys_.clear();
     for (size_t i = 0; i < inputPolls_.size(); ++i) inputPolls_[i]();
+    prefs_->Poll();  // the store's lines of failed and recovered saving
     DrainQueue();
     world_->RunStarts();
     world_->RunUpdates();

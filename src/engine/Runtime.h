@@ -58,6 +58,9 @@ struct RuntimeConfig {
     // Each analytics event waits for its commit, so its transcript line follows the call that sent
     // it (headless runs: repeatable); in play the line comes in the frame after the commit.
     bool lockstepEvents = false;
+    // Each preference write waits for its commit, so a write made before a kill is in the file
+    // (headless runs: repeatable); in play the commit follows within about a millisecond.
+    bool lockstepPrefs = false;
     // Tests may run without a content folder.
     bool requireContent = true;
     // The debug log; empty: wavestrike.log in the data folder. It rotates by size, and its first
@@ -100,6 +103,9 @@ public:
     Transcript& transcript() { return transcript_; }
     const Content* content() const { return content_.get(); }
     PrefsStore& prefs();
+    // The same store with what only the runtime's owners ask of it (is a write saved yet, can
+    // progress be saved at all).
+    SqlitePrefsStore& prefsStore();
     PhysicsWorld& physics() { return *physics_; }
 
     // Per-run state of a kit (platform/KitState.h), kept until the runtime ends.

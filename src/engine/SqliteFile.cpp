@@ -192,7 +192,7 @@ std::string SqliteFile::WhyNotWritable(const std::string& path) {
     return "";
 }
 
-int SqliteFile::MakeDurable(sqlite3* db, std::string& journalMode, std::string& error, bool syncedByWriter) {
+int SqliteFile::MakeDurable(sqlite3* db, std::string& journalMode, std::string& error) {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
     if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -206,10 +206,10 @@ int SqliteFile::MakeDurable(sqlite3* db, std::string& journalMode, std::string& 
         return rc;
     }
     // In WAL mode a NORMAL commit writes the WAL without syncing it: the commit survives a crash or
-    // kill of the process. Syncs come with checkpoints, which only the writer thread runs.
-    const char* sync = journalMode != "wal" ? "PRAGMA synchronous=FULL"
-                       : syncedByWriter     ? "PRAGMA synchronous=OFF"
-                                            : "PRAGMA synchronous=NORMAL";
+    // kill of the process. Syncs come with checkpoints and WAL restarts, which only the writer
+    // thread runs. (At OFF a restarted WAL's header is not synced, and a power cut can then bring
+    // back an old frame over newer data.)
+    const char* sync = journalMode != "wal" ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
     rc = sqlite3_exec(db, sync, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         error = Describe(db, rc);
@@ -219,22 +219,6 @@ int SqliteFile::MakeDurable(sqlite3* db, std::string& journalMode, std::string& 
     // Accepted: a clean close may fold the WAL back into the file again.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return SQLITE_OK;
-}
-
-sqlite3* SqliteFile::OpenForWriter(const std::string& path, std::string& error) {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        // NORMAL: its checkpoints sync the WAL before copying it and the file after.
-        rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        sqlite3_wal_autocheckpoint(db, 0);
-    }
-    if (rc == SQLITE_OK) return db;
-    error = db ? Describe(db, rc) : sqlite3_errstr(rc);
-    sqlite3_close(db);
-    return nullptr;
 }
 
 SqliteStatementReset::~SqliteStatementReset() {

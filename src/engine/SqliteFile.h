@@ -24,18 +24,11 @@ public:
     // the same way. On failure returns null and sets `rc` / `error`.
     static sqlite3* OpenReadOnly(const std::string& path, int& rc, std::string& error);
     // WAL with synchronous=NORMAL: a commit is in the WAL, in the system's hands, when it returns,
-    // and the WAL is synced at checkpoints. Checkpoints never run inside a commit: the caller's
-    // SqliteWriter runs them off the main loop. With `syncedByWriter` this connection never syncs
-    // at all (synchronous=OFF), not even the WAL header when the WAL starts over after a
-    // checkpoint: the writer's checkpoints (NORMAL) sync everything, and a header lost to a power
-    // cut only loses frames that were checkpointed already. `journalMode` receives the mode SQLite
-    // settled on ("wal" unless the file system cannot do it; every commit is then synced).
-    // Returns an SQLite code.
-    static int MakeDurable(sqlite3* db, std::string& journalMode, std::string& error,
-                           bool syncedByWriter = false);
-    // A second connection to a file MakeDurable set up, for a SqliteWriter's thread: its own
-    // checkpoints sync the WAL and the file. Null (and `error`) when it cannot be opened.
-    static sqlite3* OpenForWriter(const std::string& path, std::string& error);
+    // the WAL is synced at checkpoints, and the WAL header is synced each time the WAL starts over
+    // after one. Checkpoints never run inside a commit: the caller's SqliteWriter runs them.
+    // `journalMode` receives the mode SQLite settled on ("wal" unless the file system cannot do
+    // it; every commit is then synced). Returns an SQLite code.
+    static int MakeDurable(sqlite3* db, std::string& journalMode, std::string& error);
 
     // Why a file there cannot be written, in words for a log line ("the folder /x is not
     // writable (Permission denied)"), or "" when nothing in the way is known.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <chrono>
@@ -11,8 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/SqliteFile.h"
 #include "engine/SqliteWriter.h"
@@ -38,29 +42,167 @@ constexpr std::chrono::milliseconds kFlushDelay{1000};
 
 }  // namespace
 
+// What the writer thread has yet to commit. The main loop adds to it; the thread takes it all at
+// each commit, and puts back what a failed commit did not save (under anything newer).
+struct SqlitePrefsStore::Queue {
+    std::mutex m;
+    Values pending;      // the newest value of each key written since the last take
+    bool clear = false;  // a DeleteAll comes before `pending`
+    Values inflight;     // taken by the commit under way
+    bool inflightClear = false;
+    bool jobQueued = false;  // a commit job is posted or waits out its pause
+    bool closed = false;     // the statements are gone: jobs still queued do nothing
+    bool failing = false;
+    std::chrono::milliseconds pause{0};
+    std::string problem;             // the player's line while failing
+    std::vector<std::string> lines;  // for the log, collected on the main loop
+    sqlite3_stmt* put = nullptr;
+    sqlite3_stmt* clearAll = nullptr;
+    std::string path;
+    SqliteWriter* writer = nullptr;
+};
+
+namespace {
+
+// The player's words for why progress is not being saved.
+std::string ProblemFor(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+            return "progress can't be saved: disk full";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "progress can't be saved: the save file is in use by another program";
+        case SQLITE_READONLY:
+            return "progress can't be saved: the save file is read-only";
+        default:
+            return "progress can't be saved: disk error";
+    }
+}
+
+// A failed commit is tried again after a pause that doubles from the first to the last.
+constexpr std::chrono::milliseconds kFirstRetry{100}, kLastRetry{5000};
+
+}  // namespace
+
+void SqlitePrefsStore::PostCommit(const std::shared_ptr<Queue>& q, std::chrono::milliseconds after) {
+    auto job = [q](sqlite3* db) { CommitQueued(q, db); };
+    if (after.count() > 0)
+        q->writer->PostAfter(after, std::move(job));
+    else
+        q->writer->Post(std::move(job));
+}
+
+void SqlitePrefsStore::CommitQueued(const std::shared_ptr<Queue>& q, sqlite3* db) {
+    Values batch;
+    bool clear;
+    {
+        std::lock_guard lock(q->m);
+        q->jobQueued = false;
+        if (q->closed || (q->pending.empty() && !q->clear)) return;
+        batch.swap(q->pending);
+        clear = std::exchange(q->clear, false);
+        q->inflight = batch;
+        q->inflightClear = clear;
+    }
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    std::string failedKey;
+    if (rc == SQLITE_OK && clear) {
+        SqliteStatementReset reset{q->clearAll};
+        rc = sqlite3_step(q->clearAll);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    for (auto it = batch.begin(); it != batch.end() && rc == SQLITE_OK; ++it) {
+        const auto& [key, v] = *it;
+        SqliteStatementReset reset{q->put};
+        rc = BindKey(q->put, key);
+        if (rc == SQLITE_OK) {
+            // float -> double is exact, so a float reads back bit for bit (NaN payloads aside).
+            switch (v.kind) {
+                case Value::Int:
+                    rc = sqlite3_bind_int64(q->put, 2, v.i);
+                    break;
+                case Value::Float:
+                    rc = sqlite3_bind_double(q->put, 2, v.f);
+                    break;
+                default:
+                    rc = sqlite3_bind_null(q->put, 2);
+            }
+        }
+        if (rc == SQLITE_OK) rc = sqlite3_step(q->put);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        if (rc != SQLITE_OK) failedKey = key;
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const std::string why = rc == SQLITE_OK ? "" : SqliteFile::Describe(db, rc);
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+
+    std::lock_guard lock(q->m);
+    q->inflight.clear();
+    q->inflightClear = false;
+    if (rc == SQLITE_OK) {
+        q->writer->Committed();
+        q->pause = std::chrono::milliseconds(0);
+        if (q->failing) {
+            q->failing = false;
+            q->problem.clear();
+            q->lines.push_back("PrefsStore: saving to " + q->path + " works again; every value is saved");
+        }
+        return;
+    }
+    // Nothing of the batch is lost: what was not written again since goes back into the queue.
+    // A DeleteAll made since replaces it all.
+    if (!q->clear) {
+        for (auto& [key, v] : batch) q->pending.try_emplace(key, v);
+        q->clear = clear;
+    }
+    if (!q->failing) {
+        q->failing = true;
+        std::string what = std::to_string(batch.size()) + (batch.size() == 1 ? " value" : " values");
+        if (!failedKey.empty()) what += " (at '" + SqliteFile::OneLine(failedKey) + "')";
+        q->lines.push_back("PrefsStore: saving " + what + " to " + q->path + " failed: " + why +
+                           "; the game keeps them and tries again");
+    }
+    q->problem = ProblemFor(rc);
+    q->pause = std::clamp(q->pause * 2, kFirstRetry, kLastRetry);
+    if (!q->jobQueued) {
+        q->jobQueued = true;
+        PostCommit(q, q->pause);
+    }
+}
+
 struct SqlitePrefsStore::Connection {
-    sqlite3* db = nullptr;
+    sqlite3* db = nullptr;  // the writer's once it runs
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* clear = nullptr;
     std::string journalMode;
     std::unique_ptr<SqliteWriter> writer;  // null when read-only
+    std::shared_ptr<Queue> queue;
 
     Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection() {
-        writer.reset();  // its last flush, before this connection closes
+        if (writer) {
+            {
+                std::lock_guard lock(queue->m);
+                queue->closed = true;
+            }
+            // The statements go before the writer closes its connection, after its last commit.
+            writer->Post([put = put, clear = clear](sqlite3*) {
+                sqlite3_finalize(put);
+                sqlite3_finalize(clear);
+            });
+            writer.reset();  // its last flush, then the connection closes
+            return;
+        }
         sqlite3_finalize(put);
         sqlite3_finalize(clear);
-        // The close may checkpoint what is left (nothing, after the writer's flush); if it does,
-        // it syncs like the writer.
-        if (db) sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
 
     // Reads every row into `out`; false (and `rc` / `error`) when the table cannot be read.
-    bool Load(std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>& out, int& rc,
-              std::string& error) {
+    bool Load(Values& out, int& rc, std::string& error) {
         sqlite3_stmt* st = nullptr;
         // Fails on a database of another shape that merely has a table of the same name.
         rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr);
@@ -95,9 +237,8 @@ struct SqlitePrefsStore::Connection {
 
     // Opens, checks and loads the database at `path` for writing. On failure returns null and
     // sets `rc` / `error`.
-    static std::unique_ptr<Connection> Open(
-        const std::string& path, std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>& out,
-        int& rc, std::string& error) {
+    static std::unique_ptr<Connection> Open(const std::string& path, Values& out, int& rc,
+                                            std::string& error) {
         auto c = std::make_unique<Connection>();
         auto fail = [&](int code, std::string why) {
             rc = code;
@@ -122,19 +263,23 @@ struct SqlitePrefsStore::Connection {
             if (rc != SQLITE_OK) return fail(rc, SqliteFile::Describe(c->db, rc));
         }
 
-        rc = SqliteFile::MakeDurable(c->db, c->journalMode, error, /*syncedByWriter=*/true);
+        rc = SqliteFile::MakeDurable(c->db, c->journalMode, error);
         if (rc != SQLITE_OK) return nullptr;
-        sqlite3* flusher = SqliteFile::OpenForWriter(path, error);
-        if (!flusher) return fail(SQLITE_CANTOPEN, error);
-        c->writer = std::make_unique<SqliteWriter>(flusher, "PrefsStore", path, kFlushDelay);
+        // From here on the connection is the writer thread's: it alone writes the file.
+        c->writer =
+            std::make_unique<SqliteWriter>(std::exchange(c->db, nullptr), "PrefsStore", path, kFlushDelay);
+        c->queue = std::make_shared<Queue>();
+        c->queue->put = c->put;
+        c->queue->clearAll = c->clear;
+        c->queue->path = path;
+        c->queue->writer = c->writer.get();
         rc = SQLITE_OK;
         return c;
     }
 
     // A healthy file read as it is, for a run that cannot write it.
-    static std::unique_ptr<Connection> OpenReadOnly(
-        const std::string& path, std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>& out,
-        int& rc, std::string& error) {
+    static std::unique_ptr<Connection> OpenReadOnly(const std::string& path, Values& out, int& rc,
+                                                    std::string& error) {
         auto c = std::make_unique<Connection>();
         c->db = SqliteFile::OpenReadOnly(path, rc, error);
         if (!c->db || !c->Load(out, rc, error)) return nullptr;
@@ -180,6 +325,7 @@ SqlitePrefsStore::SqlitePrefsStore(std::string path, Log log) : path_(std::move(
         throw std::runtime_error("PrefsStore: cannot create a database at " + path_ + ": " +
                                  (why.empty() ? error : why));
     }
+    q_ = c_->queue;
     if (c_->journalMode != "wal") {
         // Still durable in a rollback-journal mode, only slower: every commit is synced as it is made.
         Report("PrefsStore: " + path_ + " runs in journal mode '" + c_->journalMode + "' instead of WAL");
@@ -187,9 +333,26 @@ SqlitePrefsStore::SqlitePrefsStore(std::string path, Log log) : path_(std::move(
 }
 
 SqlitePrefsStore::~SqlitePrefsStore() {
-    if (c_ && c_->writer) {
+    if (!q_) return;
+    // A last commit; a file held elsewhere gets a few more tries before the game lets go.
+    constexpr int kLastTries = 10;
+    constexpr auto kLastPause = std::chrono::milliseconds(200);
+    for (int i = 0; i < kLastTries; ++i) {
+        if (i > 0) std::this_thread::sleep_for(kLastPause);
+        PostCommit(q_, std::chrono::milliseconds(0));
         c_->writer->Settle();
-        ReportWriterErrors();
+        std::lock_guard lock(q_->m);
+        if (q_->pending.empty() && !q_->clear) break;
+    }
+    ReportWriterErrors();
+    size_t lost;
+    {
+        std::lock_guard lock(q_->m);
+        lost = q_->pending.size() + (q_->clear ? 1 : 0);
+    }
+    if (lost > 0) {
+        Report("PrefsStore: " + std::to_string(lost) + (lost == 1 ? " write" : " writes") +
+               " could not be saved to " + path_ + " before the game ended");
     }
 }
 
@@ -198,18 +361,40 @@ void SqlitePrefsStore::Report(const std::string& line) const {
 }
 
 void SqlitePrefsStore::ReportWriterErrors() {
-    if (!c_->writer) return;
-    for (const std::string& line : c_->writer->TakeErrors()) Report(line);
+    if (!q_) return;
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(q_->m);
+        lines.swap(q_->lines);
+    }
+    for (std::string& l : c_->writer->TakeErrors()) lines.push_back(std::move(l));
+    for (const std::string& line : lines) Report(line);
+}
+
+void SqlitePrefsStore::Poll() { ReportWriterErrors(); }
+
+std::string SqlitePrefsStore::SaveProblem() {
+    if (readOnly_) return "progress can't be saved: the save file is read-only";
+    std::lock_guard lock(q_->m);
+    return q_->problem;
+}
+
+bool SqlitePrefsStore::Saved(std::string_view key) {
+    if (!q_) return false;
+    std::lock_guard lock(q_->m);
+    return !q_->clear && !q_->inflightClear && q_->pending.find(key) == q_->pending.end() &&
+           q_->inflight.find(key) == q_->inflight.end();
 }
 
 void SqlitePrefsStore::RequestFlush() {
-    if (!c_->writer) return;
+    if (!q_) return;
     c_->writer->RequestFlush();
     ReportWriterErrors();
 }
 
 void SqlitePrefsStore::Flush() {
-    if (!c_->writer) return;
+    if (!q_) return;
+    PostCommit(q_, std::chrono::milliseconds(0));
     c_->writer->Settle();
     ReportWriterErrors();
 }
@@ -245,47 +430,43 @@ void SqlitePrefsStore::Put(std::string_view key, const Value& v) {
         values_.emplace(std::string(key), v);
 }
 
-void SqlitePrefsStore::SetInt(std::string_view key, int value) {
-    if (!readOnly_) {
-        int rc = BindKey(c_->put, key);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_int(c_->put, 2, value);
-        if (!RunWrite(c_->put, rc, "SetInt", key)) return;
+void SqlitePrefsStore::Hand(std::string_view key, const Value* v) {
+    if (!q_) return;
+    bool post = false;
+    {
+        std::lock_guard lock(q_->m);
+        if (v) {
+            auto it = q_->pending.find(key);
+            if (it != q_->pending.end())
+                it->second = *v;
+            else
+                q_->pending.emplace(std::string(key), *v);
+        } else {
+            q_->pending.clear();
+            q_->clear = true;
+        }
+        post = !std::exchange(q_->jobQueued, true);
     }
-    Put(key, {Value::Int, value, 0});
+    if (post) PostCommit(q_, std::chrono::milliseconds(0));
+    if (lockstep_) c_->writer->Drain();
+}
+
+void SqlitePrefsStore::SetInt(std::string_view key, int value) {
+    const Value v{Value::Int, value, 0};
+    Put(key, v);
+    Hand(key, &v);
 }
 
 void SqlitePrefsStore::SetFloat(std::string_view key, float value) {
-    const bool nan = std::isnan(value);
-    if (!readOnly_) {
-        int rc = BindKey(c_->put, key);
-        if (rc == SQLITE_OK) {
-            // float -> double is exact, so the value reads back bit for bit (NaN payloads aside).
-            rc = nan ? sqlite3_bind_null(c_->put, 2) : sqlite3_bind_double(c_->put, 2, value);
-        }
-        if (!RunWrite(c_->put, rc, "SetFloat", key)) return;
-    }
-    Put(key, nan ? Value{Value::Null, 0, 0} : Value{Value::Float, 0, value});
+    // SQLite turns NaN into NULL; NULL is kept as the float NaN.
+    const Value v = std::isnan(value) ? Value{Value::Null, 0, 0} : Value{Value::Float, 0, value};
+    Put(key, v);
+    Hand(key, &v);
 }
 
 void SqlitePrefsStore::DeleteAll() {
-    if (!readOnly_ && !RunWrite(c_->clear, SQLITE_OK, "DeleteAll", {})) return;
     values_.clear();
-}
-
-bool SqlitePrefsStore::RunWrite(sqlite3_stmt* st, int bindRc, const char* op, std::string_view key) {
-    ReportWriterErrors();
-    SqliteStatementReset reset{st};
-    // Autocommit: the step is a whole transaction, in the WAL once it reports DONE.
-    const int rc = bindRc == SQLITE_OK ? sqlite3_step(st) : bindRc;
-    if (rc == SQLITE_DONE) {
-        c_->writer->Committed();
-        return true;
-    }
-    std::string what = op;
-    if (st == c_->put) what += "('" + SqliteFile::OneLine(key) + "')";
-    Report("PrefsStore: " + what + " on " + path_ +
-           " failed, not saved: " + SqliteFile::Describe(c_->db, rc));
-    return false;
+    Hand({}, nullptr);
 }
 
 }  // namespace ws

@@ -1,12 +1,20 @@
 #pragma once
 // PrefsStore kept in one SQLite file, one row per key, with every entry also held in memory.
 //
-// Reads come from memory. Each Set* and DeleteAll is its own committed transaction in WAL mode
-// with synchronous=NORMAL, made before the call returns: once it returns the write survives the
-// game crashing or being killed. The flush that makes it survive a power cut (a checkpoint,
-// which syncs the WAL and the file) runs on the store's writer thread: about a second after a
-// write, at once on RequestFlush (scene changes, pause, focus loss) and when the store closes.
-// A write that fails is logged, and memory keeps the value from before.
+// Reads come from memory, and every Set* and DeleteAll changes memory at once. The disk is the
+// store's writer thread's: a write is handed to it and the call returns, and the thread commits
+// whatever was handed over since its last commit as one transaction (WAL, synchronous=NORMAL).
+// Once committed (`Saved`), a write survives the game crashing or being killed; the thread
+// commits within about a millisecond of the call. The flush that makes it survive a power cut
+// (a checkpoint, which syncs the WAL and the file) follows on the same thread: about a second
+// after a write, at once on RequestFlush (scene changes, pause, focus loss) and when the store
+// closes.
+//
+// A commit that fails (another process holds the file, the disk is full) loses nothing while
+// the game runs: memory keeps the newest values, the thread tries again with a growing pause,
+// one log line says what is wrong and one says when saving works again, and `SaveProblem` gives
+// the player's line for the screen. Closing the store tries a last time and names what could not
+// be saved.
 //
 // A file that is damaged (not a database, corrupt, another shape) is moved aside to
 // "<path>.corrupt-<N>" with one log line and the store starts empty: the game always starts. A
@@ -15,6 +23,7 @@
 // writes change memory only.
 //
 // Main loop only, except for its own writer thread, which touches nothing of the caller's.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,8 +63,19 @@ public:
 
     // Makes every write so far survive a power cut soon, off the caller's thread.
     void RequestFlush();
-    // The same, and waits for it (quit, tests).
+    // Commits and flushes every write so far, and waits for it (quit, tests). A commit that
+    // fails stays queued for the next try.
     void Flush();
+    // Whether the last write of `key` (or a DeleteAll after it) is committed: it survives a kill.
+    bool Saved(std::string_view key);
+    // Each write waits for its commit to be tried (headless runs, where a kill must find every
+    // write made before it in the file).
+    void SetLockstep(bool on) { lockstep_ = on; }
+    // Writes the writer's log lines of failures and recoveries (once a frame).
+    void Poll();
+    // What the player should know while progress cannot be saved ("progress can't be saved:
+    // disk full"), or "" while it is.
+    std::string SaveProblem();
 
 private:
     struct Connection;
@@ -70,18 +90,25 @@ private:
         size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
     };
 
+    using Values = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+    struct Queue;  // what the writer thread has yet to commit, shared with it
+
     const Value* Find(std::string_view key) const;
-    // Commits a bound write statement; false (and a log line) when it failed.
-    bool RunWrite(sqlite3_stmt* st, int bindRc, const char* op, std::string_view key);
     void Put(std::string_view key, const Value& v);
     void Report(const std::string& line) const;
     void ReportWriterErrors();
+    void Hand(std::string_view key, const Value* v);  // null: DeleteAll
+    // On the writer thread: commits everything handed over as one transaction.
+    static void CommitQueued(const std::shared_ptr<Queue>& q, sqlite3* db);
+    static void PostCommit(const std::shared_ptr<Queue>& q, std::chrono::milliseconds after);
 
     std::string path_;
     Log log_;
     std::unique_ptr<Connection> c_;  // never null once constructed
-    std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
+    std::shared_ptr<Queue> q_;       // null when read-only
+    Values values_;
     bool readOnly_ = false;
+    bool lockstep_ = false;
 };
 
 }  // namespace ws

@@ -11,17 +11,22 @@ namespace ws {
 namespace {
 
 // A checkpoint that could not take in the whole WAL (another connection was reading an older
-// snapshot) is tried again this often, this many times, before it is reported.
+// snapshot) is tried again this often, this many times, before the flush counts as failed.
 constexpr auto kRetryPause = std::chrono::milliseconds(5);
 constexpr int kTries = 20;
+// A failed flush is tried again after a pause that doubles from the first to the last.
+constexpr std::chrono::milliseconds kFirstFlushRetry{250}, kLastFlushRetry{8000};
 
 }  // namespace
 
 SqliteWriter::SqliteWriter(sqlite3* db, std::string owner, std::string path,
                            std::chrono::milliseconds flushDelay)
-    : db_(db), owner_(std::move(owner)), path_(std::move(path)), flushDelay_(flushDelay), thread_([this] {
-          Run();
-      }) {}
+    // A lock held elsewhere costs the thread a short wait, then the job tries again later.
+    : db_((sqlite3_busy_timeout(db, kBusyTimeoutMs), db)),
+      owner_(std::move(owner)),
+      path_(std::move(path)),
+      flushDelay_(flushDelay),
+      thread_([this] { Run(); }) {}
 
 SqliteWriter::~SqliteWriter() {
     {
@@ -42,12 +47,21 @@ void SqliteWriter::Post(Job job) {
     wake_.notify_one();
 }
 
+void SqliteWriter::PostAfter(std::chrono::milliseconds delay, Job job) {
+    {
+        std::lock_guard lock(m_);
+        if (stop_) return;  // the owner made its last attempt before ending the writer
+        delayed_.push_back({Clock::now() + delay, std::move(job)});
+    }
+    wake_.notify_one();
+}
+
 void SqliteWriter::Committed() {
     bool first;
     {
         std::lock_guard lock(m_);
         first = committed_ == flushed_;
-        if (first) firstUnflushed_ = std::chrono::steady_clock::now();
+        if (first) firstUnflushed_ = Clock::now();
         ++committed_;
     }
     // Only the first commit after a flush changes when the thread must wake up.
@@ -70,11 +84,12 @@ void SqliteWriter::Drain() {
 
 void SqliteWriter::Settle() {
     std::unique_lock lock(m_);
-    const uint64_t jobs = posted_;
+    const uint64_t jobs = posted_, tries = flushTries_;
     flushNow_ = true;
     wake_.notify_one();
-    // Jobs may report commits as they run, so the commit count is read again each time.
-    done_.wait(lock, [&] { return ran_ >= jobs && flushed_ >= committed_; });
+    // Jobs may report commits as they run, so the commit count is read again each time. A flush
+    // that failed still ends the wait: it is reported and tried again later.
+    done_.wait(lock, [&] { return ran_ >= jobs && (flushed_ >= committed_ || flushTries_ > tries); });
 }
 
 std::vector<std::string> SqliteWriter::TakeErrors() {
@@ -82,24 +97,46 @@ std::vector<std::string> SqliteWriter::TakeErrors() {
     return std::exchange(errors_, {});
 }
 
-void SqliteWriter::Checkpoint() {
+void SqliteWriter::Error(std::string line) {
+    std::lock_guard lock(m_);
+    errors_.push_back(std::move(line));
+}
+
+bool SqliteWriter::Checkpoint() {
     int rc = SQLITE_OK, walFrames = 0, copied = 0;
     for (int i = 0; i < kTries; ++i) {
         if (i > 0) std::this_thread::sleep_for(kRetryPause);
         rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames, &copied);
         // Not in WAL mode, both read -1: every commit was synced as it was made.
-        if (rc == SQLITE_OK && copied >= walFrames) return;
+        if (rc == SQLITE_OK && copied >= walFrames) return true;
         if (rc != SQLITE_OK && !SqliteFile::IsBusy(rc)) break;
     }
     std::string why = rc == SQLITE_OK ? "the WAL is still in use" : SqliteFile::Describe(db_, rc);
     std::lock_guard lock(m_);
-    errors_.push_back(owner_ + ": flushing " + path_ + " to the disk failed: " + why +
-                      "; the latest writes survive a crash of the game, not yet a power cut");
+    if (!failing_) {
+        errors_.push_back(owner_ + ": flushing " + path_ + " to the disk failed: " + why +
+                          "; the latest writes survive a crash of the game, not yet a power cut; "
+                          "trying again");
+    }
+    failing_ = true;
+    return false;
 }
 
 void SqliteWriter::Run() {
     std::unique_lock lock(m_);
     for (;;) {
+        auto now = Clock::now();
+        // Delayed jobs that are due join the queue in the order they fall due; at the end all do.
+        std::stable_sort(delayed_.begin(), delayed_.end(),
+                         [](const Delayed& a, const Delayed& b) { return a.due < b.due; });
+        size_t due = 0;
+        while (due < delayed_.size() && (stop_ || delayed_[due].due <= now)) {
+            jobs_.push_back(std::move(delayed_[due].job));
+            ++posted_;
+            ++due;
+        }
+        delayed_.erase(delayed_.begin(), delayed_.begin() + std::ptrdiff_t(due));
+
         if (!jobs_.empty()) {
             std::vector<Job> batch = std::exchange(jobs_, {});
             lock.unlock();
@@ -110,25 +147,38 @@ void SqliteWriter::Run() {
             continue;
         }
         const bool pending = committed_ > flushed_;
-        const auto due = firstUnflushed_ + flushDelay_;
-        if (pending && (flushNow_ || stop_ || std::chrono::steady_clock::now() >= due)) {
+        const auto flushDue = std::max(firstUnflushed_ + flushDelay_, retryAt_);
+        if (pending && (flushNow_ || stop_ || now >= flushDue)) {
             const uint64_t target = committed_;
             flushNow_ = false;
             lock.unlock();
-            Checkpoint();
+            const bool ok = Checkpoint();
             lock.lock();
-            flushed_ = std::max(flushed_, target);
-            // Commits made while the flush ran wait for the next one, counted from now.
-            if (committed_ > flushed_) firstUnflushed_ = std::chrono::steady_clock::now();
+            now = Clock::now();
+            ++flushTries_;
+            if (ok) {
+                flushed_ = std::max(flushed_, target);
+                failing_ = false;
+                retryPause_ = std::chrono::milliseconds(0);
+                // Commits made while the flush ran wait for the next one, counted from now.
+                if (committed_ > flushed_) firstUnflushed_ = now;
+            } else {
+                retryPause_ = std::clamp(retryPause_ * 2, kFirstFlushRetry, kLastFlushRetry);
+                retryAt_ = now + retryPause_;
+            }
             done_.notify_all();
+            if (stop_ && !ok) break;  // reported; the WAL keeps the commits for the next start
             continue;
         }
         flushNow_ = false;
         if (stop_) break;
-        if (pending)
-            wake_.wait_until(lock, due);
-        else
+        auto wakeAt = Clock::time_point::max();
+        if (pending) wakeAt = flushDue;
+        for (const Delayed& d : delayed_) wakeAt = std::min(wakeAt, d.due);
+        if (wakeAt == Clock::time_point::max())
             wake_.wait(lock);
+        else
+            wake_.wait_until(lock, wakeAt);
     }
 }
 

@@ -2,11 +2,17 @@
 // A thread of its own with a connection of its own to one SQLite file, so that nothing on the
 // main loop waits for the disk.
 //
-// It runs the jobs handed to it (the event store's group commits) in order, and flushes: a
-// checkpoint of the WAL, which syncs the WAL and then the database file, so every commit made
-// before it (on this connection or on another one to the same file) survives power loss. A flush
-// runs `flushDelay` after the first commit it has not covered, at once when asked for (scene
-// changes, pause, focus loss), and when the writer ends (quit).
+// It runs the jobs handed to it (the stores' commits) in order, and flushes: a checkpoint of the
+// WAL, which syncs the WAL and then the database file, so every commit made before it survives
+// power loss. A flush runs `flushDelay` after the first commit it has not covered, at once when
+// asked for (scene changes, pause, focus loss), and when the writer ends (quit). A flush that
+// fails (another process reading an old snapshot, an I/O error) is not counted as done: it is
+// tried again with a growing pause, and reported once until one succeeds.
+//
+// The connection is the only one that writes the file, so it is also the one that starts the WAL
+// over after a checkpoint; at synchronous=NORMAL that start syncs the new WAL header before any
+// frame overwrites the old ones (an old frame coming back after a power cut would roll a value
+// back).
 //
 // Errors on the thread are kept as log lines for the owner to collect on the main loop
 // (`TakeErrors`): no callback of the owner ever runs on the writer thread.
@@ -26,6 +32,7 @@ namespace ws {
 class SqliteWriter {
 public:
     using Job = std::function<void(sqlite3*)>;
+    using Clock = std::chrono::steady_clock;
 
     // Takes over `db`, a connection already opened and checked, and closes it when it ends.
     // `owner` names the store in its log lines ("PrefsStore", "Analytics").
@@ -37,21 +44,35 @@ public:
 
     // Runs `job` on the writer thread after every job posted before it.
     void Post(Job job);
-    // A commit landed (on any connection to the file) and waits for a flush.
+    // Runs `job` once `delay` has passed (a commit tried again after a failure). Drain and Settle
+    // do not wait for it; the writer's end runs it at once.
+    void PostAfter(std::chrono::milliseconds delay, Job job);
+    // A commit landed and waits for a flush (on the writer thread or the owner's).
     void Committed();
     // Flush as soon as the queued jobs are done, without waiting for it.
     void RequestFlush();
-    // Waits until every job posted so far has run and every commit reported so far is flushed.
+    // Waits until every job posted so far has run and a flush has been tried since (or nothing
+    // needed one).
     void Settle();
     // Waits until every job posted so far has run (no flush).
     void Drain();
 
     // Log lines of failures on the writer thread since the last call.
     std::vector<std::string> TakeErrors();
+    // Adds a log line from a job.
+    void Error(std::string line);
+
+    // How long the writer's connection waits for a lock another process holds before a job gives
+    // up and tries again later.
+    static constexpr int kBusyTimeoutMs = 50;
 
 private:
+    struct Delayed {
+        Clock::time_point due;
+        Job job;
+    };
     void Run();
-    void Checkpoint();
+    bool Checkpoint();
 
     sqlite3* db_;
     const std::string owner_, path_;
@@ -61,11 +82,15 @@ private:
     std::condition_variable wake_;  // to the thread: work, a flush asked for, or the end
     std::condition_variable done_;  // from the thread: a job ran or a flush finished
     std::vector<Job> jobs_;
+    std::vector<Delayed> delayed_;
     uint64_t posted_ = 0, ran_ = 0;         // jobs
-    uint64_t committed_ = 0, flushed_ = 0;  // commits reported / covered by a finished flush
+    uint64_t committed_ = 0, flushed_ = 0;  // commits reported / covered by a successful flush
+    uint64_t flushTries_ = 0;               // flushes tried, successful or not
     bool flushNow_ = false;
     bool stop_ = false;
-    std::chrono::steady_clock::time_point firstUnflushed_;
+    bool failing_ = false;  // the last flush failed; reported once until one succeeds
+    std::chrono::milliseconds retryPause_{0};
+    Clock::time_point firstUnflushed_, retryAt_;
     std::vector<std::string> errors_;
     std::thread thread_;  // last: starts when everything above is ready
 };

@@ -178,7 +178,8 @@ void AnalyticsSdk::LogEvent(std::string_view name) {
         return;
     }
     EventStore* s = store();
-    if (!s) {
+    // With no store, or one that cannot be written, the events still reach the transcript.
+    if (!s || !s->collecting()) {
         if (sent_) sent_(name);
         return;
     }

@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "engine/SqliteFile.h"
@@ -31,6 +34,19 @@ EventStore::EventStore(std::string path, Log log) : path_(std::move(path)), log_
         if (SqliteFile::IsBusy(rc))
             throw std::runtime_error("Analytics: event store " + path_ +
                                      " is locked by another process: " + error);
+        // A healthy file that cannot be written keeps its events; this run collects none.
+        int readRc = SQLITE_OK;
+        std::string readError;
+        if (OpenReadOnly(readRc, readError)) {
+            const std::string why = SqliteFile::WhyNotWritable(path_);
+            Report("Analytics: " + path_ + " cannot be written (" + (why.empty() ? error : why) +
+                   "): analytics collection is off this run; the events in it are kept");
+            return;
+        }
+        if (SqliteFile::IsBusy(readRc))
+            throw std::runtime_error("Analytics: event store " + path_ +
+                                     " is locked by another process: " + readError);
+        error = readError.empty() ? error : readError;
         const std::string aside = SqliteFile::MoveAside(path_, "Analytics");
         Report("Analytics: unreadable event store " + path_ + " (" + error + ") moved aside to " + aside +
                "; starting fresh");
@@ -46,17 +62,50 @@ EventStore::EventStore(std::string path, Log log) : path_(std::move(path)), log_
 }
 
 EventStore::~EventStore() {
-    if (writer_) {
+    if (!writer_) {
+        Close();
+        return;
+    }
+    // A last commit; a file held elsewhere gets a few more tries before the game lets go.
+    constexpr int kLastTries = 10;
+    constexpr auto kLastPause = std::chrono::milliseconds(200);
+    size_t left = 0;
+    for (int i = 0; i < kLastTries; ++i) {
+        if (i > 0) std::this_thread::sleep_for(kLastPause);
         writer_->Post([this](sqlite3* db) { CommitQueued(db); });
         writer_->Settle();
-        ReportFailures();
-        // The writer closes the connection; the statements go first.
-        writer_->Post([this](sqlite3*) {
-            sqlite3_finalize(insert_);
-            sqlite3_finalize(all_);
-        });
-        writer_.reset();
+        std::lock_guard lock(m_);
+        left = queued_.size();
+        if (left == 0) break;
     }
+    {
+        std::lock_guard lock(m_);
+        closing_ = true;
+        if (left > 0)
+            failures_.push_back("Analytics: " + std::to_string(left) + " events could not be stored in " +
+                                path_ + " before the game ended");
+    }
+    ReportFailures();
+    // The writer closes the connection; the statements go first.
+    writer_->Post([this](sqlite3*) {
+        sqlite3_finalize(insert_);
+        sqlite3_finalize(all_);
+    });
+    writer_.reset();
+}
+
+bool EventStore::OpenReadOnly(int& rc, std::string& error) {
+    db_ = SqliteFile::OpenReadOnly(path_, rc, error);
+    if (!db_) return false;
+    // Of the right shape, or it is not a store of ours after all.
+    rc = sqlite3_prepare_v3(db_, "SELECT seq, time, name FROM events ORDER BY seq", -1,
+                            SQLITE_PREPARE_PERSISTENT, &all_, nullptr);
+    if (rc != SQLITE_OK) {
+        error = SqliteFile::Describe(db_, rc);
+        Close();
+        return false;
+    }
+    return true;
 }
 
 void EventStore::Close() {
@@ -100,10 +149,15 @@ void EventStore::Report(const std::string& line) const {
 }
 
 void EventStore::Append(std::string_view name, double time) {
+    if (!writer_) return;  // collection is off this run
     bool first;
     {
         std::lock_guard lock(m_);
         first = queued_.empty();
+        if (queued_.size() >= kMaxQueued) {
+            queued_.erase(queued_.begin());
+            ++dropped_;
+        }
         queued_.push_back({std::string(name), time});
     }
     // One commit job per group: events queued while it waits or runs join it or the next one.
@@ -129,20 +183,53 @@ void EventStore::CommitQueued(sqlite3* db) {
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const std::string why = rc == SQLITE_OK ? "" : SqliteFile::Describe(db, rc);
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     std::lock_guard lock(m_);
     if (rc == SQLITE_OK) {
         for (Pending& p : batch) stored_.push_back(std::move(p.name));
         writer_->Committed();
+        pause_ = std::chrono::milliseconds(0);
+        if (failing_) {
+            failing_ = false;
+            failures_.push_back(
+                "Analytics: storing events in " + path_ + " works again" +
+                (dropped_ > 0 ? "; the oldest " + std::to_string(dropped_) + " events waiting were dropped"
+                              : ""));
+            dropped_ = 0;
+        }
         return;
     }
-    const std::string why = SqliteFile::Describe(db, rc);
-    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Nothing is lost while the game runs: the events wait, ahead of newer ones, for the next try.
+    const size_t n = batch.size();
     const std::string first = SqliteFile::OneLine(batch.front().name);
-    failures_.push_back("Analytics: " +
-                        (batch.size() == 1
-                             ? "event '" + first + "'"
-                             : std::to_string(batch.size()) + " events from '" + first + "' on") +
-                        " not kept in " + path_ + ": " + why);
+    batch.insert(batch.end(), std::make_move_iterator(queued_.begin()),
+                 std::make_move_iterator(queued_.end()));
+    queued_ = std::move(batch);
+    if (queued_.size() > kMaxQueued) {
+        dropped_ += queued_.size() - kMaxQueued;
+        queued_.erase(queued_.begin(), queued_.begin() + std::ptrdiff_t(queued_.size() - kMaxQueued));
+    }
+    if (!failing_) {
+        failing_ = true;
+        failures_.push_back(
+            "Analytics: " +
+            (n == 1 ? "event '" + first + "'" : std::to_string(n) + " events from '" + first + "' on") +
+            " not yet stored in " + path_ + ": " + why + "; kept, trying again");
+    }
+    if (closing_ || retryQueued_) return;
+    // A failed commit is tried again after a pause that doubles from 100 ms to 5 s.
+    pause_ = std::clamp(pause_ * 2, std::chrono::milliseconds(100), std::chrono::milliseconds(5000));
+    retryQueued_ = true;
+    writer_->PostAfter(pause_, [this](sqlite3* d) {
+        {
+            std::lock_guard again(m_);
+            retryQueued_ = false;
+            if (closing_) return;
+        }
+        CommitQueued(d);
+    });
 }
 
 void EventStore::ReportFailures() {
@@ -151,7 +238,8 @@ void EventStore::ReportFailures() {
         std::lock_guard lock(m_);
         lines.swap(failures_);
     }
-    for (std::string& l : writer_->TakeErrors()) lines.push_back(std::move(l));
+    if (writer_)
+        for (std::string& l : writer_->TakeErrors()) lines.push_back(std::move(l));
     for (const std::string& l : lines) Report(l);
 }
 
@@ -161,13 +249,31 @@ std::vector<std::string> EventStore::TakeStored() {
     return std::exchange(stored_, {});
 }
 
-void EventStore::Drain() { writer_->Drain(); }
+void EventStore::Drain() {
+    if (writer_) writer_->Drain();
+}
 
-void EventStore::RequestFlush() { writer_->RequestFlush(); }
+void EventStore::RequestFlush() {
+    if (writer_) writer_->RequestFlush();
+}
 
 std::vector<EventStore::Event> EventStore::All() {
     std::vector<Event> out;
     std::string error;
+    if (!writer_) {
+        SqliteStatementReset reset{all_};
+        int rc;
+        while ((rc = sqlite3_step(all_)) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(all_, 2);
+            const int bytes = sqlite3_column_bytes(all_, 2);
+            out.push_back(
+                {sqlite3_column_int64(all_, 0), sqlite3_column_double(all_, 1),
+                 text ? std::string(reinterpret_cast<const char*>(text), size_t(bytes)) : std::string()});
+        }
+        if (rc != SQLITE_DONE)
+            Report("Analytics: reading " + path_ + " failed: " + SqliteFile::Describe(db_, rc));
+        return out;
+    }
     // Read on the writer thread, after what is queued: the connection is its own.
     writer_->Post([this](sqlite3* db) { CommitQueued(db); });
     writer_->Post([&](sqlite3* db) {

@@ -11,10 +11,17 @@
 // never waits for the disk. An event is stored, and survives the game being killed, once its
 // group commit is done: TakeStored hands out the names of those, in sending order, and that is
 // the moment the game may call an event done. The flush that makes stored events survive a power
-// cut follows on the same thread (see SqliteWriter). A file that cannot be used is moved aside to
-// "<path>.corrupt-<N>" with one log line, and a fresh store starts.
+// cut follows on the same thread (see SqliteWriter).
+//
+// A commit that fails (another process holds the file, the disk is full) keeps its events queued
+// and is tried again with a growing pause, with one log line while it fails and one when it works
+// again; the main loop never waits for it. A damaged file is moved aside to "<path>.corrupt-<N>"
+// with one log line, and a fresh store starts. A healthy file that cannot be written is opened
+// read-only with one log line: collection is off for the run (`collecting` is false, Append
+// keeps nothing) and the events already in it can still be read.
 //
 // Main loop only; the writer thread touches only the connection and the queues.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +67,10 @@ public:
     std::vector<Event> All();
 
     const std::string& Path() const { return path_; }
+    bool collecting() const { return writer_ != nullptr; }
+
+    // Events kept in memory while the file cannot be written; past this the oldest go.
+    static constexpr size_t kMaxQueued = 100000;
 
 private:
     struct Pending {
@@ -67,6 +78,7 @@ private:
         double time;
     };
     bool Open(int& rc, std::string& error);
+    bool OpenReadOnly(int& rc, std::string& error);
     void Close();
     void Report(const std::string& line) const;
     void ReportFailures();
@@ -81,6 +93,9 @@ private:
     std::vector<Pending> queued_;
     std::vector<std::string> stored_;
     std::vector<std::string> failures_;
+    bool failing_ = false, retryQueued_ = false, closing_ = false;
+    size_t dropped_ = 0;
+    std::chrono::milliseconds pause_{0};
     std::unique_ptr<SqliteWriter> writer_;
 };
 

@@ -14,7 +14,9 @@ class SoakWatchTest : public test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        rt_ = std::make_unique<engine::Runtime>(test::BareConfig(dir_ / "data"));
+        engine::RuntimeConfig cfg = test::BareConfig(dir_ / "data");
+        cfg.lockstepPrefs = true;  // as the soak runs headless: a write is saved when it returns
+        rt_ = std::make_unique<engine::Runtime>(cfg);
         rt_->prefs().SetInt("Cash", 1000);
         bot = std::make_unique<bot::AutoPlayer>(*rt_, bot::BotOptions{});
         watch = std::make_unique<bot::SoakWatch>(*rt_, *bot, 1);

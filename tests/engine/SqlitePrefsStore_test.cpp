@@ -106,6 +106,12 @@ std::string RunInChild(const std::function<std::string()>& body) {
     return out;
 }
 
+// Waits (boundedly) for the writer thread to commit the last write of `key`.
+bool WaitSaved(SqlitePrefsStore& s, std::string_view key) {
+    for (int i = 0; i < 5000 && !s.Saved(key); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return s.Saved(key);
+}
+
 class SqlitePrefsStoreTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -263,15 +269,20 @@ std::string RowsInFile(const std::string& path) {
     return out;
 }
 
-TEST_F(SqlitePrefsStoreTest, EachWriteIsCommittedBeforeItReturns) {
+TEST_F(SqlitePrefsStoreTest, WritesReachTheFileOffTheCallersThreadAndSavedSaysWhen) {
     auto s = Open();
     s->SetInt("x", 1);
+    EXPECT_EQ(s->GetInt("x"), 1) << "memory has it at once";
+    ASSERT_TRUE(WaitSaved(*s, "x"));
     EXPECT_EQ(RowsInFile(path_), "x=1;");
     s->SetFloat("x", 2.5f);
     s->SetInt("y", 3);
+    ASSERT_TRUE(WaitSaved(*s, "x") && WaitSaved(*s, "y"));
     EXPECT_EQ(RowsInFile(path_), "x=2.5;y=3;");
     s->DeleteAll();
+    ASSERT_TRUE(WaitSaved(*s, "x"));
     EXPECT_EQ(RowsInFile(path_), "");
+    EXPECT_EQ(s->SaveProblem(), "");
     EXPECT_TRUE(log_.empty());
 }
 
@@ -309,46 +320,94 @@ TEST_F(SqlitePrefsStoreTest, EmptyFileIsAFreshDatabaseNotACorruptOne) {
     EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
 }
 
-TEST_F(SqlitePrefsStoreTest, WriteFailuresAreLoggedAndTheStoreKeepsGoing) {
+TEST_F(SqlitePrefsStoreTest, AFullDiskLosesNothingWhileTheGameRunsAndSaysSoOnce) {
     const std::string problem = RunInChild([&]() -> std::string {
         // Past the file-size limit a write fails with EFBIG, like a full disk; the signal would kill us.
         ::signal(SIGXFSZ, SIG_IGN);
         std::vector<std::string> lines;
         SqlitePrefsStore s(path_, [&](const std::string& l) { lines.push_back(l); });
         s.SetInt("before", 7);
+        s.Flush();
         rlimit saved{};
         ::getrlimit(RLIMIT_FSIZE, &saved);
         rlimit tight = saved;
         tight.rlim_cur = 64 * 1024;
         if (::setrlimit(RLIMIT_FSIZE, &tight) != 0) return "setrlimit failed";
 
-        int failed = -1;
-        for (int i = 0; i < 1000 && failed < 0; ++i) {
-            s.SetInt("fill" + std::to_string(i), i);
-            if (!lines.empty()) failed = i;
+        const std::string filler(200, 'f');
+        for (int i = 0; i < 1000; ++i) {
+            s.SetInt("fill" + std::to_string(i) + filler, i);
+            if (i % 50 == 0) s.Flush();
         }
-        if (failed < 0) return "no write failed under the size limit";
-        const std::string key = "fill" + std::to_string(failed);
-        if (lines.size() != 1)
-            return "expected one log line per failed write, got " + std::to_string(lines.size());
-        if (lines[0].find(key) == std::string::npos || lines[0].find('\n') != std::string::npos) {
-            return "log line does not name the key on one line: " + lines[0];
-        }
-        if (s.HasKey(key)) return "the failed write landed anyway";
-        if (s.GetInt("before") != 7) return "earlier value lost after a failed write";
+        s.Flush();
+        if (s.SaveProblem() != "progress can't be saved: disk full" &&
+            s.SaveProblem() != "progress can't be saved: disk error")
+            return "no problem for the screen: [" + s.SaveProblem() + "]";
+        // One line for the failing commits; the flush, which also needs room, may say so once too.
+        auto count = [&](const char* what) {
+            return std::count_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.find(what) != std::string::npos; });
+        };
+        if (count("PrefsStore: saving") != 1 || lines.size() > 2)
+            return "expected one log line while failing, got " + std::to_string(lines.size()) + ": " +
+                   lines[0];
+        for (const std::string& l : lines)
+            if (l.find("trying again") == std::string::npos && l.find("tries again") == std::string::npos)
+                return "log line does not say it goes on trying: " + l;
+        const size_t failureLines = lines.size();
+        if (s.GetInt("fill999" + filler) != 999 || s.GetInt("before") != 7)
+            return "memory lost a value while saving failed";
+        if (s.Saved("fill999" + filler)) return "a value that cannot be written is called saved";
 
         ::setrlimit(RLIMIT_FSIZE, &saved);
         s.SetInt("after", 9);
-        if (lines.size() != 1) return "write failed after space came back: " + lines.back();
-        if (s.GetInt("after") != 9) return "write after recovery not readable";
+        // The retry comes by itself once there is room again.
+        if (!WaitSaved(s, "fill999" + filler) || !WaitSaved(s, "after"))
+            return "not saved once space came back";
+        s.Poll();
+        if (lines.size() != failureLines + 1 || lines.back().find("works again") == std::string::npos)
+            return "expected one line when saving works again, got " + std::to_string(lines.size());
+        if (!s.SaveProblem().empty()) return "the problem is still shown: " + s.SaveProblem();
         return "";
     });
     EXPECT_EQ(problem, "");
 
     auto s = Open();
     EXPECT_EQ(s->GetInt("before"), 7);
+    EXPECT_EQ(s->GetInt("fill999" + std::string(200, 'f')), 999);
     EXPECT_EQ(s->GetInt("after"), 9);
     EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+// Another process holding the file's write lock (sqlite3 in a shell, a second copy of the game
+// run on the same folder by hand): the frame does not wait, and nothing is lost.
+TEST_F(SqlitePrefsStoreTest, ALockedFileNeitherBlocksTheCallerNorLosesTheNewestValue) {
+    { Open()->SetInt("Cash", 4242); }
+    auto s = Open();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200; ++i) s->SetInt("Cash", 5000 + i);
+    const auto took = std::chrono::steady_clock::now() - start;
+    // 200 calls that each waited for the lock would take many seconds; a generous bound keeps
+    // this a test of waiting at all, not of speed.
+    EXPECT_LT(took, std::chrono::milliseconds(500));
+    EXPECT_EQ(s->GetInt("Cash"), 5199);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s->Poll();
+    EXPECT_FALSE(s->Saved("Cash"));
+    EXPECT_EQ(s->SaveProblem(), "progress can't be saved: the save file is in use by another program");
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_THAT(log_[0], HasSubstr("locked"));
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(WaitSaved(*s, "Cash"));
+    EXPECT_EQ(RowsInFile(path_), "Cash=5199;");
+    s.reset();
+    EXPECT_EQ(log_.size(), 2u);
 }
 
 // --- durability: a writer killed at any moment keeps every write it finished
@@ -366,10 +425,16 @@ TEST_P(SqlitePrefsStoreKillTest, EveryReportedWriteSurvivesSigkill) {
     if (pid == 0) {
         ::close(fds[0]);
         SqlitePrefsStore s(path_, nullptr);
-        // Far more writes than the parent waits for: the child is always killed mid-sequence.
+        // Far more writes than the parent waits for: the child is always killed mid-sequence. A
+        // write is reported once the store calls it saved.
+        int reported = -1;
         for (int i = 0; i < 10'000'000; ++i) {
             s.SetInt("k" + std::to_string(i), ValueFor(i));
-            if (::write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) break;
+            while (reported < i && s.Saved("k" + std::to_string(reported + 1))) {
+                ++reported;
+                if (::write(fds[1], &reported, sizeof reported) != static_cast<ssize_t>(sizeof reported))
+                    ::_exit(0);
+            }
         }
         ::_exit(0);
     }
@@ -398,9 +463,8 @@ TEST_P(SqlitePrefsStoreKillTest, EveryReportedWriteSurvivesSigkill) {
         EXPECT_EQ(s->GetInt("k" + std::to_string(present)), ValueFor(present)) << "k" << present;
         ++present;
     }
-    // Everything reported is there; at most the one write after the last report also landed.
+    // Everything reported is there, and the writes land in order: nothing after a gap.
     EXPECT_GE(present, lastDone + 1);
-    EXPECT_LE(present, lastDone + 2);
     EXPECT_FALSE(s->HasKey("k" + std::to_string(present + 1)));
 }
 
@@ -491,7 +555,7 @@ TEST_F(SqlitePrefsStoreTest, SideFilesMoveWithTheDatabaseSoAStaleWalIsNeverRepla
                   // Never closed, so never checkpointed: the child exits like a killed writer.
                   auto* s = new SqlitePrefsStore(path_, nullptr);
                   s->SetInt("old", 1);
-                  return std::string();
+                  return std::string(WaitSaved(*s, "old") ? "" : "never saved");
               }),
               "");
     const std::string wal = ReadBytes(path_ + "-wal");

@@ -7,6 +7,7 @@
 #             local collector's store (scripts/collector.py): build/report/
 # make killtest [KILLS=N] - SIGKILL a soak N times (default 1000), checking the stores after each
 # make package - the .deb of the game: build/package/wavestrike_VERSION_ARCH.deb (CPack)
+# make powercut [CUTS=N] - N simulated power cuts under the preferences store (default 50000)
 JOBS ?= $(shell nproc)
 # ccache, where installed, makes rebuilds across several checkouts cheap; builds are the same without it.
 CCACHE := $(shell command -v ccache 2>/dev/null)
@@ -19,7 +20,7 @@ CMAKE_FLAGS = -G Ninja $(LAUNCHER) -DWS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebI
 # Sanitizer builds: light optimisation and line tables only, to keep the three builds quick.
 SAN_FLAGS = -G Ninja $(LAUNCHER) -DWS_WERROR=ON -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWS_BENCH=OFF
 
-.PHONY: all deps deps-run build run test bench-window test-plain test-asan test-tsan test-fuzz transcript-hashes bench campaign soak report killtest package clean
+.PHONY: all deps deps-run build run test bench-window test-plain test-asan test-tsan test-fuzz transcript-hashes bench campaign soak report killtest package powercut clean
 
 all: build
 
@@ -126,6 +127,10 @@ test-web: web
 # its first-visit download.
 bench-web: web
 	python3 tests/web/browser_test.py build-web --bench
+
+CUTS ?= 50000
+powercut: build
+	WS_POWERCUT_CUTS=$(CUTS) ./build/bin/test_engine --gtest_filter='PowerCutTest.*'
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz build-web

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/DataFolderLock.h"
 #include "engine/PhysicsWorld.h"
 #include "engine/SceneBuilder.h"
 #include "engine/SqlitePrefsStore.h"
@@ -51,6 +52,7 @@ Runtime::Runtime(RuntimeConfig cfg) : cfg_(std::move(cfg)), rng_(cfg_.seed), reg
     if (ec || !fs::is_directory(cfg_.dataDir, ec))
         throw StartupError("data directory " + cfg_.dataDir.string() +
                            " cannot be created: " + (ec ? ec.message() : "not a directory"));
+    folderLock_ = std::make_unique<DataFolderLock>(cfg_.dataDir);
     // A log that cannot be written does not stop the game: its progress is in the data folder
     // (the store says what it cannot save), and debug lines reach the transcript only.
     const std::string logProblem = OpenLog();
@@ -76,6 +78,7 @@ void Runtime::TearDown() {
     prefs_.reset();
     if (log_) log_->info("run ended at t={}", Fixed3(time.unscaled));
     log_.reset();
+    folderLock_.reset();
 }
 
 std::string Runtime::OpenLog() {

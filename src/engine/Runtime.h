@@ -73,6 +73,7 @@ struct RuntimeConfig {
 };
 
 class WebClient;
+class DataFolderLock;
 }  // namespace ws::engine
 namespace ws {
 class SqlitePrefsStore;
@@ -211,6 +212,7 @@ private:
     };
 
     RuntimeConfig cfg_;
+    std::unique_ptr<DataFolderLock> folderLock_;  // first taken, last let go
     Transcript transcript_;
     std::filesystem::path logPath_;
     std::shared_ptr<spdlog::logger> log_;

@@ -84,12 +84,12 @@ void SqliteWriter::Drain() {
 
 void SqliteWriter::Settle() {
     std::unique_lock lock(m_);
-    const uint64_t jobs = posted_, tries = flushTries_;
+    const uint64_t jobs = posted_;
     flushNow_ = true;
     wake_.notify_one();
     // Jobs may report commits as they run, so the commit count is read again each time. A flush
-    // that failed still ends the wait: it is reported and tried again later.
-    done_.wait(lock, [&] { return ran_ >= jobs && (flushed_ >= committed_ || flushTries_ > tries); });
+    // tried over every commit and failed still ends the wait: it is reported and tried again.
+    done_.wait(lock, [&] { return ran_ >= jobs && (flushed_ >= committed_ || triedUpTo_ >= committed_); });
 }
 
 std::vector<std::string> SqliteWriter::TakeErrors() {
@@ -155,7 +155,7 @@ void SqliteWriter::Run() {
             const bool ok = Checkpoint();
             lock.lock();
             now = Clock::now();
-            ++flushTries_;
+            triedUpTo_ = std::max(triedUpTo_, target);
             if (ok) {
                 flushed_ = std::max(flushed_, target);
                 failing_ = false;

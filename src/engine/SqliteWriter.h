@@ -85,7 +85,7 @@ private:
     std::vector<Delayed> delayed_;
     uint64_t posted_ = 0, ran_ = 0;         // jobs
     uint64_t committed_ = 0, flushed_ = 0;  // commits reported / covered by a successful flush
-    uint64_t flushTries_ = 0;               // flushes tried, successful or not
+    uint64_t triedUpTo_ = 0;                // commits covered by a finished flush, successful or not
     bool flushNow_ = false;
     bool stop_ = false;
     bool failing_ = false;  // the last flush failed; reported once until one succeeds

@@ -1,5 +1,8 @@
 // The executable as acceptance checks run it: exit codes, error messages, transcripts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -203,6 +206,46 @@ TEST_F(RunnerTest, SameSeedSameTranscript) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(a.rfind("t=0.000 scene ", 0), 0u) << a;
     EXPECT_NE(a.find(" ad loaded "), std::string::npos) << a;
+}
+
+// Two games on one data folder would overwrite each other's progress: the second does not start.
+TEST_F(RunnerTest, ASecondGameOnTheSameDataFolderStopsNamingTheFolderAndTheFirst) {
+    fs::path s = Scenario("set-int Cash 5\n");
+    ASSERT_EQ(Run("--scenario " + s.string() + " " + DataArg()).exitCode, 0);
+    // The first game, as the second sees it: a process holding the folder's lock.
+    const std::string lock = (dir_ / "data" / "wavestrike.lock").string();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        const int fd = ::open(lock.c_str(), O_RDWR);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) ::_exit(1);
+        char ready = 1;
+        if (::write(fds[1], &ready, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    char ready = 0;
+    ASSERT_EQ(::read(fds[0], &ready, 1), 1);
+    ::close(fds[0]);
+
+    fs::path spend = Scenario("set-int Cash 1\n", "spend.scn");
+    RunResult second = Run("--scenario " + spend.string() + " " + DataArg());
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    EXPECT_EQ(second.exitCode, 2);
+    EXPECT_NE(second.err.find("the data folder " + (dir_ / "data").string() + " is in use"),
+              std::string::npos)
+        << second.err;
+    EXPECT_NE(second.err.find("(process " + std::to_string(first) + ")"), std::string::npos) << second.err;
+
+    // The first one gone (even killed), the folder is free, and nothing was overwritten meanwhile.
+    fs::path check = Scenario("expect int Cash 5\n", "check.scn");
+    EXPECT_EQ(Run("--scenario " + check.string() + " " + DataArg()).exitCode, 0);
 }
 
 TEST_F(RunnerTest, AbortEndsTheProcessLikeAKillAndCommittedWritesSurvive) {

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/TestFiles.h"
@@ -95,6 +99,96 @@ TEST_F(EventStoreTest, UnusableFileIsMovedAsideAndAFreshStoreStarts) {
         ASSERT_EQ(logs_.size(), 1u);
         EXPECT_NE(logs_[0].find("moved aside to " + path_ + ".corrupt-1"), std::string::npos) << logs_[0];
     }
+}
+
+// Another process holding the write lock: each event as a headless run sends it (appended, then
+// waited for) costs no lock wait, and every event is stored, in order, once the lock is gone.
+TEST_F(EventStoreTest, ALockedFileHoldsNothingUpAndLosesNoEvent) {
+    EventStore s(path_, Collect());
+    s.Append("before", 1);
+    s.Drain();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i) {
+        s.Append("locked" + std::to_string(i), 2 + i);
+        s.Drain();
+    }
+    // Ten waits for the lock would take many seconds; the bound only tells waiting from not.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    std::vector<std::string> taken = s.TakeStored();
+    EXPECT_EQ(taken, (std::vector<std::string>{"before"}));
+    ASSERT_EQ(logs_.size(), 1u);
+    EXPECT_NE(logs_[0].find("kept, trying again"), std::string::npos) << logs_[0];
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    for (int i = 0; i < 200 && taken.size() < 11; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (std::string& n : s.TakeStored()) taken.push_back(std::move(n));
+    }
+    ASSERT_EQ(taken.size(), 11u);
+    EXPECT_EQ(taken[1], "locked0");
+    EXPECT_EQ(taken[10], "locked9");
+    ASSERT_EQ(logs_.size(), 2u);
+    EXPECT_NE(logs_[1].find("works again"), std::string::npos) << logs_[1];
+    EXPECT_EQ(s.All().size(), 11u);
+}
+
+// A healthy store that cannot be written (another user's file, in a folder we may write) is kept
+// as it is: read, not moved aside, with collection off for the run.
+TEST_F(EventStoreTest, AReadOnlyFileIsReadWithCollectionOffNotMovedAside) {
+    {
+        EventStore s(path_, Collect());
+        s.Append("earlier", 1);
+    }
+    const auto before = fs::file_size(path_);
+    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out;
+        // Root writes anywhere, so the check runs as an unprivileged user.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            out = "skip";
+        } else {
+            std::vector<std::string> lines;
+            EventStore s(path_, [&](const std::string& l) { lines.push_back(l); });
+            s.Append("dropped", 2);
+            s.Drain();
+            auto all = s.All();
+            if (s.collecting())
+                out = "opened for writing";
+            else if (!s.TakeStored().empty())
+                out = "an event was stored";
+            else if (all.size() != 1 || all[0].name != "earlier")
+                out = "the file's events not read";
+            else if (lines.size() != 1)
+                out = "expected one log line, got " + std::to_string(lines.size());
+            else
+                out = lines[0];
+        }
+        [[maybe_unused]] ssize_t n = ::write(fds[1], out.data(), out.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string outcome;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) outcome.append(buf, size_t(n));
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    if (outcome == "skip") GTEST_SKIP() << "cannot drop root privileges here";
+    EXPECT_NE(outcome.find(path_ + " cannot be written ("), std::string::npos) << outcome;
+    EXPECT_NE(outcome.find("analytics collection is off this run"), std::string::npos) << outcome;
+    EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
+    EXPECT_EQ(fs::file_size(path_), before);
 }
 
 TEST_F(EventStoreTest, NoPlaceForAStoreIsAnError) {

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <iterator>
+
+#include "desktop/ModelGuard.h"
 
 namespace ws::desktop {
 
@@ -17,23 +20,37 @@ namespace {
 glm::vec3 Mirror(glm::vec3 v) { return {-v.x, v.y, v.z}; }
 glm::quat Mirror(glm::quat q) { return {q.w, q.x, -q.y, -q.z}; }
 
+// The bytes an accessor reads, checked against its view and buffer in arithmetic that cannot
+// wrap (a count of 2^62 is refused, not multiplied): `start` and `stride` for reading element i
+// at start + i * stride, `size` bytes each. False when it does not fit.
+bool Span(const tinygltf::Model& m, const tinygltf::Accessor& a, size_t size, size_t& start, size_t& stride,
+          const std::vector<unsigned char>*& data) {
+    if (a.sparse.isSparse || a.bufferView < 0 || a.bufferView >= int(m.bufferViews.size())) return false;
+    const auto& v = m.bufferViews[a.bufferView];
+    if (v.buffer < 0 || v.buffer >= int(m.buffers.size())) return false;
+    data = &m.buffers[v.buffer].data;
+    if (v.byteOffset > data->size() || v.byteLength > data->size() - v.byteOffset) return false;
+    stride = v.byteStride ? v.byteStride : size;
+    if (stride < size) return false;  // elements may not overlap
+    if (a.byteOffset > v.byteLength) return false;
+    const size_t room = v.byteLength - a.byteOffset;  // bytes of the view from the first element on
+    if (a.count > 0 && (room < size || (a.count - 1) > (room - size) / stride)) return false;
+    start = v.byteOffset + a.byteOffset;
+    return true;
+}
+
 // The accessor's elements as floats, `width` per element; false when it is not float data.
 bool Floats(const tinygltf::Model& m, int index, int width, std::vector<float>& out) {
     if (index < 0 || index >= int(m.accessors.size())) return false;
     const auto& a = m.accessors[index];
-    if (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || a.bufferView < 0 ||
-        a.bufferView >= int(m.bufferViews.size()))
-        return false;
+    if (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) return false;
     if (tinygltf::GetNumComponentsInType(a.type) != width) return false;
-    const auto& v = m.bufferViews[a.bufferView];
-    if (v.buffer < 0 || v.buffer >= int(m.buffers.size())) return false;
-    const auto& data = m.buffers[v.buffer].data;
-    size_t stride = v.byteStride ? v.byteStride : sizeof(float) * width;
-    size_t start = v.byteOffset + a.byteOffset;
-    if (a.count > 0 && start + stride * (a.count - 1) + sizeof(float) * width > data.size()) return false;
+    size_t start = 0, stride = 0;
+    const std::vector<unsigned char>* data = nullptr;
+    if (!Span(m, a, sizeof(float) * width, start, stride, data)) return false;
     out.resize(a.count * width);
     for (size_t i = 0; i < a.count; ++i)
-        std::memcpy(&out[i * width], &data[start + i * stride], sizeof(float) * width);
+        std::memcpy(&out[i * width], &(*data)[start + i * stride], sizeof(float) * width);
     return true;
 }
 
@@ -45,27 +62,39 @@ bool Indices(const tinygltf::Model& m, int index, size_t vertexCount, std::vecto
     }
     if (index >= int(m.accessors.size())) return false;
     const auto& a = m.accessors[index];
-    if (a.bufferView < 0 || a.bufferView >= int(m.bufferViews.size())) return false;
-    const auto& v = m.bufferViews[a.bufferView];
-    if (v.buffer < 0 || v.buffer >= int(m.buffers.size())) return false;
-    const auto& data = m.buffers[v.buffer].data;
-    size_t size = tinygltf::GetComponentSizeInBytes(a.componentType);
-    if (size != 1 && size != 2 && size != 4) return false;
-    size_t stride = v.byteStride ? v.byteStride : size;
-    size_t start = v.byteOffset + a.byteOffset;
-    if (a.count > 0 && start + stride * (a.count - 1) + size > data.size()) return false;
+    if (tinygltf::GetNumComponentsInType(a.type) != 1) return false;
+    const int bytes = tinygltf::GetComponentSizeInBytes(a.componentType);
+    if (bytes != 1 && bytes != 2 && bytes != 4) return false;
+    const size_t size = size_t(bytes);
+    size_t start = 0, stride = 0;
+    const std::vector<unsigned char>* data = nullptr;
+    if (!Span(m, a, size, start, stride, data)) return false;
     out.resize(a.count);
     for (size_t i = 0; i < a.count; ++i) {
         uint32_t x = 0;
-        std::memcpy(&x, &data[start + i * stride], size);  // little-endian, as glTF is
+        std::memcpy(&x, &(*data)[start + i * stride], size);  // little-endian, as glTF is
         if (x >= vertexCount) return false;
         out[i] = x;
     }
     return true;
 }
 
+// A member of a JSON object in an extension, or null: never the parser's asserting lookups.
+const tinygltf::Value* Member(const tinygltf::Value& v, const char* key) {
+    return v.IsObject() && v.Has(key) ? &v.Get(key) : nullptr;
+}
+
+// A whole number in [0, bound), or -1.
+int IndexIn(const tinygltf::Value* v, size_t bound) {
+    if (!v || !v->IsNumber()) return -1;
+    const double d = v->GetNumberAsDouble();
+    if (!(d >= 0 && d < double(bound)) || d != std::floor(d)) return -1;
+    return int(d);
+}
+
 bool ReadPart(const tinygltf::Model& m, const tinygltf::Primitive& p,
-              const std::vector<std::string>& variants, ModelPart& part, std::string& error) {
+              const std::vector<std::string>& variants, size_t& vertices, ModelPart& part,
+              std::string& error) {
     if (p.mode != TINYGLTF_MODE_TRIANGLES) {
         error = "only triangle lists are drawn";
         return false;
@@ -85,6 +114,15 @@ bool ReadPart(const tinygltf::Model& m, const tinygltf::Primitive& p,
     std::vector<uint32_t> idx;
     if (!Indices(m, p.indices, n, idx) || idx.size() % 3) {
         error = "bad triangle indices";
+        return false;
+    }
+    if (p.material >= int(m.materials.size()) || (p.material >= 0 && m.materials.empty())) {
+        error = "material " + std::to_string(p.material) + " of " + std::to_string(m.materials.size());
+        return false;
+    }
+    vertices += idx.size();
+    if (vertices > ModelLimits::kVertices) {
+        error = "more than " + std::to_string(ModelLimits::kVertices) + " vertices";
         return false;
     }
     part.material = std::max(0, p.material);
@@ -112,15 +150,22 @@ bool ReadPart(const tinygltf::Model& m, const tinygltf::Primitive& p,
         part.vertices.push_back(v[2]);
     }
     auto ext = p.extensions.find("KHR_materials_variants");
-    if (ext != p.extensions.end() && ext->second.Has("mappings")) {
-        const auto& maps = ext->second.Get("mappings");
-        for (size_t i = 0; i < maps.ArrayLen(); ++i) {
-            const auto& mapping = maps.Get(int(i));
-            int mat = mapping.Get("material").GetNumberAsInt();
-            const auto& vs = mapping.Get("variants");
-            for (size_t k = 0; k < vs.ArrayLen(); ++k) {
-                int vi = vs.Get(int(k)).GetNumberAsInt();
-                if (vi >= 0 && vi < int(variants.size()) && mat >= 0) part.variantMaterial[vi] = mat;
+    if (const tinygltf::Value* maps = ext != p.extensions.end() ? Member(ext->second, "mappings") : nullptr) {
+        for (size_t i = 0; i < maps->ArrayLen(); ++i) {
+            const auto& mapping = maps->Get(int(i));
+            const int mat = IndexIn(Member(mapping, "material"), m.materials.size());
+            const tinygltf::Value* vs = Member(mapping, "variants");
+            if (mat < 0 || !vs || !vs->IsArray()) {
+                error = "variant mapping " + std::to_string(i) + ": not a material of the model";
+                return false;
+            }
+            for (size_t k = 0; k < vs->ArrayLen(); ++k) {
+                const int vi = IndexIn(&vs->Get(int(k)), variants.size());
+                if (vi < 0) {
+                    error = "variant mapping " + std::to_string(i) + ": not a variant of the model";
+                    return false;
+                }
+                part.variantMaterial[vi] = mat;
             }
         }
     }
@@ -129,11 +174,20 @@ bool ReadPart(const tinygltf::Model& m, const tinygltf::Primitive& p,
 
 std::unique_ptr<ModelAsset> Convert(const tinygltf::Model& m, std::string& error) {
     auto out = std::make_unique<ModelAsset>();
+    if (m.nodes.size() > ModelLimits::kNodes) {
+        error = std::to_string(m.nodes.size()) + " nodes, more than " + std::to_string(ModelLimits::kNodes);
+        return nullptr;
+    }
     auto root = m.extensions.find("KHR_materials_variants");
-    if (root != m.extensions.end() && root->second.Has("variants")) {
-        const auto& vs = root->second.Get("variants");
-        for (size_t i = 0; i < vs.ArrayLen(); ++i)
-            out->variants.push_back(vs.Get(int(i)).Get("name").Get<std::string>());
+    if (const tinygltf::Value* vs = root != m.extensions.end() ? Member(root->second, "variants") : nullptr) {
+        for (size_t i = 0; i < vs->ArrayLen(); ++i) {
+            const tinygltf::Value* name = Member(vs->Get(int(i)), "name");
+            if (!name || !name->IsString()) {
+                error = "variant " + std::to_string(i) + " has no name";
+                return nullptr;
+            }
+            out->variants.push_back(name->Get<std::string>());
+        }
     }
     for (const auto& img : m.images) {
         ModelTexture t;
@@ -156,12 +210,18 @@ std::unique_ptr<ModelAsset> Convert(const tinygltf::Model& m, std::string& error
             x.emissive = glm::vec3(mat.emissiveFactor[0], mat.emissiveFactor[1], mat.emissiveFactor[2]);
         x.blend = mat.alphaMode == "BLEND";
         int tex = mat.pbrMetallicRoughness.baseColorTexture.index;
-        if (tex >= 0 && tex < int(m.textures.size())) {
+        if (tex >= int(m.textures.size()) ||
+            (tex >= 0 && (m.textures[tex].source >= int(out->textures.size()) ||
+                          m.textures[tex].sampler >= int(m.samplers.size())))) {
+            error = "material \"" + mat.name + "\": a texture the model does not have";
+            return nullptr;
+        }
+        if (tex >= 0) {
             int src = m.textures[tex].source;
-            if (src >= 0 && src < int(out->textures.size())) {
+            if (src >= 0) {
                 x.texture = src;
                 int s = m.textures[tex].sampler;
-                if (s >= 0 && s < int(m.samplers.size()))
+                if (s >= 0)
                     out->textures[src].smooth = m.samplers[s].magFilter != TINYGLTF_TEXTURE_FILTER_NEAREST;
             }
         }
@@ -176,6 +236,7 @@ std::unique_ptr<ModelAsset> Convert(const tinygltf::Model& m, std::string& error
         error = "no scene";
         return nullptr;
     }
+    size_t vertices = 0, keys = 0;
     std::vector<int> order, parentOf;
     std::vector<int> newIndex(m.nodes.size(), -1);
     for (int r : m.scenes[sceneIndex].nodes) {
@@ -209,10 +270,14 @@ std::unique_ptr<ModelAsset> Convert(const tinygltf::Model& m, std::string& error
             node.r = Mirror(glm::quat(float(src.rotation[3]), float(src.rotation[0]), float(src.rotation[1]),
                                       float(src.rotation[2])));
         if (src.scale.size() == 3) node.s = glm::vec3(src.scale[0], src.scale[1], src.scale[2]);
-        if (src.mesh >= 0 && src.mesh < int(m.meshes.size())) {
+        if (src.mesh >= int(m.meshes.size())) {
+            error = "node \"" + src.name + "\": a mesh the model does not have";
+            return nullptr;
+        }
+        if (src.mesh >= 0) {
             for (const auto& prim : m.meshes[src.mesh].primitives) {
                 ModelPart part;
-                if (!ReadPart(m, prim, out->variants, part, error)) {
+                if (!ReadPart(m, prim, out->variants, vertices, part, error)) {
                     error = "mesh \"" + m.meshes[src.mesh].name + "\": " + error;
                     return nullptr;
                 }
@@ -251,6 +316,11 @@ std::unique_ptr<ModelAsset> Convert(const tinygltf::Model& m, std::string& error
                 error = "animation \"" + anim.name + "\": bad keys";
                 return nullptr;
             }
+            keys += c.times.size();
+            if (keys > ModelLimits::kKeys) {
+                error = "more than " + std::to_string(ModelLimits::kKeys) + " animation keys";
+                return nullptr;
+            }
             for (size_t k = 0; k < c.times.size(); ++k) {
                 const float* v = &values[k * width];
                 glm::vec4 x(v[0], v[1], v[2], width == 4 ? v[3] : 0);
@@ -286,31 +356,51 @@ int ModelPart::MaterialFor(int variant) const {
     return it == variantMaterial.end() ? material : it->second;
 }
 
+namespace {
+
+std::unique_ptr<ModelAsset> Parse(const std::vector<uint8_t>& glb, const std::string& folder,
+                                  std::string& error) {
+    if (error = CheckGlb(glb); !error.empty()) return nullptr;
+    tinygltf::TinyGLTF loader;
+    ModelReadRules rules(folder);
+    rules.SetOn(loader);
+    tinygltf::Model m;
+    std::string err, warn;
+    if (!loader.LoadBinaryFromMemory(&m, &err, &warn, glb.data(), unsigned(glb.size()), folder)) {
+        while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
+        for (char& c : err)
+            if (c == '\n') c = ';';
+        error = !rules.refused.empty() ? rules.refused : err.empty() ? "not a glTF binary file" : err;
+        return nullptr;
+    }
+    return Convert(m, error);
+}
+
+}  // namespace
+
 std::unique_ptr<ModelAsset> ModelAsset::Load(const std::string& file, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "cannot read " + file;
         return nullptr;
     }
+    in.seekg(0, std::ios::end);
+    if (size_t(in.tellg()) > ModelLimits::kFileBytes) {
+        error = file + ": larger than 64 MB";
+        return nullptr;
+    }
+    in.seekg(0);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto m = FromMemory(bytes, error);
+    // Outside files only from the model's own folder.
+    const auto folder =
+        std::filesystem::absolute(std::filesystem::path(file)).parent_path().lexically_normal();
+    auto m = Parse(bytes, folder.string(), error);
     if (!m) error = file + ": " + error;
     return m;
 }
 
 std::unique_ptr<ModelAsset> ModelAsset::FromMemory(const std::vector<uint8_t>& glb, std::string& error) {
-    tinygltf::TinyGLTF loader;
-    tinygltf::Model m;
-    std::string err, warn;
-    if (glb.size() > 64u << 20) {
-        error = "larger than 64 MB";
-        return nullptr;
-    }
-    if (!loader.LoadBinaryFromMemory(&m, &err, &warn, glb.data(), unsigned(glb.size()))) {
-        error = err.empty() ? "not a glTF binary file" : err;
-        return nullptr;
-    }
-    return Convert(m, error);
+    return Parse(glb, "", error);
 }
 
 int ModelAsset::FindNode(std::string_view n) const {

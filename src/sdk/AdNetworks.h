@@ -85,6 +85,17 @@ std::string ApplyAdsSetting(AdsSettings& s, const std::vector<std::string>& word
 // A JSON settings file (see docs/ads-and-analytics.md). Returns what is wrong, or "".
 std::string LoadAdsSettingsFile(AdsSettings& s, const std::string& path,
                                 const std::function<std::string(const std::string&)>& unitId);
+// The same from the file's text; `path` names it in messages.
+std::string LoadAdsSettingsText(AdsSettings& s, const std::string& text, const std::string& path,
+                                const std::function<std::string(const std::string&)>& unitId);
+
+// What settings may hold: a few adapters, fill rules and outcomes are all a test needs, and a
+// list without bound would keep start-up busy.
+constexpr size_t kMaxAdapters = 64;
+constexpr size_t kMaxFillUnits = 10000;
+constexpr size_t kMaxOutcomes = 1000;
+constexpr size_t kMaxSettingsBytes = 1u << 20;
+constexpr int kMaxSettingsDepth = 8;
 
 class AdNetworks {
 public:

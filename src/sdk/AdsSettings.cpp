@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "sdk/AdNetworksInternal.h"
 
@@ -14,11 +15,25 @@ using MobileAds::detail::Args;
 
 namespace {
 
+// Numbers in settings are plain decimals ("0.5", "60"): no sign, exponent, hex or inf, and
+// below this bound (named as it is in every message).
+constexpr double kNumberBound = 1e6;
+const std::string kNumberWords = "a decimal number from 0 to under 1000000";
+
 bool ParseNumber(const std::string& s, double& out) {
-    if (s.empty()) return false;
+    size_t digits = 0, dots = 0;
+    for (char c : s) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.' && ++dots == 1)
+            continue;
+        else
+            return false;
+    }
+    if (digits == 0 || s.front() == '.' || s.back() == '.') return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && out >= 0 && out < 1e6;
+    return end == s.c_str() + s.size() && out >= 0 && out < kNumberBound;
 }
 
 template <class E>
@@ -41,7 +56,7 @@ std::string ApplyAdsSetting(AdsSettings& s, const std::vector<std::string>& w,
     std::replace(what.begin(), what.end(), '_', '-');
     auto seconds = [&](double& out) -> std::string {
         double v;
-        if (w.size() != 2 || !ParseNumber(w[1], v)) return what + " needs seconds (a number of 0 or more)";
+        if (w.size() != 2 || !ParseNumber(w[1], v)) return what + " needs seconds (" + kNumberWords + ")";
         out = v;
         return "";
     };
@@ -54,7 +69,7 @@ std::string ApplyAdsSetting(AdsSettings& s, const std::vector<std::string>& w,
     if (what == "max-interstitials-per-session") {
         double v;
         if (w.size() != 2 || !ParseNumber(w[1], v) || v != double(int(v)))
-            return what + " needs a whole number of 0 or more (0: no cap)";
+            return what + " needs a whole number from 0 to 999999 (0: no cap)";
         s.policy.maxInterstitialsPerSession = int(v);
         return "";
     }
@@ -64,15 +79,22 @@ std::string ApplyAdsSetting(AdsSettings& s, const std::vector<std::string>& w,
         return "";
     }
     if (what == "adapter") {
-        if (w.size() != 4 || (w[2] != "0" && w[2] != "1"))
+        if (w.size() != 4 || w[1].empty() || (w[2] != "0" && w[2] != "1"))
             return "adapter needs NAME STATE(0 or 1) DESCRIPTION";
+        if (s.adaptersGiven && s.adapters.size() >= kMaxAdapters)
+            return "at most " + std::to_string(kMaxAdapters) + " adapters";
         if (!s.adaptersGiven) s.adapters.clear();
         s.adaptersGiven = true;
         s.adapters.push_back({w[1], {w[2] == "1" ? 1 : 0, w[3]}});
         return "";
     }
     if (what == "fill") {
-        if (w.size() < 3) return "fill needs UNIT and at least one outcome";
+        if (w.size() < 3 || w[1].empty()) return "fill needs UNIT and at least one outcome";
+        if (w.size() - 2 > kMaxOutcomes) return "at most " + std::to_string(kMaxOutcomes) + " fill outcomes";
+        const std::string unit = unitId ? unitId(w[1]) : w[1];
+        if (unit.empty()) return "fill needs UNIT and at least one outcome";
+        if (s.fill.size() >= kMaxFillUnits && !s.fill.count(unit))
+            return "fill rules for at most " + std::to_string(kMaxFillUnits) + " units";
         FillRule r;
         if (w.size() == 3 && (w[2] == "always" || w[2] == "never")) {
             r.kind = w[2] == "always" ? FillRule::Kind::Always : FillRule::Kind::Never;
@@ -95,7 +117,7 @@ std::string ApplyAdsSetting(AdsSettings& s, const std::vector<std::string>& w,
                            w[i];
             }
         }
-        s.fill[unitId ? unitId(w[1]) : w[1]] = std::move(r);
+        s.fill[unit] = std::move(r);
         return "";
     }
     if (what == "viewer") {
@@ -105,7 +127,8 @@ std::string ApplyAdsSetting(AdsSettings& s, const std::vector<std::string>& w,
             v.seconds = 5;
         } else if (w.size() == 3 &&
                    (w[1] == "close" || w[1] == "earn" || w[1] == "skip" || w[1] == "person")) {
-            if (!ParseNumber(w[2], v.seconds)) return "viewer " + w[1] + " needs seconds, got " + w[2];
+            if (!ParseNumber(w[2], v.seconds))
+                return "viewer " + w[1] + " needs seconds (" + kNumberWords + "), got " + w[2];
             v.action = w[1] == "close"    ? ViewerRule::Action::Close
                        : w[1] == "earn"   ? ViewerRule::Action::Earn
                        : w[1] == "person" ? ViewerRule::Action::Person
@@ -145,12 +168,30 @@ std::string ApplyAdsSetting(AdsSettings& s, const std::vector<std::string>& w,
 
 std::string LoadAdsSettingsFile(AdsSettings& s, const std::string& path,
                                 const std::function<std::string(const std::string&)>& unitId) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) return path + ": cannot be read";
+    std::string text;
+    char buf[4096];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, size_t(in.gcount()));
+        if (text.size() > kMaxSettingsBytes) return path + ": larger than 1 MB";
+    }
+    return LoadAdsSettingsText(s, text, path, unitId);
+}
+
+std::string LoadAdsSettingsText(AdsSettings& s, const std::string& text, const std::string& path,
+                                const std::function<std::string(const std::string&)>& unitId) {
+    if (text.size() > kMaxSettingsBytes) return path + ": larger than 1 MB";
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(in);
+        // Settings are a flat object with lists of records: deeper nesting is refused as it is read.
+        doc = nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+            if (depth > kMaxSettingsDepth) throw std::length_error("nested deeper than 8");
+            return true;
+        });
     } catch (const nlohmann::json::exception& e) {
+        return path + ": not JSON: " + e.what();
+    } catch (const std::length_error& e) {
         return path + ": not JSON: " + e.what();
     }
     if (!doc.is_object()) return path + ": /: an object of settings";
@@ -172,10 +213,12 @@ std::string LoadAdsSettingsFile(AdsSettings& s, const std::string& path,
         if (key == "adapters") {
             const std::string shape = "a list of {name, state (0 or 1), description (a text)}";
             if (!it->is_array()) return where + shape;
+            if (it->size() > kMaxAdapters)
+                return where + "at most " + std::to_string(kMaxAdapters) + " adapters";
             s.adapters.clear();
             for (const auto& a : *it) {
                 // Checked in full here: reading a field of the wrong type would throw past the caller.
-                if (!a.is_object() || !a.value("name", nlohmann::json()).is_string() ||
+                if (!a.is_object() || !a.value("name", nlohmann::json()).is_string() || a["name"] == "" ||
                     !a.value("state", nlohmann::json()).is_number_integer() ||
                     (a["state"] != 0 && a["state"] != 1) ||
                     (a.contains("description") && !a["description"].is_string()))

@@ -112,13 +112,68 @@ TEST(AdNetworks, SettingsAreCheckedAndSequencesRepeatTheirLast) {
     for (std::vector<std::string> bad :
          std::vector<std::vector<std::string>>{{"fill", "x", "maybe"},
                                                {"fill", "x", "1.5"},
+                                               {"fill", "", "fill"},
                                                {"latency", "-1"},
+                                               {"latency", "0x10"},
+                                               {"latency", "1e3"},
+                                               {"latency", "inf"},
+                                               {"latency", ".5"},
+                                               {"latency", " 1"},
+                                               {"max-interstitials-per-session", "0x10"},
+                                               {"adapter", "", "1", "d"},
                                                {"viewer", "stare", "2"},
                                                {"fallback-init", "failed", "NO_FILL", "m"},
                                                {"report-order", "random"},
                                                {"adapter", "A", "2", "d"},
                                                {"colour", "red"}})
         EXPECT_NE(sdk::ApplyAdsSetting(s, bad, id), "") << bad[0];
+}
+
+// Numbers are plain decimals and their bound is the one they are checked against.
+TEST(AdNetworks, SettingNumbersAreDecimalsWithinTheBoundTheySay) {
+    sdk::AdsSettings s;
+    EXPECT_EQ(sdk::ApplyAdsSetting(s, {"latency", "0.25"}, nullptr), "");
+    EXPECT_DOUBLE_EQ(s.latency, 0.25);
+    EXPECT_EQ(sdk::ApplyAdsSetting(s, {"latency", "999999.5"}, nullptr), "");
+    for (const char* big : {"1000000", "1e308", "100000000000000000000000000000000000000"})
+        EXPECT_EQ(sdk::ApplyAdsSetting(s, {"latency", big}, nullptr),
+                  "latency needs seconds (a decimal number from 0 to under 1000000)")
+            << big;
+    EXPECT_DOUBLE_EQ(s.latency, 999999.5) << "a refused value changes nothing";
+}
+
+// Lists have a size a test can use; past it a settings file is refused at once, not run.
+TEST(AdNetworks, SettingsListsHaveABound) {
+    sdk::AdsSettings s;
+    for (size_t i = 0; i < sdk::kMaxAdapters; ++i)
+        ASSERT_EQ(sdk::ApplyAdsSetting(s, {"adapter", "A" + std::to_string(i), "1", "d"}, nullptr), "");
+    EXPECT_EQ(sdk::ApplyAdsSetting(s, {"adapter", "one-more", "1", "d"}, nullptr), "at most 64 adapters");
+    for (size_t i = 0; i < sdk::kMaxFillUnits; ++i)
+        ASSERT_EQ(sdk::ApplyAdsSetting(s, {"fill", "U" + std::to_string(i), "never"}, nullptr), "");
+    EXPECT_NE(sdk::ApplyAdsSetting(s, {"fill", "one-more", "never"}, nullptr), "");
+    EXPECT_EQ(sdk::ApplyAdsSetting(s, {"fill", "U0", "always"}, nullptr), "") << "a unit already ruled";
+
+    // 100,000 adapters once kept start-up busy for minutes: such a file is refused at once.
+    auto adapters = [](int n) {
+        std::string list = "[";
+        for (int i = 0; i < n; ++i)
+            list += std::string(i ? "," : "") + R"({"name":"A)" + std::to_string(i) + R"(","state":1})";
+        return R"({"adapters":)" + list + "]}";
+    };
+    sdk::AdsSettings t;
+    EXPECT_EQ(sdk::LoadAdsSettingsText(t, adapters(100000), "ads.json", nullptr),
+              "ads.json: larger than 1 MB");
+    EXPECT_EQ(sdk::LoadAdsSettingsText(t, adapters(65), "ads.json", nullptr),
+              "ads.json: /adapters: at most 64 adapters");
+    EXPECT_EQ(sdk::LoadAdsSettingsText(t, adapters(64), "ads.json", nullptr), "");
+    EXPECT_EQ(sdk::LoadAdsSettingsText(t, R"({"adapters":[{"name":"","state":1}]})", "ads.json", nullptr)
+                  .rfind("ads.json: /adapters: ", 0),
+              0u);
+    EXPECT_EQ(sdk::LoadAdsSettingsText(t, R"({"fill":{"":"never"}})", "ads.json", nullptr)
+                  .rfind("ads.json: /fill: ", 0),
+              0u);
+    const std::string deep = R"({"adapters":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_EQ(sdk::LoadAdsSettingsText(t, deep, "ads.json", nullptr).rfind("ads.json: not JSON", 0), 0u);
 }
 
 TEST(AdNetworks, ASettingsFileWithABadAdapterIsRefusedWithItsPlace) {

@@ -15,6 +15,7 @@
 #include "desktop/FramePacer.h"
 #include "desktop/FrameRecord.h"
 #include "engine/Runtime.h"
+#include "engine/SqlitePrefsStore.h"
 #include "kits/OnScreenControls.h"
 #include "kits/TouchControls.h"
 #include "platform/Debug.h"
@@ -116,9 +117,23 @@ void DesktopApp::Render() {
     sounds_.Frame(rt_, audio_);
     if (!covered) interface_->Draw(rt_, float(w), float(h), cam, input_->pointer());
     if (!cam && !covered) models_->EndShowcase();
+    if (!covered) DrawSaveProblem(float(w), float(h));
     ads_->Draw(float(w), float(h));
     renderer_.FlushQuads();
     overlay_.Draw(rt_);
+}
+
+void DesktopApp::DrawSaveProblem(float width, float height) {
+    const std::string line = rt_.prefsStore().SaveProblem();
+    if (line.empty()) return;
+    // Under the top row (banners, cash, timer), as wide as the words.
+    const float px = std::max(13.0f, height * 0.024f);
+    float textWidth = 0;
+    for (const auto& l : font_.Wrap(line, px, true, width * 0.9f)) textWidth = std::max(textWidth, l.width);
+    const float w = textWidth + px * 1.6f, h = font_.LineHeight(px, true) + px * 0.7f;
+    const Rect box{(width - w) / 2, height * 0.105f, w, h};
+    renderer_.Quad(box, Color{0.45f, 0.05f, 0.05f, 0.9f});
+    font_.Draw(renderer_, line, box, px, true, 1, 1, Color{1, 1, 1, 1});
 }
 
 void DesktopApp::Step(double realDelta) {

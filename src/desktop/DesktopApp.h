@@ -74,6 +74,9 @@ public:
 
     // Draws the runtime's current state (without showing it).
     void Render();
+    // While progress cannot be saved (a full disk, a file another program holds), one line at the
+    // top of the screen says so, until saving works again.
+    void DrawSaveProblem(float width, float height);
     // Draws the current state and writes it as a PNG file.
     // `withoutEnemies`: the world as it would be without its enemies (what stands behind them).
     bool Screenshot(const std::string& file, std::string& error, bool withoutEnemies = false);

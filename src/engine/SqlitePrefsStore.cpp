@@ -71,7 +71,7 @@ std::string ProblemFor(int rc) {
             return "progress can't be saved: disk full";
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return "progress can't be saved: the save file is in use by another program";
+            return "progress can't be saved: the save file is in use";
         case SQLITE_READONLY:
             return "progress can't be saved: the save file is read-only";
         default:

@@ -398,7 +398,7 @@ TEST_F(SqlitePrefsStoreTest, ALockedFileNeitherBlocksTheCallerNorLosesTheNewestV
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     s->Poll();
     EXPECT_FALSE(s->Saved("Cash"));
-    EXPECT_EQ(s->SaveProblem(), "progress can't be saved: the save file is in use by another program");
+    EXPECT_EQ(s->SaveProblem(), "progress can't be saved: the save file is in use");
     ASSERT_EQ(log_.size(), 1u);
     EXPECT_THAT(log_[0], HasSubstr("locked"));
 

@@ -191,6 +191,7 @@ void EventStore::CommitQueued(sqlite3* db) {
         for (Pending& p : batch) stored_.push_back(std::move(p.name));
         writer_->Committed();
         pause_ = std::chrono::milliseconds(0);
+        failedTries_ = 0;
         if (failing_) {
             failing_ = false;
             failures_.push_back(
@@ -211,7 +212,9 @@ void EventStore::CommitQueued(sqlite3* db) {
         dropped_ += queued_.size() - kMaxQueued;
         queued_.erase(queued_.begin(), queued_.begin() + std::ptrdiff_t(queued_.size() - kMaxQueued));
     }
-    if (!failing_) {
+    // The event sender's own commits hold the file for moments; a lock that outlasts one retry is
+    // worth a line.
+    if (!failing_ && (++failedTries_ >= 2 || !SqliteFile::IsBusy(rc))) {
         failing_ = true;
         failures_.push_back(
             "Analytics: " +

@@ -94,6 +94,7 @@ private:
     std::vector<std::string> stored_;
     std::vector<std::string> failures_;
     bool failing_ = false, retryQueued_ = false, closing_ = false;
+    int failedTries_ = 0;  // commits failed in a row
     size_t dropped_ = 0;
     std::chrono::milliseconds pause_{0};
     std::unique_ptr<SqliteWriter> writer_;

@@ -19,6 +19,9 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS events ("
     "seq INTEGER PRIMARY KEY AUTOINCREMENT, time REAL NOT NULL, name TEXT NOT NULL)";
 
+// How long the first try of a group waits for a lock another connection holds.
+constexpr int kFirstTryWaitMs = 1000;
+
 // Stored events are flushed to survive a power cut this long after their commit at the latest.
 constexpr std::chrono::milliseconds kFlushDelay{1000};
 
@@ -171,6 +174,15 @@ void EventStore::CommitQueued(sqlite3* db) {
         batch.swap(queued_);
     }
     if (batch.empty()) return;
+    // The event sender's commits hold the file for moments: the first try of a group waits out
+    // such a lock (a headless run then stores every event in order, whatever the load); once a
+    // lock has outlasted that, tries are short and the main loop never waits on them.
+    int tries;
+    {
+        std::lock_guard lock(m_);
+        tries = failedTries_;
+    }
+    sqlite3_busy_timeout(db, tries == 0 ? kFirstTryWaitMs : SqliteWriter::kBusyTimeoutMs);
     int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     for (size_t i = 0; i < batch.size() && rc == SQLITE_OK; ++i) {
         SqliteStatementReset reset{insert_};
@@ -212,9 +224,8 @@ void EventStore::CommitQueued(sqlite3* db) {
         dropped_ += queued_.size() - kMaxQueued;
         queued_.erase(queued_.begin(), queued_.begin() + std::ptrdiff_t(queued_.size() - kMaxQueued));
     }
-    // The event sender's own commits hold the file for moments; a lock that outlasts one retry is
-    // worth a line.
-    if (!failing_ && (++failedTries_ >= 2 || !SqliteFile::IsBusy(rc))) {
+    ++failedTries_;
+    if (!failing_) {
         failing_ = true;
         failures_.push_back(
             "Analytics: " +

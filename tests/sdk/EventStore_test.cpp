@@ -116,15 +116,11 @@ TEST_F(EventStoreTest, ALockedFileHoldsNothingUpAndLosesNoEvent) {
         s.Append("locked" + std::to_string(i), 2 + i);
         s.Drain();
     }
-    // Ten waits for the lock would take many seconds; the bound only tells waiting from not.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // The first event waits a second for the lock, the others do not: ten waits would take ten
+    // seconds. The bound only tells the two apart.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     std::vector<std::string> taken = s.TakeStored();
     EXPECT_EQ(taken, (std::vector<std::string>{"before"}));
-    // Said once the lock has outlasted a retry.
-    for (int i = 0; i < 100 && logs_.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        for (std::string& n : s.TakeStored()) taken.push_back(std::move(n));
-    }
     ASSERT_EQ(logs_.size(), 1u);
     EXPECT_NE(logs_[0].find("kept, trying again"), std::string::npos) << logs_[0];
 

@@ -119,7 +119,14 @@ def settings_layout(root):
         (root + "/Keys/*", grid(2, -132, -40, 264, 40, (256, 36)), text(20, bold=True), None),
         (root + "/KeysHint", centre((300, 150), (520, 30)), text(20, color="#C9D1DC"), None),
         (root + "/ResetKeysButton", centre((420, 200), (240, 48)), text(22, bold=True), None),
-        (root + "/Extras", centre((-300, 80), (520, 44)), None, None),
+        # The privacy entries at the bottom of the right column, clear of the medium banner of
+        # the lower left: the privacy text beside DEFAULT KEYS, the two switches under them,
+        # right of the back button.
+        (root + "/Extras", centre((300, 248), (520, 144)), None, None),
+        (root + "/Extras/*Row", column(55, 10, 42, (410, 36), anchor=(0.5, 0.5)), None, None),
+        (root + "/Extras/*Row/Label", at((0, 0.5), (0, 0), (270, 36)), text(20, "MiddleLeft", bold=True, color="#C9D1DC"), None),
+        (root + "/Extras/*Row/Button", at((1, 0.5), (0, 0), (130, 36)), text(22, bold=True), None),
+        (root + "/Extras/PrivacyTextButton", at((0, 0), (0, 0), (240, 48)), text(22, bold=True), None),
         (root + "/BackButton", centre((0, 300), (260, 64)), text(30, bold=True), None),
     ]
     return rules

@@ -93,10 +93,29 @@ def panel():
         _obj("Keys", children=keys),
         _text("KeysHint", ""),
         _button("ResetKeysButton", "DEFAULT KEYS", [_call("ResetKeys")]),
-        # Room for further entries (the ad consent), under the sliders.
-        _obj("Extras"),
+        # Under the sliders: the privacy entries (src/flow/PrivacySettings).
+        extras(),
         _button("BackButton", "BACK", [_call("Close")]),
     ], active=False)
+
+
+PRIVACY_URL = "https://tarvello.example/wavestrike/privacy"
+
+
+def extras():
+    """The privacy entries: personalised ads and usage statistics on or off, the privacy text."""
+    here = ROOT + "/Extras"
+
+    def call(method):
+        return {"target": here, "call": "PrivacySettings." + method}
+
+    return _obj("Extras", [{"type": "PrivacySettings", "adsText": here + "/AdsRow/Button",
+                            "statisticsText": here + "/StatisticsRow/Button", "PrivacyUrl": PRIVACY_URL}], [
+        _obj("AdsRow", children=[_text("Label", "PERSONALISED ADS"), _button("Button", "ON", [call("ToggleAds")])]),
+        _obj("StatisticsRow", children=[_text("Label", "USAGE STATISTICS"),
+                                        _button("Button", "OFF", [call("ToggleStatistics")])]),
+        _button("PrivacyTextButton", "PRIVACY TEXT", [call("ReadPrivacyText")]),
+    ])
 
 
 def open_button(name="SettingsButton"):

@@ -387,6 +387,11 @@ frames 1
 click Canvas/ExitDialogue/NoButton
 advance 9
 {check 2}
+click Canvas/MainPanel/SettingsButton
+frames 1
+{check 2}
+click Canvas/SettingsPanel/BackButton
+frames 1
 click Canvas/MainPanel/CrossPromoButton
 advance 6
 {check 2}
@@ -429,6 +434,11 @@ key escape
 frames 1
 advance 6
 {check 3}
+click Canvas/PauseDG/SettingsButton
+frames 1
+{check 3}
+click Canvas/SettingsPanel/BackButton
+frames 1
 click ResumeButton
 frames 1
 call GamePlay.LevelFailed

@@ -8,6 +8,7 @@
   let running = false;   // main has started
   let upright = false;   // the phone is held in portrait
   let closed = false;
+  let startedAt = null;  // ms from the navigation to the game's first frame
 
   function show(id, on) { $(id).classList.toggle("shown", on); }
   function fail(reason) {
@@ -60,7 +61,7 @@
   if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
 
   // ---- the save folder: IndexedDB behind the game's files, written back at least every second
-  let syncing = false, storageBroken = false;
+  let syncing = false, storageBroken = false, saves = 0;
   function storageProblem(why) {
     if (storageBroken) return;
     storageBroken = true;
@@ -75,6 +76,7 @@
     FS.syncfs(false, (err) => {
       syncing = false;
       if (err) storageProblem(String(err.message || err));
+      else ++saves;
     });
   }
   function mountSave() {
@@ -96,6 +98,7 @@
   // ---- the page's events
   function hidden() {
     if (!running) return;
+    console.log("page: hidden; the game pauses and saves");
     Module._ws_web_visible(0);  // focus loss: the mission pauses, sound stops, the stores flush
     syncSave();
   }
@@ -162,6 +165,7 @@
     },
     // The game's first frame is on its way.
     onGameStarted: () => {
+      startedAt = performance.now();
       running = true;
       show("loading", false);
       upright = false;
@@ -176,6 +180,27 @@
     },
     onAbort: (what) => fail("The game stopped: " + what),
   };
+  // What a test (or a curious player's console) can ask the running game.
+  window.wavestrike = {
+    running: () => running,
+    startedAt: () => startedAt,
+    closed: () => closed,
+    upright: () => upright,
+    storageProblem: () => Module.storageProblem || "",
+    // Where the game shows the object at `path`, in CSS pixels of the page; null when it does not.
+    locate: (path) => {
+      const at = running ? Module.ccall("ws_web_locate", "string", ["string"], [path]) : "";
+      if (!at) return null;
+      const canvas = $("canvas"), k = canvas.clientWidth / canvas.width;
+      const [x, y, w, h] = at.split(" ").map(Number);
+      return {x: x * k, y: y * k, w: w * k, h: h * k};
+    },
+    saving: () => syncing,
+    saves: () => saves,
+    probe: () => running ? JSON.parse(Module.ccall("ws_web_probe", "string", [], [])) : null,
+    prefInt: (key) => running ? Module.ccall("ws_web_pref_int", "number", ["string"], [key]) : null,
+  };
+
   const script = document.createElement("script");
   script.src = "wavestrike.js";
   script.onerror = () => fail("The game's files could not be loaded.");

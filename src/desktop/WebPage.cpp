@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "desktop/AdSurfacePass.h"
 #include "desktop/DesktopApp.h"
 #include "desktop/SdlWindow.h"
 #include "engine/Runtime.h"
 #include "engine/World.h"
 #include "platform/Debug.h"
+#include "platform/TouchInput.h"
 
 namespace ws::desktop::web {
 
@@ -123,18 +125,32 @@ EMSCRIPTEN_KEEPALIVE const char* ws_web_probe() {
     engine::Runtime& rt = app->runtime();
     char buf[512];
     GameObject* cam = FrameView::FindCamera(rt);
+    const int ad = AdSurfacePass::FullScreenAdUp() ? 1 : 0;
+    int w = 0, h = 0;
+    emscripten_get_canvas_element_size("#canvas", &w, &h);
+    const Rect close = AdSurfacePass::CloseRect(float(w), float(h));
     if (!cam) {
-        std::snprintf(buf, sizeof buf, "{\"camera\":false,\"timeScale\":%.3f}", double(rt.time.scale));
+        std::snprintf(
+            buf, sizeof buf,
+            "{\"camera\":false,\"fullScreenAd\":%d,\"adClose\":[%.1f,%.1f,%.1f,%.1f],\"timeScale\":%.3f}", ad,
+            double(close.x), double(close.y), double(close.w), double(close.h), double(rt.time.scale));
     } else {
         const GameObject* body = cam;
         while (body->parent()) body = body->parent();
         Vec3 p = body->transform().position();
         Vec3 f = cam->transform().forward();
-        std::snprintf(
-            buf, sizeof buf,
-            "{\"camera\":true,\"timeScale\":%.3f,\"body\":[%.3f,%.3f,%.3f],\"forward\":[%.4f,%.4f,%.4f]}",
-            double(rt.time.scale), double(p.x), double(p.y), double(p.z), double(f.x), double(f.y),
-            double(f.z));
+        // The on-screen sticks as the game reads them.
+        const float mx = TouchInput::GetAxisRaw("Joystick Move X"),
+                    my = TouchInput::GetAxisRaw("Joystick Move Y");
+        const float lx = TouchInput::GetAxisRaw("Joystick Look X"),
+                    ly = TouchInput::GetAxisRaw("Joystick Look Y");
+        std::snprintf(buf, sizeof buf,
+                      "{\"camera\":true,\"fullScreenAd\":%d,\"adClose\":[%.1f,%.1f,%.1f,%.1f],\"timeScale\":%"
+                      ".3f,\"body\":[%.3f,%.3f,%.3f],"
+                      "\"forward\":[%.4f,%.4f,%.4f],\"move\":[%.3f,%.3f],\"look\":[%.3f,%.3f]}",
+                      ad, double(close.x), double(close.y), double(close.w), double(close.h),
+                      double(rt.time.scale), double(p.x), double(p.y), double(p.z), double(f.x), double(f.y),
+                      double(f.z), double(mx), double(my), double(lx), double(ly));
     }
     out = buf;
     return out.c_str();

@@ -1,0 +1,345 @@
+#!/usr/bin/env python3
+"""The web page in Debian's chromium, headless, WebGL 2 on SwiftShader, at a phone's size
+(844x390 CSS pixels, device scale 3) with touch: menu, level selection and a mission by taps;
+the move and look sticks by drags; a hidden page and a phone held upright pause the game; the
+autoplay bot wins a mission in the page; the save survives a reload; a second visit starts with
+the server gone (service worker). With --bench: frame times on a full wave at 1280x720 and at the
+phone's size, the time to the first frame and to the main menu, and the first visit's download.
+
+  browser_test.py BUILD_WEB [--bench] [--shots DIR]
+"""
+import argparse
+import json
+import math
+import os
+import re
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "desktop"))
+import cdp  # noqa: E402
+from check_screenshots import read_png  # noqa: E402
+
+PHONE = {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True}
+failures = []
+
+
+def check(ok, name, detail=""):
+    print(("ok - " if ok else "FAIL - ") + name + ("" if ok else ": " + detail), flush=True)
+    if not ok:
+        failures.append(name)
+    return ok
+
+
+class Server:
+    def __init__(self, root):
+        env = dict(os.environ, WS_SERVE_QUIET="1")
+        self.proc = subprocess.Popen([sys.executable, os.path.join(HERE, "..", "..", "scripts", "web", "serve.py"),
+                                      root, "--port", "0"], stdout=subprocess.PIPE, env=env, text=True)
+        line = self.proc.stdout.readline()
+        m = re.search(r":(\d+)/", line)
+        if not m:
+            raise RuntimeError("the server did not start: " + line)
+        self.url = "http://127.0.0.1:%s/" % m.group(1)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+class Game:
+    """One page of the game and what the test does to it."""
+
+    def __init__(self, browser, shots):
+        self.p = browser.new_page()
+        self.shots = shots
+        self.downloaded = 0
+        self.requests = {}
+
+    def phone(self, width=844, height=390):
+        self.p.send("Emulation.setDeviceMetricsOverride", dict(PHONE, width=width, height=height))
+        self.p.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    def open(self, url):
+        self.p.console.clear()
+        self.started = time.time()
+        self.p.send("Page.navigate", {"url": url})
+
+    def js(self, expr):
+        return self.p.eval("(() => { try { return %s; } catch (e) { return null; } })()" % expr)
+
+    def running(self, timeout=60):
+        return self.p.wait(lambda: self.js("window.wavestrike && wavestrike.running()"), timeout)
+
+    def locate(self, path, timeout=20):
+        return self.p.wait(lambda: self.js("wavestrike.locate(%s)" % json.dumps(path)), timeout)
+
+    def probe(self):
+        return self.js("wavestrike.probe()") or {}
+
+    def touch(self, kind, points):
+        self.p.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [
+            {"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1} for i, (x, y) in points]})
+
+    def tap(self, path, timeout=20):
+        r = self.locate(path, timeout)
+        if not r:
+            return False
+        x, y = r["x"] + r["w"] / 2, r["y"] + r["h"] / 2
+        self.touch("touchStart", [(0, (x, y))])
+        time.sleep(0.15)
+        self.touch("touchEnd", [])
+        time.sleep(0.2)
+        return True
+
+    def drag(self, start, delta, hold=1.0, finger=0):
+        """A finger down at `start`, moved by `delta` in a few steps and held there; what the game
+        reads while it is held."""
+        x, y = start
+        self.touch("touchStart", [(finger, (x, y))])
+        for i in range(1, 6):
+            time.sleep(0.03)
+            self.touch("touchMove", [(finger, (x + delta[0] * i / 5, y + delta[1] * i / 5))])
+        time.sleep(hold / 2)
+        held = self.probe()
+        time.sleep(hold / 2)
+        self.touch("touchEnd", [])
+        return held
+
+    def shot(self, name):
+        return self.p.screenshot(os.path.join(self.shots, name))
+
+    def line(self, needle, timeout):
+        return self.p.wait_line(needle, timeout)
+
+
+def text_pixels(game, rect):
+    """The share of a rectangle's pixels that are near white (text), from a screenshot of it."""
+    clip = {"x": rect["x"], "y": rect["y"], "width": rect["w"], "height": rect["h"], "scale": 1}
+    import base64
+    data = game.p.send("Page.captureScreenshot", {"format": "png", "clip": clip})["data"]
+    path = os.path.join(game.shots, "clip.png")
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(data))
+    rows = read_png(path)
+    px = [c for row in rows for c in row]
+    white = sum(1 for c in px if min(c) > 200)
+    return white / max(1, len(px)), len(set(px))
+
+
+def play(browser, server, shots):
+    g = Game(browser, shots)
+    g.phone()
+    g.open(server.url + "?transcript")
+    check(bool(g.running(90)), "the page starts the game", "\n".join(g.p.console[-20:]))
+    # A fresh save asks about privacy first.
+    if g.locate("Canvas/PrivacyPanel/AcceptButton", 30):
+        g.tap("Canvas/PrivacyPanel/AcceptButton")
+    play_button = g.locate("Canvas/MainPanel/PlayButton", 30)
+    check(bool(play_button), "the main menu shows its PLAY button")
+    time.sleep(0.5)
+    g.shot("menu.png")
+    if play_button:
+        share, colours = text_pixels(g, play_button)
+        check(0.02 < share < 0.5 and colours > 8, "PLAY's text is drawn on its button",
+              "%.3f of the button is text-white, %d colours" % (share, colours))
+
+    check(g.tap("Canvas/MainPanel/PlayButton"), "a tap on PLAY")
+    check(bool(g.locate("Canvas/LevelMap/StartButton", 30)), "the tap reaches level selection")
+    g.shot("levels.png")
+    g.tap("Canvas/LevelMap/StartButton")
+    in_mission = g.p.wait(lambda: g.probe().get("camera") and g.locate("MoveStick", 0.1), 60)
+    check(bool(in_mission), "a tap on START begins a mission with the touch controls",
+          "\n".join(g.p.console[-10:]))
+    if not in_mission:
+        return g
+    # The mission opens on its objective: START on it begins the fight.
+    if g.locate("StartButton", 10):
+        time.sleep(0.5)
+        g.tap("StartButton")
+    # ... then how to play, on a first mission.
+    if g.locate("Canvas/HUD/Tutorial/GotItButton", 10):
+        time.sleep(0.5)
+        g.tap("Canvas/HUD/Tutorial/GotItButton")
+    check(bool(g.locate("MoveStick", 10)), "the touch controls show in the mission")
+    time.sleep(1)
+    g.shot("mission.png")
+
+    stick = g.locate("MoveStick")
+    if not stick:
+        return g
+    before = g.probe()
+    centre = (stick["x"] + stick["w"] / 2, stick["y"] + stick["h"] / 2)
+    held = g.drag(centre, (0, -stick["h"] * 0.45), hold=1.5)
+    after = g.probe()
+    moved = math.dist(before["body"], after["body"])
+    check(moved > 0.5, "a drag on the move stick moves the player",
+          "moved %.2f m; the stick read %s while held" % (moved, held.get("move")))
+
+    look = g.locate("LookStick")
+    before = g.probe()
+    start = (look["x"] + look["w"] / 2, look["y"] + look["h"] / 2)
+    held = g.drag(start, (look["w"] * 0.4, 0), hold=1.0)
+    after = g.probe()
+    f0, f1 = before["forward"], after["forward"]
+    turn = math.degrees(math.acos(max(-1, min(1, sum(a * b for a, b in zip(f0, f1)) /
+                                               (math.hypot(*f0) * math.hypot(*f1) or 1)))))
+    check(turn > 5, "a drag on the look stick turns the camera",
+          "turned %.1f degrees; the stick read %s while held" % (turn, held.get("look")))
+
+    # A hidden page is a lost focus: the mission pauses.
+    was = g.probe()
+    g.js("(Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true}),"
+         " document.dispatchEvent(new Event('visibilitychange')), true)")
+    time.sleep(0.5)
+    paused = g.probe().get("timeScale")
+    g.js("(Object.defineProperty(document, 'visibilityState', {value: 'visible', configurable: true}),"
+         " document.dispatchEvent(new Event('visibilitychange')), true)")
+    check(paused == 0, "a hidden page pauses the mission", "time scale %s; before: %s" % (paused, was))
+    time.sleep(0.5)
+    g.shot("paused.png")
+    # The pause shows an interstitial test ad: its close button is there for a finger once the ad
+    # may be closed.
+    if g.p.wait(lambda: g.probe().get("fullScreenAd"), 5):
+        g.shot("ad.png")
+        k = g.js("document.getElementById('canvas').clientWidth / document.getElementById('canvas').width")
+        closed = False
+        for _ in range(20):
+            x, y, w, h = g.probe()["adClose"]
+            g.touch("touchStart", [(0, ((x + w / 2) * k, (y + h / 2) * k))])
+            time.sleep(0.1)
+            g.touch("touchEnd", [])
+            time.sleep(0.9)
+            if not g.probe().get("fullScreenAd"):
+                closed = True
+                break
+        check(closed, "a tap on the test ad's close button closes it")
+
+    # Upright: the rotate picture, the game waits.
+    g.phone(390, 844)
+    shown = g.p.wait(lambda: g.js("document.getElementById('rotate').classList.contains('shown')"), 5)
+    check(bool(shown), "a phone held upright shows the rotate picture")
+    g.shot("rotate.png")
+    g.phone()
+    gone = g.p.wait(lambda: not g.js("document.getElementById('rotate').classList.contains('shown')"), 5)
+    check(bool(gone), "turned sideways again the picture goes")
+    return g
+
+
+def autoplay(browser, server, shots):
+    g = Game(browser, shots)
+    # The bot aims by feedback at the real clock: on SwiftShader (the CPU drawing every pixel) a
+    # phone-sized canvas runs at a few frames a second, too few for it to aim. A small window
+    # plays at its pace.
+    g.p.send("Emulation.setDeviceMetricsOverride", {"width": 640, "height": 360, "deviceScaleFactor": 1,
+                                                      "mobile": True})
+    g.open(server.url + "?autoplay&missions=1&transcript")
+    g.running(90)
+    done = g.line("show Canvas/LevelCompleteDG", 150)
+    check(bool(done), "the bot wins a mission in the page: its completion panel shows",
+          "\n".join(g.p.console[-15:]))
+    time.sleep(1)
+    g.shot("complete.png")
+    closed = g.p.wait(lambda: g.js("wavestrike.closed()"), 60)
+    check(bool(closed), "the run ends on the page's closing screen")
+    saved = g.p.wait(lambda: g.js("!wavestrike.saving() && wavestrike.saves() > 0"), 15)
+    check(bool(saved), "the save is written to the browser's storage")
+    g.shot("closed.png")
+    cash = g.js("wavestrike.prefInt('Cash')")
+    level = g.js("wavestrike.prefInt('UnlockedLevel_SandStorm')")
+    check(bool(cash) and bool(level) and level >= 2, "the win paid and unlocked the next level",
+          "cash %s, unlocked %s" % (cash, level))
+
+    g.open(server.url)
+    g.running(90)
+    cash2 = g.js("wavestrike.prefInt('Cash')")
+    level2 = g.js("wavestrike.prefInt('UnlockedLevel_SandStorm')")
+    check(cash2 == cash and level2 == level, "a reload keeps the cash and the unlocked levels",
+          "before %s/%s, after %s/%s" % (cash, level, cash2, level2))
+    return g
+
+
+def offline(browser, server, shots):
+    server.stop()
+    g = Game(browser, shots)
+    g.phone()
+    g.open(server.url)
+    ok = g.running(60) and g.locate("Canvas/MainPanel/PlayButton", 30)
+    check(bool(ok), "with the server gone a second visit still starts (service worker)",
+          "\n".join(g.p.console[-10:]))
+    g.shot("offline.png")
+
+
+def bench(browser, server, shots):
+    results = {}
+    for name, metrics in (("1280x720", {"width": 1280, "height": 720, "deviceScaleFactor": 1, "mobile": False}),
+                          ("phone 844x390 at 3x (canvas at 2x)", PHONE)):
+        g = Game(browser, shots)
+        g.p.send("Emulation.setDeviceMetricsOverride", metrics)
+        g.open(server.url + "?bench-frames=600&scenario=desktop_wave.scn")
+        line = g.line("bench:", 240)
+        print("bench %s: %s" % (name, line), flush=True)
+        results[name] = line
+        g.shot("bench-%s.png" % name.split()[0])
+    return results
+
+
+def first_visit(browser, server):
+    """Bytes a first visit downloads (compressed, the service worker's copies included) and the
+    time to the first frame and to the main menu."""
+    g = Game(browser, "")
+    g.phone()
+    sizes = {}
+    g.open(server.url)
+    g.running(90)
+    menu = g.locate("Canvas/MainPanel/PlayButton", 60) or g.locate("Canvas/PrivacyPanel/AcceptButton", 1)
+    menu_s = time.time() - g.started
+    first_frame_ms = g.js("performance.now()")  # close enough after running(); refined below
+    started_ms = g.js("wavestrike.startedAt ? wavestrike.startedAt() : null")
+    time.sleep(3)  # the service worker's install finishes
+    for session, method, params in g.p.pump():
+        if method == "Network.loadingFinished":
+            sizes[params["requestId"]] = params.get("encodedDataLength", 0)
+    total = sum(sizes.values())
+    return {"download_bytes": total, "requests": len(sizes), "menu_s": menu_s,
+            "first_frame_ms": started_ms, "menu_shown": bool(menu), "now_ms": first_frame_ms}
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("--bench", action="store_true")
+    ap.add_argument("--shots", default=None)
+    args = ap.parse_args()
+    shots = args.shots or os.path.join(args.build, ".test")
+    os.makedirs(shots, exist_ok=True)
+    if not cdp.chromium_path():
+        print("web test: chromium is not installed (scripts/install-deps.sh installs it)")
+        return 1
+    server = Server(args.build)
+    browser = cdp.Browser()
+    try:
+        if args.bench:
+            visit = first_visit(browser, server)
+            print("first visit: %(download_bytes)d bytes in %(requests)d requests; first frame at "
+                  "%(first_frame_ms)s ms; main menu after %(menu_s).2f s" % visit, flush=True)
+            bench(browser, server, shots)
+            return 0
+        play(browser, server, shots)
+        autoplay(browser, server, shots)
+        offline(browser, server, shots)
+    finally:
+        browser.close()
+        try:
+            server.stop()
+        except Exception:
+            pass
+    print("web: %d failed; screenshots in %s" % (len(failures), shots))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

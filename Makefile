@@ -1,6 +1,7 @@
 # make run  - install what is missing, build, run the game (its window with a display, else the headless demo)
 # make test - install what is missing, build, run every test (g++ plain and ASan+UBSan, clang TSan,
-#             and a short run of each clang libFuzzer target)
+#             and a short run of each clang libFuzzer target, and the web page in headless Chromium)
+# make web / make serve-web - the game as a web page in build-web/, served on localhost:8080 (docs/web-build.md)
 # make campaign - the autoplay bot over all 45 missions: build/campaign/{best,good,levels}.csv, campaign.png
 # make soak HOURS=N - the bot for N simulated hours with the soak's checks: build/soak/
 # make report [DATA=DIR|FILE.jsonl] - the analytics report of a data folder (default: the soak's) or of the
@@ -20,7 +21,7 @@ CMAKE_FLAGS = -G Ninja $(LAUNCHER) -DWS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebI
 # Sanitizer builds: light optimisation and line tables only, to keep the three builds quick.
 SAN_FLAGS = -G Ninja $(LAUNCHER) -DWS_WERROR=ON -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWS_BENCH=OFF
 
-.PHONY: all deps deps-run build run test bench-window test-plain test-asan test-tsan test-fuzz transcript-hashes bench campaign soak report killtest package powercut clean
+.PHONY: web deps-web serve-web test-web bench-web all deps deps-run build run test bench-window test-plain test-asan test-tsan test-fuzz transcript-hashes bench campaign soak report killtest package powercut clean
 
 all: build
 
@@ -66,7 +67,7 @@ test-fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	ctest --test-dir build-fuzz --output-on-failure -j $(JOBS)
 
-test: test-plain test-asan test-tsan test-fuzz
+test: test-plain test-asan test-tsan test-fuzz test-web
 
 # After a change that explains a transcript drift: write the new values, commit them with it.
 transcript-hashes: build
@@ -107,8 +108,12 @@ package: build
 # The game as a web page in build-web/ (docs/web-build.md): the libraries are built once for
 # WebAssembly from Debian's sources into ~/.cache/wavestrike-web, then only the game is compiled.
 export NODE_PATH ?= /usr/share/nodejs
-web: deps
-	@prefix=$$(scripts/web/build-deps.sh $(JOBS) | tail -n 1) && \
+deps-web:
+	@scripts/install-deps.sh web
+
+web: deps-web
+	@scripts/web/build-deps.sh $(JOBS) >/dev/null
+	@prefix=$$(scripts/web/build-deps.sh --prefix) && \
 	  emcmake cmake -S . -B build-web/.build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWS_BENCH=OFF \
 	    -DWS_WEB_PREFIX=$$prefix -DWS_WEB_OUT=$(CURDIR)/build-web >/dev/null && \
 	  cmake --build build-web/.build -j $(JOBS)
@@ -121,12 +126,12 @@ serve-web: web
 
 # The page in headless Chromium at a phone's size, played by touch (tests/web/).
 test-web: web
-	python3 tests/web/browser_test.py build-web
+	/usr/bin/python3 tests/web/browser_test.py build-web
 
 # The page's frame times on SwiftShader (the window's --bench-frames measure), its start time and
 # its first-visit download.
 bench-web: web
-	python3 tests/web/browser_test.py build-web --bench
+	/usr/bin/python3 tests/web/browser_test.py build-web --bench
 
 CUTS ?= 50000
 powercut: build

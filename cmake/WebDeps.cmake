@@ -33,6 +33,7 @@ ws_web_target(PkgConfig::BULLET INCLUDES ${P}/include/bullet
               LIBS "${P}/lib/libBulletDynamics.a;${P}/lib/libBulletCollision.a;${P}/lib/libLinearMath.a")
 # The browser's fetch stands in for libcurl (engine/WebClientFetch.cpp).
 add_library(ws_curl_headers INTERFACE)
+target_include_directories(ws_curl_headers SYSTEM INTERFACE ${P}/include)
 ws_web_target(PkgConfig::PNG INCLUDES ${P}/include LIBS "${P}/lib/libpng16.a;${P}/lib/libz.a")
 ws_web_target(PkgConfig::TURBOJPEG INCLUDES ${P}/include LIBS ${P}/lib/libturbojpeg.a)
 ws_web_target(PkgConfig::SDL2 INCLUDES ${P}/include/SDL2 LIBS ${P}/lib/libSDL2.a)

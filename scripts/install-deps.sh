@@ -4,7 +4,9 @@
 #   scripts/install-deps.sh test     that, and what the tests add (make test): clang and its
 #                                    sanitizer runtimes, the test and benchmark libraries, Xvfb
 #                                    and Mesa for the window's tests, gnuplot for the plots, the
-#                                    package and metadata validators
+#                                    package and metadata validators, and the web group
+#   scripts/install-deps.sh web      what the web page needs (make web, make serve-web): Emscripten,
+#                                    dpkg-dev for the libraries' Debian sources, chromium for its test
 # A new group is a new array and a case below.
 set -euo pipefail
 RUN=(cmake ninja-build g++ pkg-config make git python3
@@ -15,10 +17,12 @@ RUN=(cmake ninja-build g++ pkg-config make git python3
 TEST=(clang libclang-rt-14-dev clang-format libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox
       fonts-dejavu-core xvfb xauth libgl1-mesa-dri
       dpkg-dev file desktop-file-utils appstream)
+WEB=(emscripten dpkg-dev chromium)
 case "${1:-run}" in
   run) PKGS=("${RUN[@]}") ;;
-  test) PKGS=("${RUN[@]}" "${TEST[@]}") ;;
-  *) echo "usage: install-deps.sh [run|test]" >&2; exit 2 ;;
+  test) PKGS=("${RUN[@]}" "${TEST[@]}" "${WEB[@]}") ;;
+  web) PKGS=("${RUN[@]}" "${WEB[@]}") ;;
+  *) echo "usage: install-deps.sh [run|test|web]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${PKGS[@]}"; do

@@ -70,13 +70,22 @@
     Module.storageProblem = line;
     if (running) Module.ccall("ws_web_storage_problem", null, ["string"], [line]);
   }
+  let again = false;  // asked while a write was under way: one more when it ends
   function syncSave() {
-    if (syncing || storageBroken || !running) return;
+    if (storageBroken || !running) return;
+    if (syncing) {
+      again = true;
+      return;
+    }
     syncing = true;
     FS.syncfs(false, (err) => {
       syncing = false;
       if (err) storageProblem(String(err.message || err));
       else ++saves;
+      if (again) {
+        again = false;
+        syncSave();
+      }
     });
   }
   function mountSave() {
@@ -195,7 +204,7 @@
       const [x, y, w, h] = at.split(" ").map(Number);
       return {x: x * k, y: y * k, w: w * k, h: h * k};
     },
-    saving: () => syncing,
+    saving: () => syncing || again,
     saves: () => saves,
     probe: () => running ? JSON.parse(Module.ccall("ws_web_probe", "string", [], [])) : null,
     prefInt: (key) => running ? Module.ccall("ws_web_pref_int", "number", ["string"], [key]) : null,

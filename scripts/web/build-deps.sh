@@ -4,6 +4,7 @@
 # version, so a second `make web` only rebuilds the game. Prints the prefix on its last line.
 #
 #   scripts/web/build-deps.sh [JOBS]     (WS_WEB_CACHE overrides ~/.cache/wavestrike-web)
+#   scripts/web/build-deps.sh --prefix   prints the prefix only
 set -euo pipefail
 JOBS=${1:-$(nproc)}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
@@ -16,6 +17,10 @@ CFLAGS_WEB="-O2 -pthread"
 KEY="emscripten-$EMVER-pthread"
 PREFIX=$CACHE/$KEY/prefix
 SRC=$CACHE/src
+if [ "$JOBS" = "--prefix" ]; then
+  echo "$PREFIX"
+  exit 0
+fi
 mkdir -p "$PREFIX"/{include,lib} "$SRC" "$CACHE/$KEY/stamps"
 
 log() { echo "[web deps] $*" >&2; }
@@ -143,7 +148,7 @@ fi
 
 # Header-only libraries, from the Debian packages the desktop build uses (the same versions).
 headers_ver=$(dpkg-query -W -f='${Version} ' nlohmann-json3-dev libglm-dev libstb-dev libcli11-dev libspdlog-dev \
-  libfmt-dev libtinygltf-dev 2>/dev/null | tr ' :' '_-')
+  libfmt-dev libtinygltf-dev libcurl4-openssl-dev 2>/dev/null | tr ' :' '_-')
 if ! built headers "$headers_ver"; then
   log "copying the header-only libraries"
   for d in nlohmann glm stb CLI spdlog fmt; do
@@ -151,6 +156,8 @@ if ! built headers "$headers_ver"; then
     rm -rf "${PREFIX:?}/include/$d"; cp -r "/usr/include/$d" "$PREFIX/include/$d"
   done
   cp /usr/include/tiny_gltf.h "$PREFIX/include/"
+  # libcurl's headers only: the page has no libcurl, but code that would use it compiles.
+  rm -rf "${PREFIX:?}/include/curl"; cp -r /usr/include/x86_64-linux-gnu/curl "$PREFIX/include/curl"
   # stb and tinygltf are headers with their code inside; Debian builds that code as libraries,
   # and so does this, from the same headers.
   work=$CACHE/$KEY/single-header

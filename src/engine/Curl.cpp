@@ -1,5 +1,3 @@
-// libcurl is the desktop's transport only: a web page fetches through the browser.
-#ifndef __EMSCRIPTEN__
 #include "engine/Curl.h"
 
 #include <dlfcn.h>
@@ -64,10 +62,15 @@ Loaded Load() {
 }  // namespace
 
 const CurlApi* Curl(std::string* error) {
+#ifdef __EMSCRIPTEN__
+    // A web page loads no libraries: its web requests go through the browser's fetch
+    // (engine/WebClientFetch.cpp); what else would use libcurl says it cannot.
+    if (error) *error = "a web page has no libcurl";
+    return nullptr;
+#endif
     static const Loaded loaded = Load();
     if (!loaded.ok && error) *error = loaded.error;
     return loaded.ok ? &loaded.api : nullptr;
 }
 
 }  // namespace ws::engine
-#endif

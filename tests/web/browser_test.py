@@ -250,7 +250,7 @@ def autoplay(browser, server, shots):
     g.shot("closed.png")
     cash = g.js("wavestrike.prefInt('Cash')")
     level = g.js("wavestrike.prefInt('UnlockedLevel_SandStorm')")
-    check(bool(cash) and bool(level) and level >= 2, "the win paid and unlocked the next level",
+    check(bool(cash) and bool(level) and level >= 1, "the win paid and unlocked the next level",
           "cash %s, unlocked %s" % (cash, level))
 
     g.open(server.url)

@@ -77,6 +77,11 @@ void ApplyPolicy(const sdk::AdsPolicy& p) {
 }
 }  // namespace
 
+bool PlaysForAPerson(const Options& opts) {
+    return !opts.headless && opts.scenario.empty() && !opts.autoplay && opts.screenshot.empty() &&
+           opts.benchFrames == 0;
+}
+
 std::string StartAds(engine::Runtime& rt, const Options& opts) {
     if (!opts.ads) {
         // No ad network: nothing to consent to but the usage statistics' own choice.
@@ -92,9 +97,7 @@ std::string StartAds(engine::Runtime& rt, const Options& opts) {
     if (std::filesystem::exists(config / "ads.json")) files.push_back((config / "ads.json").string());
     // What the shipped builds add for a person playing (consent, pacing): not for scenarios, the
     // bot or pictures, which run on the development settings unless they ask for these.
-    const bool person = !opts.headless && opts.scenario.empty() && !opts.autoplay &&
-                        opts.screenshot.empty() && opts.benchFrames == 0;
-    if (person && std::filesystem::exists(config / "ads-shipped.json"))
+    if (PlaysForAPerson(opts) && std::filesystem::exists(config / "ads-shipped.json"))
         files.push_back((config / "ads-shipped.json").string());
     if (!opts.adsConfig.empty()) files.push_back(opts.adsConfig);
     for (const std::string& f : files)

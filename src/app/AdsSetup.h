@@ -8,6 +8,10 @@
 
 namespace ws::app {
 
+// A person plays (the desktop window or the web page with no scenario, bot, picture or
+// benchmark): the shipped ads settings (content/config/ads-shipped.json) apply on top.
+bool PlaysForAPerson(const Options& opts);
+
 // Before the runtime starts (the first scene is built with it).
 void PrepareAds(const Options& opts);
 // After the runtime started, before the first frame. Returns what is wrong with a settings file,

@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "app/AdsSetup.h"
 #include "app/ContentPath.h"
 #include "support/TestFiles.h"
 
@@ -171,6 +172,31 @@ TEST(ContentPath, FirstPlaceHoldingBuildJsonInTheDocumentedOrder) {
     EXPECT_EQ(FindContent("", "/elsewhere", bin, installed).found, fs::path("/elsewhere"));
     EXPECT_EQ(FindContent("/given", "/elsewhere", bin, installed).found, fs::path("/given"));
     fs::remove_all(root);
+}
+
+// The shipped ads settings (consent, pacing) are for a person playing: the window's plain start
+// and the web page's plain link (web/page.js hands the game these arguments), not the runs that
+// play for tests, the bot, pictures or the benchmark.
+TEST(CommandLine, TheShippedAdsSettingsAreForAPersonOnDesktopAndWeb) {
+    struct Case {
+        const char* args;
+        bool person;
+    } cases[] = {
+        {"", true},
+        {"--content /content --data-dir /save", true},  // the web page
+        {"--content /content --data-dir /save --touch", true},
+        {"--content /content --data-dir /save --autoplay", false},
+        {"--content /content --data-dir /save --bench-frames 300", false},
+        {"--content /content --data-dir /save --scenario /bench/desktop_wave.scn", false},
+        {"--headless", false},
+        {"--screenshot out.png", false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto opts = ParseCommandLine(Split(c.args), error);
+        ASSERT_TRUE(opts) << c.args << ": " << error;
+        EXPECT_EQ(ws::app::PlaysForAPerson(*opts), c.person) << c.args;
+    }
 }
 
 }  // namespace

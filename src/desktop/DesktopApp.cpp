@@ -316,6 +316,49 @@ void DesktopApp::SendClick(Vec2 at) {
     PumpEvents();
 }
 
+bool DesktopApp::SendKey(const std::string& scancodeName, bool shift) {
+    const SDL_Scancode code = SDL_GetScancodeFromName(scancodeName.c_str());
+    if (code == SDL_SCANCODE_UNKNOWN) return false;
+    Render();
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    e.key.keysym.mod = shift ? KMOD_LSHIFT : KMOD_NONE;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    PumpEvents();
+    return true;
+}
+
+bool DesktopApp::SendPadButton(const std::string& buttonName) {
+    const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(buttonName.c_str());
+    if (b == SDL_CONTROLLER_BUTTON_INVALID) return false;
+    Render();
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = Uint8(b);
+    e.cbutton.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+    e.type = SDL_CONTROLLERBUTTONUP;
+    e.cbutton.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    PumpEvents();
+    return true;
+}
+
+GameObject* DesktopApp::Focused() const {
+    if (!input_) return nullptr;
+    const ObjectId id = input_->focused();
+    if (!id) return nullptr;
+    for (const InterfacePass::Control& control : interface_->Reachable())
+        if (control.widget->id() == id) return &control.widget->gameObject();
+    return nullptr;
+}
+
 void DesktopApp::SendFinger(Vec2 down, Vec2 to) {
     Render();
     int w = 0, h = 0;

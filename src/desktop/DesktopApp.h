@@ -92,6 +92,13 @@ public:
     // finger lifted.
     void SendFinger(Vec2 down, Vec2 to);
     void SendFingersUp();
+    // A key pressed and let go at a place of the keyboard (SDL's scancode name: "Tab", "Down",
+    // "Return"; with `shift` held), and a controller's button pressed and let go (SDL's name:
+    // "a", "b", "dpdown"). False when no such key or button exists.
+    bool SendKey(const std::string& scancodeName, bool shift);
+    bool SendPadButton(const std::string& buttonName);
+    // The object whose control the keyboard or a controller presses next, while its ring shows.
+    GameObject* Focused() const;
     // The developer overlay on or off, as F3 toggles it.
     void ShowOverlay(bool on) { overlay_.Show(on); }
     // Where the last drawn frame shows an object (its screen rectangle); false when not drawn.

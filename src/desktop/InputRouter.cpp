@@ -1,6 +1,7 @@
 #include "desktop/InputRouter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "desktop/AdSurfacePass.h"
@@ -158,6 +159,122 @@ void InputRouter::NoteScheme(const SDL_Event& e) {
     }
 }
 
+void InputRouter::Step(MenuFocus::Step step) {
+    const std::vector<InterfacePass::Control> controls = p_.interface.Reachable();
+    // Left and right move a focused slider's value before they move the focus.
+    if (step == MenuFocus::Step::Left || step == MenuFocus::Step::Right)
+        if (const InterfacePass::Control* c = focus_.focused() ? focus_.Find(controls) : nullptr)
+            if (Slider* s = p_.interface.At(c->rect.Center()).slider) {
+                const float delta =
+                    (s->maxValue - s->minValue) / 10 * (step == MenuFocus::Step::Left ? -1 : 1);
+                RunGameCode(p_.rt, [s, delta] {
+                    s->SetValue(std::clamp(s->value + delta, s->minValue, s->maxValue));
+                });
+                return;
+            }
+    if (!focus_.focused()) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        focusMouse_ = {float(x), float(y)};
+    }
+    focus_.Move(controls, step);
+    pointer_.focus = focus_.focused();
+}
+
+void InputRouter::PressFocused() {
+    const std::vector<InterfacePass::Control> controls = p_.interface.Reachable();
+    const InterfacePass::Control* c = focus_.focused() ? focus_.Find(controls) : nullptr;
+    if (!c) {
+        Step(MenuFocus::Step::Down);  // the first press shows where the focus is
+        return;
+    }
+    if (Button* b = p_.interface.At(c->rect.Center()).button) RunGameCode(p_.rt, [b] { b->Click(); });
+}
+
+bool InputRouter::Navigate(const SDL_Event& e) {
+    using S = MenuFocus::Step;
+    switch (e.type) {
+        case SDL_MOUSEMOTION: {
+            // The player reaching for the mouse hides the ring; the window system's own motion
+            // events (the window appearing under the pointer) do not.
+            const Vec2 at{float(e.motion.x), float(e.motion.y)};
+            if (focus_.focused() && (std::fabs(at.x - focusMouse_.x) + std::fabs(at.y - focusMouse_.y) > 8)) {
+                focus_.Hide();
+                pointer_.focus = {};
+            }
+            return false;
+        }
+        case SDL_KEYDOWN:
+            // A screen waiting for a key (rebinding) gets every key but Esc first.
+            if (e.key.keysym.sym != SDLK_ESCAPE && ws::KeyBindings::Offer(int(e.key.keysym.scancode)))
+                return true;
+            switch (e.key.keysym.scancode) {
+                case SDL_SCANCODE_UP:
+                    Step(S::Up);
+                    return true;
+                case SDL_SCANCODE_DOWN:
+                    Step(S::Down);
+                    return true;
+                case SDL_SCANCODE_LEFT:
+                    Step(S::Left);
+                    return true;
+                case SDL_SCANCODE_RIGHT:
+                    Step(S::Right);
+                    return true;
+                case SDL_SCANCODE_TAB:
+                    Step(e.key.keysym.mod & KMOD_SHIFT ? S::Previous : S::Next);
+                    return true;
+                case SDL_SCANCODE_RETURN:
+                case SDL_SCANCODE_KP_ENTER:
+                case SDL_SCANCODE_SPACE:
+                    if (!e.key.repeat) PressFocused();
+                    return true;
+                default:
+                    return false;
+            }
+        case SDL_CONTROLLERBUTTONDOWN:
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                    Step(S::Up);
+                    return true;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                    Step(S::Down);
+                    return true;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                    Step(S::Left);
+                    return true;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                    Step(S::Right);
+                    return true;
+                case SDL_CONTROLLER_BUTTON_A:
+                    PressFocused();
+                    return true;
+                case SDL_CONTROLLER_BUTTON_B:
+                    p_.rt.PressKey(Input::Key::Escape);
+                    return true;
+                default:
+                    return false;
+            }
+        case SDL_CONTROLLERAXISMOTION: {
+            // The stick steps once each time it is pushed past half way, as the d-pad does.
+            if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY)
+                return false;
+            const int dir = e.caxis.value > 16384 ? 1 : e.caxis.value < -16384 ? -1 : 0;
+            int& last = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? stickX_ : stickY_;
+            if (dir != 0 && dir != last) {
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                    Step(dir < 0 ? S::Left : S::Right);
+                else
+                    Step(dir < 0 ? S::Up : S::Down);
+            }
+            last = dir;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 void InputRouter::Handle(const SDL_Event& e) {
     if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F3) {
         p_.overlay.Toggle();
@@ -215,6 +332,14 @@ void InputRouter::Handle(const SDL_Event& e) {
         if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_ESCAPE && p_.ads.TakesAll())
             p_.ads.Back();
         if (taken) return;
+    }
+
+    // On the menus and dialogs the arrows, Tab and Enter, and a controller's d-pad, stick, A and
+    // B move the focus and press; in play they are the player's.
+    if (!play && Navigate(e)) return;
+    if (play) {
+        focus_.Hide();
+        pointer_.focus = {};
     }
 
     switch (e.type) {

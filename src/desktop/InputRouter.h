@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "desktop/InterfacePass.h"
+#include "desktop/MenuFocus.h"
 #include "desktop/PointerEvent.h"
 #include "desktop/TouchPad.h"
 
@@ -54,6 +55,8 @@ public:
     // The controls the player uses now (Input::CurrentScheme), from one event.
     void NoteScheme(const SDL_Event& e);
     const InterfacePass::Pointer& pointer() const { return pointer_; }
+    // The control the keyboard or a controller presses next, while its ring is shown.
+    ObjectId focused() const { return focus_.focused(); }
     // Whether the mouse steers the view; a change lets go of every held key, button and drag.
     void SetMouseLook(bool on);
     // Every finger lifted.
@@ -63,6 +66,10 @@ private:
     void Pointer(const PointerEvent& e);
     void Finger(const PointerEvent& e);
     void DragSlider(Vec2 p);
+    // The menus' keys and a controller's buttons: focus moves and presses. True when taken.
+    bool Navigate(const SDL_Event& e);
+    void Step(MenuFocus::Step step);
+    void PressFocused();
 
     Parts p_;
     bool touch_;
@@ -71,6 +78,9 @@ private:
     long pointerFinger_ = -2;  // the finger that plays the mouse pointer on the interface
     InterfacePass::Pointer pointer_;
     Ref<Slider> dragging_;
+    MenuFocus focus_;
+    Vec2 focusMouse_;              // where the mouse was when the ring came up
+    int stickX_ = 0, stickY_ = 0;  // the left stick's last direction on the menus (-1, 0, 1)
     Rect dragTrack_;
     bool quit_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "engine/Runtime.h"
@@ -39,7 +40,27 @@ void InterfacePass::Draw(engine::Runtime& rt, float width, float height,
     for (GameObject* root : rt.world().Roots())
         if (!root->destroyed() && root->activeSelf() && IsCanvas(*root))
             DrawTree(*root, {0, 0, width, height}, scale, pointer, nullptr);
+    if (pointer.focus)
+        for (const Control& c : Reachable())
+            if (c.widget->id() == pointer.focus) {
+                DrawFocus(c.rect, scale);
+                break;
+            }
     r_.FlushQuads();
+}
+
+void InterfacePass::DrawFocus(const Rect& r, float scale) {
+    // A bright frame just outside the control, over a dark one, so it reads on light and dark
+    // panels alike.
+    const float gap = 4 * scale, t = std::max(2.0f, 3 * scale);
+    for (auto [pad, thick, colour] :
+         {std::tuple{gap + t, t + 2, Rgb(0x000000, 0.6f)}, {gap, t, Rgb(0xffd24a, 1)}}) {
+        const Rect o{r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad};
+        r_.Quad({o.x, o.y, o.w, thick}, colour);
+        r_.Quad({o.x, o.y + o.h - thick, o.w, thick}, colour);
+        r_.Quad({o.x, o.y, thick, o.h}, colour);
+        r_.Quad({o.x + o.w - thick, o.y, thick, o.h}, colour);
+    }
 }
 
 void InterfacePass::DrawTree(GameObject& go, const Rect& parent, float scale, const Pointer& pointer,

@@ -33,6 +33,7 @@ public:
     struct Pointer {
         Vec2 at{-1, -1};
         Ref<Button> pressed;  // the button held down by the pointer
+        ObjectId focus;       // the control the keyboard or a controller presses next (MenuFocus)
     };
     void Draw(engine::Runtime& rt, float width, float height, const std::optional<CameraView>& camera,
               const Pointer& pointer);
@@ -78,6 +79,7 @@ private:
     void DrawText(const Text& t, const Rect& r, float scale);
     void DrawTouchControl(const GameObject& go, const Rect& r, float scale);
     void DrawWorldWidgets(engine::Runtime& rt, const CameraView& cam, float scale);
+    void DrawFocus(const Rect& r, float scale);
 
     GlRenderer& r_;
     FontAtlas& font_;

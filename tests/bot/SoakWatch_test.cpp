@@ -159,6 +159,12 @@ TEST_F(SoakWatchTest, TheReportGivesTheFigures) {
     std::string r = watch->Report(1.0);
     for (const char* part : {"simulated hours", "missions 0", "resident memory", "prefs", "violations 0"})
         EXPECT_NE(r.find(part), std::string::npos) << part << "\n" << r;
+    // A run shorter than the warm-up has measured no slope and no growth, and says so rather
+    // than showing a zero.
+    for (const char* part : {"slope after warm-up not measured (0 samples after warm-up)",
+                             "analytics 0.0 KB (growth not measured)"})
+        EXPECT_NE(r.find(part), std::string::npos) << part << "\n" << r;
+    EXPECT_EQ(r.find("0.0 KB per simulated hour"), std::string::npos) << r;
 }
 
 }  // namespace

@@ -12,6 +12,11 @@
 //                       player can reach (exit 1 naming each one)
 //   expect-controls-apart  no two controls the player can reach overlap (exit 1 naming them)
 //   window-size W H     the window resized to W x H pixels
+//   press-key NAME [shift]  a key pressed and let go through the window's events, by its place
+//                       (SDL's scancode name: Tab, Down, Return, Escape, W)
+//   pad-button NAME     a controller's button pressed and let go (SDL's name: a, b, dpdown, start)
+//   expect-focus PATH|none  the control the keyboard or a controller presses next is the one on
+//                       that object (none: no focus shown)
 #include "app/ScenarioDriver.h"
 #include "app/ValueText.h"
 #include "desktop/DesktopApp.h"
@@ -102,6 +107,27 @@ const bool registered = [] {
                                                            a[0] + " " + a[1]);
                                                    Window().Resize(w, h);
                                                }});
+    ScenarioDriver::AddCommand("press-key",
+                               {1, 2, [](ScenarioDriver&, Args a) {
+                                    if (a.size() == 2 && a[1] != "shift")
+                                        ScenarioDriver::Bad("expected shift, got \"" + a[1] + "\"");
+                                    if (!Window().SendKey(a[0], a.size() == 2))
+                                        ScenarioDriver::Bad("no key named \"" + a[0] + "\"");
+                                }});
+    ScenarioDriver::AddCommand("pad-button",
+                               {1, 1, [](ScenarioDriver&, Args a) {
+                                    if (!Window().SendPadButton(a[0]))
+                                        ScenarioDriver::Bad("no controller button \"" + a[0] + "\"");
+                                }});
+    ScenarioDriver::AddCommand("expect-focus",
+                               {1, 1, [](ScenarioDriver&, Args a) {
+                                    desktop::DesktopApp& w = Window();
+                                    w.Render();
+                                    GameObject* got = w.Focused();
+                                    const std::string name = got ? got->Path() : "none";
+                                    if (a[0] == "none" ? got != nullptr : (!got || got != FindObject(a[0])))
+                                        ScenarioDriver::Fail("the focus on " + a[0], name);
+                                }});
     ScenarioDriver::AddCommand(
         "screenshot", {1, 2, [](ScenarioDriver&, Args a) {
                            if (a.size() == 2 && a[1] != "without-enemies")

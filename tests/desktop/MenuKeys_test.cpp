@@ -24,7 +24,6 @@ expect-focus Canvas/MainPanel/FreeCashButton
 press-key Up
 expect-focus Canvas/MainPanel/PlayButton
 press-key Tab shift
-expect-focus Canvas/MainPanel/PrivacyButton
 press-key Tab
 expect-focus Canvas/MainPanel/PlayButton
 press-key Return

@@ -87,6 +87,9 @@ SPLASH = [
     ("Canvas", fill(), None, None),
     ("Canvas/SplashImage", fill(), None, None),
     ("Canvas/Title", centre((0, -20), (900, 140)), text(88, bold=True, color="#F0B429"), None),
+    ("Canvas/Progress", centre((0, 110), (520, 22)), None, None),
+    ("Canvas/Progress/Fill", fill(3, 3, 3, 3), None, None),
+    ("Canvas/ProgressLabel", centre((0, 150), (520, 40)), text(24, color="#C9D1DC"), None),
     ("AdsManager", fill(), None, None),
     ("AdsManager/LoadingPanel", fill(modal=True), None, {"type": "Image", "color": "#000000C0"}),
     ("AdsManager/LoadingPanel/Label", centre((0, 0), (600, 80)), text(40, bold=True), None),
@@ -285,6 +288,8 @@ LEVEL_SELECTION = [
     ("Canvas/Loading", fill(modal=True), None, None),
     ("Canvas/Loading/LoadingCircle", centre((0, -40), (120, 120)), None, None),
     ("Canvas/Loading/Label", centre((0, 80), (600, 70)), text(40, bold=True), None),
+    # Under the circle, clear of the banners of the corners.
+    ("Canvas/Loading/Tip", centre((0, 190), (900, 90)), text(26, color="#FFE08A"), None),
 ]
 
 

@@ -469,7 +469,7 @@ def canvas(mode):
                 text("Kills", "0 / 0"),
                 # The HUD's pictures never take a finger from the controls under them.
                 obj("HealthBar", [comp("Image", color="#0B0D10B0", raycastTarget=False)], children=[
-                    obj("Fill", [comp("Image", sprite="health_fill", raycastTarget=False)]),
+                    obj("Fill", [comp("Image", sprite="bar_fill", raycastTarget=False)]),
                 ]),
                 text("Health", "200"),
                 text("GunName", ""),

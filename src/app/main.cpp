@@ -117,6 +117,9 @@ int main(int argc, char** argv) {
     cfg.frameStep = opts->frameStep;
     cfg.lockstepWeb = opts->headless;
     cfg.lockstepEvents = opts->headless;
+    // A person at the window on a first run goes to level 1's tutorial; runs that a scenario or
+    // the bot drive start on the main menu, as every test expects.
+    cfg.firstRunTutorial = !opts->headless && opts->scenario.empty() && !opts->autoplay;
     cfg.version = app::kVersion;
     cfg.lockstepPrefs = opts->headless;
     if (opts->checkContent) return CheckContent(cfg);

@@ -25,8 +25,8 @@ SpriteLook Generated(const std::string& n, bool clickable) {
     } else if (n == "crosshair") {
         l.outline = true;
         l.color = Rgb(0xffffff, 0.95f);
-    } else if (n == "health_fill") {
-        l.color = Rgb(0xffffff);  // tinted by the share of health left
+    } else if (n == "bar_fill") {
+        l.color = Rgb(0xffffff);  // a bar's fill, tinted by what it shows (health, progress)
         l.radius = 3;
     } else if (Has(n, "loading_circle")) {
         l.style = QuadStyle::Ring;

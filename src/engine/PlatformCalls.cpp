@@ -116,6 +116,7 @@ void SetSleepTimeout(int s) { RT().sleepTimeout = s; }
 int SleepTimeout() { return RT().sleepTimeout; }
 Reachability InternetReachability() { return RT().reachability; }
 bool Fullscreen() { return RT().fullscreen; }
+bool OffersFirstRunTutorial() { return RT().config().firstRunTutorial; }
 void SetFullscreen(bool on) { RT().fullscreen = on; }
 }  // namespace Device
 

@@ -70,6 +70,8 @@ struct RuntimeConfig {
     uint64_t logMaxBytes = 1 << 20;
     int logFiles = 3;  // the current file and the older ones kept beside it
     WebSettings web;
+    // A first run goes from the splash to level 1's tutorial (a person playing; Device.h).
+    bool firstRunTutorial = false;
 };
 
 class WebClient;

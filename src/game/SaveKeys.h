@@ -19,6 +19,7 @@
 // | InvertY                  | int   | 0       | settings: 1 = pushing up looks down       |
 // | Fullscreen               | int   | 0       | settings: 1 = the whole screen (desktop)  |
 // | InterfaceScale           | float | missing | settings: 0.8..1.3 (missing: 1)           |
+// | FirstRunDone             | int   | missing | 1 once a first run went to level 1's tutorial |
 // | Key <action>             | int   | missing | settings: the key bound to a keyboard     |
 // |                          |       |         | action, a USB HID usage id (platform/     |
 // |                          |       |         | KeyBindings.h); missing: its default      |
@@ -41,6 +42,7 @@ public:
     static constexpr const char* InvertY = "InvertY";
     static constexpr const char* Fullscreen = "Fullscreen";
     static constexpr const char* InterfaceScale = "InterfaceScale";
+    static constexpr const char* FirstRunDone = "FirstRunDone";
 
     // "UnlockedLevel_SandStorm", "UnlockedLevel_Scifi", "UnlockedLevel_Zombie"; empty for a mode
     // index outside the mode table.

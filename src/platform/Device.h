@@ -20,6 +20,10 @@ Reachability InternetReachability();
 // Whether the game asks for the whole screen (the desktop window follows at once; a phone is
 // always full screen).
 bool Fullscreen();
+// Whether a first run should go from the splash straight to level 1's tutorial: a person plays
+// (the window without a scenario, the web page); scenario runs, tests and the autoplay bot start
+// on the main menu as they always have.
+bool OffersFirstRunTutorial();
 void SetFullscreen(bool on);
 
 }  // namespace ws::Device

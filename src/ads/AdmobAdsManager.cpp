@@ -1,6 +1,7 @@
 #include "ads/AdmobAdsManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ads/AdmobSupport.h"
 #include "game/AdsPrivacy.h"
@@ -204,6 +205,8 @@ void AdmobAdsManager::StartBlock() {
     LoadMediumBanner();
     LoadRewardedInterstitial();
     LoadRewardedVideo();
+    for (int slot = 0; slot < 3; ++slot)
+        if (int pos = std::exchange(bannerAskedBeforeStart_[slot], -1); pos >= 0) ShowBannerSlot(slot, pos);
     // An interstitial asked for before start-up was refused; ask again now that it can load.
     if (adsRetry && recovery_[kInterstitial].waiting) Retry(kInterstitial);
 }

@@ -268,7 +268,10 @@ private:
     static void Pay(RewardUserDelegate& reward);
     Recovery recovery_[6];
     bool wasReachable_ = true;
-    bool startWaiting_ = false;       // the start block waits for the player's consent
+    bool startWaiting_ = false;  // the start block waits for the player's consent
+    // Where a screen asked for each banner slot before the start block ran (-1: not asked, or
+    // hidden since): shown there once the block has loaded them.
+    int bannerAskedBeforeStart_[3] = {-1, -1, -1};
     double lastInterstitialAt_ = -1;  // real time of the last interstitial shown
     int interstitialsShown_ = 0;      // this session
     // Pacing: why the interstitial about to be shown is held back ("" when it is not).

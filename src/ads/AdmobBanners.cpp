@@ -307,7 +307,13 @@ void AdmobAdsManager::BannerClosed(int slot, int tier) {
 
 void AdmobAdsManager::ShowBannerSlot(int slot, int pos) {
     const BannerSlot& s = kSlots[slot];
-    if (!isAdmobInitialized || (s.showNeedsServerAds && !ServerAds)) return;
+    if (!isAdmobInitialized) {
+        // The first start's menu asks before the start-up (and the player's privacy answer) is
+        // done: kept for the start block, else the banners would wait for the next visit.
+        bannerAskedBeforeStart_[slot] = pos;
+        return;
+    }
+    if (s.showNeedsServerAds && !ServerAds) return;
     try {
         for (int tier = 0; tier < 2; ++tier) {
             if (!*s.tierFlag[tier]) continue;
@@ -333,6 +339,7 @@ void AdmobAdsManager::ShowBannerSlot(int slot, int pos) {
 
 void AdmobAdsManager::HideBannerSlot(int slot) {
     const BannerSlot& s = kSlots[slot];
+    bannerAskedBeforeStart_[slot] = -1;
     for (int tier = 0; tier < 2; ++tier) {
         MobileAds::BannerView* view = BannerTier(slot, tier).get();
         if (!s.hides[tier] || !view) continue;

@@ -9,18 +9,29 @@
 //   OnDisable  every time it stops being live or enabled
 //   OnDestroy  once, when it goes away (end of the frame it was destroyed in, or scene change)
 // Only classes that override Update are visited every frame.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "platform/Object.h"
 #include "platform/Routine.h"
+#include "platform/SlabPool.h"
 
 namespace ws {
 
 class Component : public Object {
 public:
+    // Components of one size share slabs (platform/SlabPool.h): a frame's walk over them reads
+    // memory in order.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
+    // An over-aligned component is a plain heap block.
+    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void operator delete(void* p, std::align_val_t a) noexcept { ::operator delete(p, a); }
+
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
     const std::string& name() const;

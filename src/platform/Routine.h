@@ -7,8 +7,11 @@
 // A routine runs on the main loop. It starts at once (up to its first co_await) in the call that
 // starts it; hiding its owner's object stops it, destroying the owner ends it.
 #include <coroutine>
+#include <cstdint>
 #include <functional>
 #include <utility>
+
+#include "platform/SlabPool.h"
 
 namespace ws {
 
@@ -34,6 +37,10 @@ public:
         double seconds = 0;
         std::function<bool()> until;
         bool failed = false;
+
+        // Coroutine frames share slabs too, so a scene's routines sit together.
+        static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

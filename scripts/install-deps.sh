@@ -7,8 +7,11 @@
 #                                    package and metadata validators, and the web group
 #   scripts/install-deps.sh web      what the web page needs (make web, make serve-web): Emscripten,
 #                                    dpkg-dev for the libraries' Debian sources, chromium for its test
+#   scripts/install-deps.sh --list GROUP   prints the group's packages, one a line, installs nothing
 # A new group is a new array and a case below.
 set -euo pipefail
+list=no
+if [ "${1:-}" = "--list" ]; then list=yes; shift; fi
 RUN=(cmake ninja-build g++ pkg-config make git python3
      libsqlite3-dev nlohmann-json3-dev libbullet-dev libcurl4-openssl-dev libstb-dev
      libpng-dev libturbojpeg0-dev
@@ -24,6 +27,7 @@ case "${1:-run}" in
   web) PKGS=("${RUN[@]}" "${WEB[@]}") ;;
   *) echo "usage: install-deps.sh [run|test|web]" >&2; exit 2 ;;
 esac
+if [ $list = yes ]; then printf '%s\n' "${PKGS[@]}" | sort -u; exit 0; fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -65,6 +65,7 @@ Environment:
   WAVESTRIKE_CONTENT  the content folder when --content is not given
   XDG_DATA_HOME       where the player's save lives
   XDG_STATE_HOME      where the player's game writes its log
+  XDG_CONFIG_HOME     where the player's game finds settings.json (see --settings)
   DISPLAY, WAYLAND_DISPLAY  without either the window cannot open (use --headless)
 
 Exit codes:
@@ -204,7 +205,7 @@ struct Parser {
                        "Frames per second at most (default: the display's rate when vsync is off or "
                        "missing; 0: no cap)")
             ->type_name("N")
-            ->check(CLI::NonNegativeNumber)
+            ->check(Plain(CLI::NonNegativeNumber))
             ->excludes(headless);
         app.add_flag("--touch", o.touch, "The window shows the phone's touch controls")->excludes(headless);
     }

@@ -115,6 +115,8 @@ TEST(CommandLine, HelpDescribesEveryOptionTheParserTakes) {
         std::smatch m;
         if (std::regex_match(line, m, optionLine)) {
             listed.push_back(m[2]);
+            // The value's form as written, not a check's own wording ("N:NONNEGATIVE").
+            EXPECT_EQ(m[3].str().find(':'), std::string::npos) << line;
             if (m[4].length() == 0) pending = m[2];  // its description on the next line
         } else if (!pending.empty()) {
             EXPECT_TRUE(line.find_first_not_of(' ') >= 20) << pending << " has no description";
@@ -138,7 +140,7 @@ TEST(CommandLine, HelpDescribesEveryOptionTheParserTakes) {
     }
     for (const char* words :
          {"(default 1)", "(default best)", "needs --autoplay", "needs --soak", "WAVESTRIKE_CONTENT",
-          "XDG_DATA_HOME", "XDG_STATE_HOME", "Exit codes:", "  2  a usage error"})
+          "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "Exit codes:", "  2  a usage error"})
         EXPECT_NE(help.find(words), std::string::npos) << words;
     for (std::istringstream lines(help); std::getline(lines, line);) EXPECT_LE(line.size(), 100u) << line;
 }

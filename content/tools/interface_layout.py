@@ -358,7 +358,8 @@ GAMEPLAY = [
     ("Canvas/PauseDG", fill(modal=True), None, BACKDROP),
     ("Canvas/PauseDG/PauseText", centre((0, -250), (1000, 90)), text(56, bold=True, color="#F0B429"), None),
     ("Canvas/PauseDG/*Button", column(0, -230, 76, (360, 64)), text(30, bold=True), None),
-    ("Canvas/PauseDG/Sensitivity", centre((0, 230), (420, 40)), None, None),
+    ("Canvas/PauseDG/Sensitivity", centre((0, 252), (420, 40)), None, None),
+    ("Canvas/PauseDG/Sensitivity/Label", at((0.5, 0), (0, -6), (420, 34), pivot=(0.5, 1)), text(24), None),
 ] + settings_layout("Canvas/SettingsPanel") + [
 ] + end_dialog("Canvas/LevelCompleteDG") + end_dialog("Canvas/GameCompleteDG") + end_dialog("Canvas/LevelFailedDG") \
     + end_dialog("Canvas/TimeOverDG") + dialog("Canvas/RateUsDG") + [

@@ -505,7 +505,8 @@ def canvas(mode):
                 button("MoreGamesButton", "MORE GAMES", [gp("GameAd", [STORE_DEVELOPER_PAGE])]),
                 settings_panel.open_button(),
                 obj("Sensitivity", [comp("Slider", minValue=0.5, maxValue=10.0, value=2.0,
-                                         onValueChanged=[call(GP, "GamePlay.SetSensitivity", dynamic=True)])]),
+                                         onValueChanged=[call(GP, "GamePlay.SetSensitivity", dynamic=True)])],
+                    [text("Label", "Look sensitivity")]),
             ], active=False),
             obj("LevelCompleteDG", children=[
                 text("Title", "LEVEL COMPLETE"),
@@ -728,8 +729,10 @@ def beacon(sprite):
     return obj("Beacon", [comp("Image", sprite=sprite), comp("TargetLook")], position=[0, 2.5, 0])
 
 
-# Where a player looks for a medkit: beside the start, then further in, by cover.
-MEDKIT_SPOTS = [(2, 4), (22, -10), (30, 12)]
+# Where a player looks for a medkit: near the start, then further in, by cover.
+# The first ahead on the left, clear of the gun in hand (lower right) and of the health figure
+# (lower left) when the mission starts.
+MEDKIT_SPOTS = [(8, -6), (22, -10), (30, 12)]
 
 
 def medkit(n, pos):

@@ -163,11 +163,25 @@ void InterfacePass::DrawSlider(const Slider& s, const Rect& r, float scale) {
     float f = span != 0 ? std::clamp((s.value - s.minValue) / span, 0.0f, 1.0f) : 0;
     float th = std::max(6.0f, r.h * 0.35f);
     Rect track{r.x, r.y + (r.h - th) / 2, r.w, th};
-    r_.Quad(track, Rgb(0x0c0e12, 0.85f), QuadStyle::Fill, th / 2);
+    // A track lighter than the panels and the dimmed world it sits on, so it shows on both.
+    r_.Quad(track, Rgb(0x4a5262, 0.9f), QuadStyle::Fill, th / 2);
     r_.Quad({track.x, track.y, track.w * f, track.h}, Rgb(0xf0b429), QuadStyle::Fill, th / 2);
     float knob = std::max(th * 2, std::min(r.h, 28 * scale));
     r_.Quad({track.x + track.w * f - knob / 2, r.y + (r.h - knob) / 2, knob, knob}, Rgb(0xffffff),
             QuadStyle::Disc);
+}
+
+void InterfacePass::DrawBar(const Slider& s, const Rect& r) {
+    // A health bar over a character: no knob (it is nothing to drag), and nothing at all once
+    // empty, so no mark floats where a zombie fell.
+    float span = s.maxValue - s.minValue;
+    float f = span != 0 ? std::clamp((s.value - s.minValue) / span, 0.0f, 1.0f) : 0;
+    if (f <= 0) return;
+    const float edge = std::max(1.0f, r.h * 0.15f);
+    r_.Quad({r.x - edge, r.y - edge, r.w + 2 * edge, r.h + 2 * edge}, Rgb(0x000000, 0.6f), QuadStyle::Fill,
+            2);
+    const Color fill = f > 0.5f ? Rgb(0x5fd068) : f > 0.25f ? Rgb(0xf0b429) : Rgb(0xe0453a);
+    r_.Quad({r.x, r.y, r.w * f, r.h}, fill, QuadStyle::Fill, 1);
 }
 
 void InterfacePass::DrawText(const Text& t, const Rect& r, float scale) {
@@ -228,7 +242,7 @@ void InterfacePass::DrawWorldWidgets(engine::Runtime& rt, const CameraView& cam,
         float metre = cam.height / (2 * std::tan(glm::radians(30.0f)) * at->z);
         float w = std::max(40 * scale, metre * 0.9f), h = std::max(8 * scale, metre * 0.12f);
         Rect rect{at->x - w / 2, at->y - h / 2, w, h};
-        if (s) DrawSlider(*s, rect, scale);
+        if (s) DrawBar(*s, rect);
         if (t && t->isActiveAndEnabled()) {
             Text copy;
             copy.text = t->text;

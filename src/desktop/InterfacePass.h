@@ -76,6 +76,7 @@ private:
     void DrawImage(const Image& img, const GameObject& go, const Rect& r, float scale, const Button* button,
                    const Pointer& pointer);
     void DrawSlider(const Slider& s, const Rect& r, float scale);
+    void DrawBar(const Slider& s, const Rect& r);
     void DrawText(const Text& t, const Rect& r, float scale);
     void DrawTouchControl(const GameObject& go, const Rect& r, float scale);
     void DrawWorldWidgets(engine::Runtime& rt, const CameraView& cam, float scale);

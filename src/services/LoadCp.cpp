@@ -18,7 +18,12 @@ Links* LoadCp::Entry() {
 }
 
 void LoadCp::Start() {
-    if (YourRawImage) YourRawImage->SetEnabled(false);
+    if (Image* img = YourRawImage.get()) {
+        img->SetEnabled(false);
+        // A tile with nothing to show is not drawn at all (not an empty dark panel) until its
+        // picture comes.
+        if (auto* b = img->gameObject().GetComponent<Button>()) b->SetEnabled(false);
+    }
     Links* e = Entry();
     if (!e) return;
     if (!e->CpTexture.empty())
@@ -39,7 +44,10 @@ void LoadCp::ShowPicture(const Sprite& picture) {
     }
     img->sprite = picture;
     img->SetEnabled(true);
-    if (auto* b = img->gameObject().GetComponent<Button>()) b->interactable = true;
+    if (auto* b = img->gameObject().GetComponent<Button>()) {
+        b->SetEnabled(true);
+        b->interactable = true;
+    }
     if (Transform* badge = img->transform().GetChild(0)) badge->gameObject().SetActive(true);
 }
 

@@ -41,6 +41,9 @@ advance 6
 aim "Zombie 1"
 frames 1
 screenshot {dir}/enemy.png
+hit "Zombie 1" 5
+frames 1
+screenshot {dir}/hit.png
 kill-active
 advance 7
 screenshot {dir}/no-enemy.png
@@ -111,6 +114,19 @@ TEST(WindowPictures, MenusAndAMissionAsDrawn) {
             }
         EXPECT_GT(near, 30);
         EXPECT_LT(far, near / 3);
+    }
+    {
+        SCOPED_TRACE("a hit zombie's health bar is a bar: no white knob above it");
+        Picture before = tour.Load("enemy.png"), hit = tour.Load("hit.png");
+        int changed = 0, white = 0;
+        for (int y = 100; y < 338; ++y)  // above the cash the hit pays, which shows at the crosshair
+            for (int x = 520; x < 760; ++x) {
+                if (std::abs(x - 640) < 6) continue;  // the crosshair's upper tick
+                changed += hit.Difference(before, x, y) > 60;
+                white += hit.White(x, y) && !before.White(x, y);
+            }
+        EXPECT_GT(changed, 20) << "the bar shows over the zombie";
+        EXPECT_LT(white, 8) << "no white knob on it";
     }
     {
         SCOPED_TRACE("an enemy in front of the camera covers what is behind it");

@@ -355,6 +355,7 @@ TEST_F(CrossPromotion, ManagerDownloadsEveryEntryOnceAndKeepsThem) {
     EXPECT_TRUE(t.image->enabled());
     EXPECT_EQ(t.image->sprite.rgba, m->_links[2].CpTexture.rgba);
     EXPECT_TRUE(t.button->interactable);
+    EXPECT_TRUE(t.button->enabled());
     EXPECT_TRUE(t.badge->activeSelf());
     EXPECT_EQ(t.cp->link, "https://c.example/");
     EXPECT_EQ(server_.TotalHits(), 6);
@@ -391,6 +392,7 @@ TEST_F(CrossPromotion, APictureThatDoesNotDecodeLeavesTheTileHidden) {
     EXPECT_TRUE(m->_links[0].CpTexture.empty());
     EXPECT_FALSE(t.image->enabled());
     EXPECT_FALSE(t.button->interactable);
+    EXPECT_FALSE(t.button->enabled()) << "a tile with nothing to show is not drawn";
     EXPECT_FALSE(t.badge->activeSelf());
     EXPECT_TRUE(Logged("cp picture 0 is not a picture: "));
     EXPECT_EQ(m->_links[0].Link, "https://a.example/");  // the link still arrived

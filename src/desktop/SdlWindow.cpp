@@ -18,9 +18,12 @@ bool SdlWindow::Open(const char* title, int width, int height, bool vsync, std::
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     // Where nobody chose a video driver: with no X11 or Wayland display named, only a console's
     // (KMS/DRM) is worth trying; Wayland's probe would only complain on stderr.
+    // (A web page has one video driver, the page's canvas.)
     const bool chosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+#ifndef __EMSCRIPTEN__
     if (!chosen && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display (") + SDL_GetError() + ")";
         return false;

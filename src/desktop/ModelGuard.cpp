@@ -1,12 +1,15 @@
 #include "desktop/ModelGuard.h"
 
 #include <fcntl.h>
-#include <stb_image.h>
 #include <sys/stat.h>
 #include <tiny_gltf.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
+
+#include "engine/WebPictureDecoder.h"
+#include "platform/Assets.h"
 
 namespace ws::desktop {
 
@@ -84,36 +87,26 @@ bool Write(std::string* err, const std::string&, const std::vector<unsigned char
     return false;
 }
 
+// Pictures go only to the decoders kept for hostile bytes (libpng, libjpeg-turbo: the two
+// formats glTF allows), with the side checked before any pixel memory is taken. (The general
+// decoder the parser brings reads past a damaged PNG's end.)
 bool Decode(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
             const unsigned char* bytes, int size, void* user) {
-    auto fail = [&](const std::string& why) {
-        if (err) *err += "image " + std::to_string(index) + ": " + why + "\n";
-        return false;
-    };
-    int w = 0, h = 0, n = 0;
-    if (size <= 0 || !stbi_info_from_memory(bytes, size, &w, &h, &n)) return fail("not a picture");
-    if (w <= 0 || h <= 0 || w > ModelLimits::kTextureSide || h > ModelLimits::kTextureSide)
-        return fail(std::to_string(w) + "x" + std::to_string(h) + " is larger than " +
-                    std::to_string(ModelLimits::kTextureSide) + " on a side");
     ModelReadRules& rules = *RulesOf(user);
-    const size_t bytesOut = size_t(w) * size_t(h) * 4;
-    if (rules.decodedBytes + bytesOut > ModelLimits::kTextureBytes)
-        return fail("the pictures together are too large");
-    int dw = 0, dh = 0;
-    stbi_uc* px = stbi_load_from_memory(bytes, size, &dw, &dh, &n, 4);
-    if (!px) return fail(stbi_failure_reason() ? stbi_failure_reason() : "cannot decode");
-    if (dw != w || dh != h) {
-        stbi_image_free(px);
-        return fail("decoded to another size");
+    Sprite picture;
+    std::string why;
+    if (size <= 0 || !engine::WebPictureDecoder::Decode(
+                         std::string_view(reinterpret_cast<const char*>(bytes), size_t(size)),
+                         ModelLimits::kTextureSide, rules.budget, "", picture, why)) {
+        if (err) *err += "image " + std::to_string(index) + ": " + (size <= 0 ? "empty" : why) + "\n";
+        return false;
     }
-    rules.decodedBytes += bytesOut;
-    image->width = w;
-    image->height = h;
+    image->width = picture.width;
+    image->height = picture.height;
     image->component = 4;
     image->bits = 8;
     image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-    image->image.assign(px, px + bytesOut);
-    stbi_image_free(px);
+    image->image.assign(picture.rgba->begin(), picture.rgba->end());
     return true;
 }
 

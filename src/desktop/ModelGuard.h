@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/PictureBudget.h"
+
 namespace tinygltf {
 class TinyGLTF;
 }
@@ -36,13 +38,15 @@ std::string CheckGlb(const std::vector<uint8_t>& glb);
 class ModelReadRules {
 public:
     explicit ModelReadRules(std::string folder) : folder_(std::move(folder)) {}
+    ModelReadRules(const ModelReadRules&) = delete;
+    ModelReadRules& operator=(const ModelReadRules&) = delete;
     void SetOn(tinygltf::TinyGLTF& loader);
 
     // The file a URI resolved to, when it is one the model may read: "" or the reason.
     std::string Refusal(const std::string& path) const;
 
     std::string folder_;
-    size_t decodedBytes = 0;
+    engine::PictureBudget budget{ModelLimits::kTextureBytes};  // all the model's pictures
     std::string refused;  // the first outside file refused, for the error
 };
 

@@ -206,8 +206,10 @@ TEST(ModelAsset, HostileFilesAreRefusedWithTheirReason) {
         {"regression-accessor-count.glb", "a primitive without float positions"},
         {"regression-deep-extras.glb", "JSON nested deeper than 64"},
         // Once 2.3 GB decoded from a 1 MB file.
-        {"regression-huge-texture.glb", "16384x16384 is larger than 4096 on a side"},
+        {"regression-huge-texture.glb", "the picture is 16384x16384, over the limit of 4096 pixels a side"},
         {"regression-primitive-material.glb", "material 9 of 2"},
+        // Once a read past the end of a damaged PNG inside the general picture decoder.
+        {"regression-png-read-past-end.glb", "the PNG does not decode"},
         // Once read: the file named, wherever it was.
         {"regression-uri-etc-passwd.glb", "reads no other file"},
         {"regression-uri-dotdot.glb", "reads no other file"},

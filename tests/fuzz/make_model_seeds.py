@@ -80,7 +80,8 @@ def main():
     tdoc["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {"index": 0}
     files["textured.glb"] = glb(tdoc, tbin)
 
-    # The hostile ones, each with what broke.
+    # The hostile ones, each with what broke. (regression-png-read-past-end.glb is the fuzzer's
+    # own find, kept as it found it.)
     files["regression-variant-material.glb"] = glb(with_variants(doc, mapping_material=7), binary)
     files["regression-variant-name.glb"] = glb(with_variants(doc, names=(5, "night")), binary)
     big = copy.deepcopy(doc)
@@ -90,8 +91,9 @@ def main():
     deep["nodes"][0]["extras"] = "@DEEP@"
     text = json.dumps(deep, separators=(",", ":")).replace('"@DEEP@"', "[" * 5000 + "]" * 5000)
     files["regression-deep-extras.glb"] = glb(text, binary)
-    hdoc, hbin = triangle(png(16384, 16384))
-    hdoc["bufferViews"].append({"buffer": 0, "byteOffset": 36, "byteLength": len(png(16384, 16384))})
+    huge = png(16384, 16384, b"\0" * 64)  # the size claimed, a few bytes of rows given
+    hdoc, hbin = triangle(huge)
+    hdoc["bufferViews"].append({"buffer": 0, "byteOffset": 36, "byteLength": len(huge)})
     hdoc["images"] = [{"bufferView": 1, "mimeType": "image/png"}]
     hdoc["textures"] = [{"source": 0}]
     hdoc["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {"index": 0}

@@ -172,7 +172,7 @@ bool ReadPart(const tinygltf::Model& m, const tinygltf::Primitive& p,
     return true;
 }
 
-std::unique_ptr<ModelAsset> Convert(const tinygltf::Model& m, std::string& error) {
+std::unique_ptr<ModelAsset> Convert(const tinygltf::Model& m, ModelReadRules& rules, std::string& error) {
     auto out = std::make_unique<ModelAsset>();
     if (m.nodes.size() > ModelLimits::kNodes) {
         error = std::to_string(m.nodes.size()) + " nodes, more than " + std::to_string(ModelLimits::kNodes);
@@ -189,8 +189,26 @@ std::unique_ptr<ModelAsset> Convert(const tinygltf::Model& m, std::string& error
             out->variants.push_back(name->Get<std::string>());
         }
     }
-    for (const auto& img : m.images) {
+    for (const auto& stored : m.images) {
+        tinygltf::Image img = stored;
         ModelTexture t;
+        // A picture in a buffer view is decoded here, from a view checked against its buffer.
+        if (img.image.empty() && img.bufferView >= 0) {
+            const tinygltf::BufferView* v =
+                img.bufferView < int(m.bufferViews.size()) ? &m.bufferViews[size_t(img.bufferView)] : nullptr;
+            const auto* data = v && v->buffer >= 0 && v->buffer < int(m.buffers.size())
+                                   ? &m.buffers[size_t(v->buffer)].data
+                                   : nullptr;
+            if (!data || v->byteOffset > data->size() || v->byteLength > data->size() - v->byteOffset) {
+                error = "image \"" + img.name + "\": a buffer view outside its buffer";
+                return nullptr;
+            }
+            std::string why;
+            if (!rules.DecodeInto(img, data->data() + v->byteOffset, v->byteLength, why)) {
+                error = "image \"" + img.name + "\": " + why;
+                return nullptr;
+            }
+        }
         if (img.component != 4 || img.bits != 8 || img.width <= 0 || img.height <= 0 ||
             img.image.size() != size_t(img.width) * img.height * 4) {
             error = "image \"" + img.name + "\" is not 8-bit RGBA";
@@ -373,7 +391,7 @@ std::unique_ptr<ModelAsset> Parse(const std::vector<uint8_t>& glb, const std::st
         error = !rules.refused.empty() ? rules.refused : err.empty() ? "not a glTF binary file" : err;
         return nullptr;
     }
-    return Convert(m, error);
+    return Convert(m, rules, error);
 }
 
 }  // namespace

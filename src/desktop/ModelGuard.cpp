@@ -87,26 +87,17 @@ bool Write(std::string* err, const std::string&, const std::vector<unsigned char
     return false;
 }
 
-// Pictures go only to the decoders kept for hostile bytes (libpng, libjpeg-turbo: the two
-// formats glTF allows), with the side checked before any pixel memory is taken. (The general
-// decoder the parser brings reads past a damaged PNG's end.)
+// The parser hands a picture in a buffer view over without checking the view against its buffer,
+// so those wait for the model's conversion, which checks it first; pictures of their own (a
+// data: URI, a file) are decoded at once.
 bool Decode(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
             const unsigned char* bytes, int size, void* user) {
-    ModelReadRules& rules = *RulesOf(user);
-    Sprite picture;
+    if (image->bufferView >= 0) return true;
     std::string why;
-    if (size <= 0 || !engine::WebPictureDecoder::Decode(
-                         std::string_view(reinterpret_cast<const char*>(bytes), size_t(size)),
-                         ModelLimits::kTextureSide, rules.budget, "", picture, why)) {
+    if (size <= 0 || !RulesOf(user)->DecodeInto(*image, bytes, size_t(size), why)) {
         if (err) *err += "image " + std::to_string(index) + ": " + (size <= 0 ? "empty" : why) + "\n";
         return false;
     }
-    image->width = picture.width;
-    image->height = picture.height;
-    image->component = 4;
-    image->bits = 8;
-    image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-    image->image.assign(picture.rgba->begin(), picture.rgba->end());
     return true;
 }
 
@@ -133,6 +124,27 @@ std::string ModelReadRules::Refusal(const std::string& path) const {
     if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
         return "\"" + path + "\" is not a plain file name in the model's folder";
     return "";
+}
+
+// Pictures go only to the decoders kept for hostile bytes (libpng, libjpeg-turbo: the two
+// formats glTF allows), with the side checked before any pixel memory is taken.
+bool ModelReadRules::DecodeInto(tinygltf::Image& image, const unsigned char* bytes, size_t size,
+                                std::string& why) {
+    Sprite picture;
+    if (size == 0 || size > ModelLimits::kFileBytes) {
+        why = "not a picture of a size that can be read";
+        return false;
+    }
+    if (!engine::WebPictureDecoder::Decode(std::string_view(reinterpret_cast<const char*>(bytes), size),
+                                           ModelLimits::kTextureSide, budget, "", picture, why))
+        return false;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.component = 4;
+    image.bits = 8;
+    image.pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+    image.image.assign(picture.rgba->begin(), picture.rgba->end());
+    return true;
 }
 
 void ModelReadRules::SetOn(tinygltf::TinyGLTF& loader) {

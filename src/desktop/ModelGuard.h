@@ -14,7 +14,8 @@
 
 namespace tinygltf {
 class TinyGLTF;
-}
+struct Image;
+}  // namespace tinygltf
 
 namespace ws::desktop {
 
@@ -41,6 +42,9 @@ public:
     ModelReadRules(const ModelReadRules&) = delete;
     ModelReadRules& operator=(const ModelReadRules&) = delete;
     void SetOn(tinygltf::TinyGLTF& loader);
+
+    // Decodes a picture's bytes into `image` (RGBA, within the limits): false with the reason.
+    bool DecodeInto(tinygltf::Image& image, const unsigned char* bytes, size_t size, std::string& why);
 
     // The file a URI resolved to, when it is one the model may read: "" or the reason.
     std::string Refusal(const std::string& path) const;

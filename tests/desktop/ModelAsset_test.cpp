@@ -208,8 +208,8 @@ TEST(ModelAsset, HostileFilesAreRefusedWithTheirReason) {
         // Once 2.3 GB decoded from a 1 MB file.
         {"regression-huge-texture.glb", "the picture is 16384x16384, over the limit of 4096 pixels a side"},
         {"regression-primitive-material.glb", "material 9 of 2"},
-        // Once a read past the end of a damaged PNG inside the general picture decoder.
-        {"regression-png-read-past-end.glb", "the PNG does not decode"},
+        // Once a read past the model's buffer: the parser hands a picture's view over unchecked.
+        {"regression-png-read-past-end.glb", "a buffer view outside its buffer"},
         // Once read: the file named, wherever it was.
         {"regression-uri-etc-passwd.glb", "reads no other file"},
         {"regression-uri-dotdot.glb", "reads no other file"},

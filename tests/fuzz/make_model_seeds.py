@@ -81,7 +81,7 @@ def main():
     files["textured.glb"] = glb(tdoc, tbin)
 
     # The hostile ones, each with what broke. (regression-png-read-past-end.glb is the fuzzer's
-    # own find, kept as it found it.)
+    # own find, kept as it found it: a picture's buffer view past the end of its buffer.)
     files["regression-variant-material.glb"] = glb(with_variants(doc, mapping_material=7), binary)
     files["regression-variant-name.glb"] = glb(with_variants(doc, names=(5, "night")), binary)
     big = copy.deepcopy(doc)

@@ -34,8 +34,8 @@ private:
     std::unique_ptr<ws::SqlitePrefsStore> store_;
 };
 
-// Each SetInt is a committed transaction in the WAL (it survives a kill when it returns); the
-// flush for power loss runs on the store's writer thread.
+// Each SetInt changes memory and hands the write to the store's writer thread, which commits it
+// (within about a millisecond: then it survives a kill) and flushes it for power loss.
 void BM_PrefsSetInt(benchmark::State& state) {
     BenchStore store;
     std::vector<std::string> keys;

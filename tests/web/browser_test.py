@@ -292,20 +292,17 @@ def first_visit(browser, server):
     time to the first frame and to the main menu."""
     g = Game(browser, "")
     g.phone()
-    sizes = {}
     g.open(server.url)
     g.running(90)
     menu = g.locate("Canvas/MainPanel/PlayButton", 60) or g.locate("Canvas/PrivacyPanel/AcceptButton", 1)
     menu_s = time.time() - g.started
-    first_frame_ms = g.js("performance.now()")  # close enough after running(); refined below
-    started_ms = g.js("wavestrike.startedAt ? wavestrike.startedAt() : null")
+    started_ms = g.js("wavestrike.startedAt()")
     time.sleep(3)  # the service worker's install finishes
-    for session, method, params in g.p.pump():
-        if method == "Network.loadingFinished":
-            sizes[params["requestId"]] = params.get("encodedDataLength", 0)
-    total = sum(sizes.values())
+    g.p.pump()
+    total = sum(g.p.downloaded.values())
+    sizes = g.p.downloaded
     return {"download_bytes": total, "requests": len(sizes), "menu_s": menu_s,
-            "first_frame_ms": started_ms, "menu_shown": bool(menu), "now_ms": first_frame_ms}
+            "first_frame_ms": started_ms, "menu_shown": bool(menu)}
 
 
 def main():

@@ -119,6 +119,7 @@ class Page:
     def __init__(self, browser, session, target):
         self.b, self.session, self.target = browser, session, target
         self.console = []  # every console line of the page, in order
+        self.downloaded = {}  # request id -> bytes received (compressed, headers included)
         self._seen = 0
         for domain in ("Page", "Runtime", "Network"):
             self.send(domain + ".enable")
@@ -137,6 +138,8 @@ class Page:
             if method == "Runtime.consoleAPICalled":
                 text = " ".join(str(a.get("value", a.get("description", ""))) for a in params.get("args", []))
                 self.console.append(text)
+            elif method == "Network.loadingFinished":
+                self.downloaded[params["requestId"]] = params.get("encodedDataLength", 0)
             elif method == "Runtime.exceptionThrown":
                 d = params.get("exceptionDetails", {})
                 self.console.append("exception: " + str(d.get("exception", {}).get("description", d.get("text"))))

@@ -280,6 +280,13 @@ void DesktopApp::Bench(int frames, std::string&) {
         [](void* self) {
             auto* app = static_cast<DesktopApp*>(self);
             web::FitCanvas(app->window_);
+            // Beside each frame's own time, the time between the browser's frames: the page's
+            // drawing is done in another process, which paces the frames it is sent.
+            const auto now = std::chrono::steady_clock::now();
+            if (app->bench_.count() > 0)
+                app->benchInterval_.Add(
+                    std::chrono::duration<double, std::milli>(now - app->lastFrame_).count(), 0);
+            app->lastFrame_ = now;
             if (app->benchLeft_ > 0 && !app->rt_.quitRequested()) {
                 double ms = app->BenchFrame();
                 app->bench_.Add(ms, app->renderer_.stats().drawCalls);
@@ -294,7 +301,8 @@ void DesktopApp::Bench(int frames, std::string&) {
             int w = 0, h = 0;
             app->window_.DrawableSize(w, h);
             // The page reads the line from the console.
-            std::cout << app->bench_.Line(w, h) << std::flush;
+            std::cout << app->bench_.Line(w, h) << "bench interval: " << app->benchInterval_.Line(w, h)
+                      << std::flush;
             web::Closed();
         },
         this, 0, 1);

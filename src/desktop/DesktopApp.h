@@ -158,7 +158,7 @@ private:
     std::chrono::steady_clock::time_point lastFrame_;
 #ifdef __EMSCRIPTEN__
     std::function<void()> then_;
-    FrameTimes bench_;
+    FrameTimes bench_, benchInterval_;
     int benchLeft_ = 0;
     bool started_ = false;  // the page was told of the first frame
 #endif

@@ -280,7 +280,9 @@ def bench(browser, server, shots):
         g = Game(browser, shots)
         g.p.send("Emulation.setDeviceMetricsOverride", metrics)
         g.open(server.url + "?bench-frames=600&scenario=desktop_wave.scn")
-        line = g.line("bench:", 240)
+        g.line("bench interval:", 240)
+        lines = [l for l in g.p.console if l.startswith("bench")]
+        line = " / ".join(lines)
         print("bench %s: %s" % (name, line), flush=True)
         results[name] = line
         g.shot("bench-%s.png" % name.split()[0])

@@ -135,7 +135,16 @@ def play(browser, server, shots):
     g.phone()
     g.open(server.url + "?transcript")
     check(bool(g.running(90)), "the page starts the game", "\n".join(g.p.console[-20:]))
-    # A fresh save asks about privacy first.
+    # A first visit goes straight to level 1, whose tutorial shows how to play; the main menu
+    # comes on the next visit.
+    first = g.p.wait(lambda: g.probe().get("camera") and g.locate("MoveStick", 0.1), 60)
+    check(bool(first), "a first visit lands in level 1", "\n".join(g.p.console[-10:]))
+    # The save reaches the browser's storage within a second or two.
+    g.p.wait(lambda: g.js("wavestrike.prefInt('FirstRunDone')") == 1, 15)
+    time.sleep(3)
+    g.open(server.url + "?transcript")
+    check(bool(g.running(90)), "the next visit starts the game", "\n".join(g.p.console[-20:]))
+    # A save that never answered asks about privacy first.
     if g.locate("Canvas/PrivacyPanel/AcceptButton", 30):
         g.tap("Canvas/PrivacyPanel/AcceptButton")
     play_button = g.locate("Canvas/MainPanel/PlayButton", 30)

@@ -264,6 +264,8 @@ def autoplay(browser, server, shots):
 
     g.open(server.url)
     g.running(90)
+    # The store opens once the browser's storage has been read back: give it that moment.
+    g.p.wait(lambda: g.js("wavestrike.prefInt('Cash')") == cash, 15)
     cash2 = g.js("wavestrike.prefInt('Cash')")
     level2 = g.js("wavestrike.prefInt('UnlockedLevel_SandStorm')")
     check(cash2 == cash and level2 == level, "a reload keeps the cash and the unlocked levels",

@@ -338,8 +338,10 @@ def main():
                   "%(first_frame_ms)s ms; main menu after %(menu_s).2f s" % visit, flush=True)
             bench(browser, server, shots)
             return 0
-        play(browser, server, shots)
-        autoplay(browser, server, shots)
+        # A page left open keeps writing its own save back to the browser's storage, over the
+        # next page's: each part closes its page before the next one starts.
+        play(browser, server, shots).p.close()
+        autoplay(browser, server, shots).p.close()
         offline(browser, server, shots)
     finally:
         browser.close()

@@ -124,6 +124,9 @@ class Page:
         for domain in ("Page", "Runtime", "Network"):
             self.send(domain + ".enable")
 
+    def close(self):
+        self.b.send("Target.closeTarget", {"targetId": self.target})
+
     def send(self, method, params=None, timeout=60):
         return self.b.send(method, params, self.session, timeout)
 

@@ -271,19 +271,27 @@ void EventStore::RequestFlush() {
     if (writer_) writer_->RequestFlush();
 }
 
+namespace {
+// Every row of `all` (sequence, time, name) appended to `out`; SQLITE_DONE when all were read.
+int ReadRows(sqlite3_stmt* all, std::vector<EventStore::Event>& out) {
+    SqliteStatementReset reset{all};
+    int rc;
+    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(all, 2);
+        const int bytes = sqlite3_column_bytes(all, 2);
+        out.push_back(
+            {sqlite3_column_int64(all, 0), sqlite3_column_double(all, 1),
+             text ? std::string(reinterpret_cast<const char*>(text), size_t(bytes)) : std::string()});
+    }
+    return rc;
+}
+}  // namespace
+
 std::vector<EventStore::Event> EventStore::All() {
     std::vector<Event> out;
     std::string error;
     if (!writer_) {
-        SqliteStatementReset reset{all_};
-        int rc;
-        while ((rc = sqlite3_step(all_)) == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(all_, 2);
-            const int bytes = sqlite3_column_bytes(all_, 2);
-            out.push_back(
-                {sqlite3_column_int64(all_, 0), sqlite3_column_double(all_, 1),
-                 text ? std::string(reinterpret_cast<const char*>(text), size_t(bytes)) : std::string()});
-        }
+        const int rc = ReadRows(all_, out);
         if (rc != SQLITE_DONE)
             Report("Analytics: reading " + path_ + " failed: " + SqliteFile::Describe(db_, rc));
         return out;
@@ -291,15 +299,7 @@ std::vector<EventStore::Event> EventStore::All() {
     // Read on the writer thread, after what is queued: the connection is its own.
     writer_->Post([this](sqlite3* db) { CommitQueued(db); });
     writer_->Post([&](sqlite3* db) {
-        SqliteStatementReset reset{all_};
-        int rc;
-        while ((rc = sqlite3_step(all_)) == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(all_, 2);
-            const int bytes = sqlite3_column_bytes(all_, 2);
-            out.push_back(
-                {sqlite3_column_int64(all_, 0), sqlite3_column_double(all_, 1),
-                 text ? std::string(reinterpret_cast<const char*>(text), size_t(bytes)) : std::string()});
-        }
+        const int rc = ReadRows(all_, out);
         if (rc != SQLITE_DONE) error = SqliteFile::Describe(db, rc);
     });
     writer_->Drain();

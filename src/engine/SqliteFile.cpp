@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace ws {
@@ -50,6 +53,23 @@ std::string SqliteFile::Describe(sqlite3* db, int rc) {
     return OneLine(text);
 }
 
+namespace {
+// The pause before the `n`th look at a lock (0 first), in microseconds.
+int BusyPauseUs(int n) { return n >= 6 ? 2000 : 50 << n; }
+
+int BusyWait(void* limitMs, int n) {
+    long long waited = 0;
+    for (int i = 0; i < n; ++i) waited += BusyPauseUs(i);
+    if (waited >= 1000LL * reinterpret_cast<intptr_t>(limitMs)) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(BusyPauseUs(n)));
+    return 1;
+}
+}  // namespace
+
+void SqliteFile::SetBusyWait(sqlite3* db, int ms) {
+    sqlite3_busy_handler(db, BusyWait, reinterpret_cast<void*>(intptr_t(ms)));
+}
+
 bool SqliteFile::IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
 std::string SqliteFile::MoveAside(const std::string& path, std::string_view owner) {
@@ -84,7 +104,7 @@ std::string SqliteFile::MoveAside(const std::string& path, std::string_view owne
 namespace {
 
 // Checks an open connection before anything writes to it. On failure closes it and returns null.
-sqlite3* Check(sqlite3* db, int& rc, std::string& error) {
+sqlite3* Check(sqlite3* db, bool fullCheck, int& rc, std::string& error) {
     auto fail = [&](int code, std::string why) -> sqlite3* {
         rc = code;
         error = std::move(why);
@@ -93,15 +113,15 @@ sqlite3* Check(sqlite3* db, int& rc, std::string& error) {
     };
     sqlite3_extended_result_codes(db, 1);
     if (rc != SQLITE_OK) return fail(rc, SqliteFile::Describe(db, sqlite3_extended_errcode(db)));
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    SqliteFile::SetBusyWait(db, kBusyTimeoutMs);
     // Closing a rejected file must not checkpoint its WAL into it: it moves aside as found.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // The first read of the header is where a file that is not a database shows; a damaged page
-    // would otherwise show only when some later read touches it.
+    // would otherwise show only when some later read touches it, so the full check reads them all.
     sqlite3_stmt* st = nullptr;
     std::string check;
-    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    rc = sqlite3_prepare_v2(db, fullCheck ? "PRAGMA quick_check" : "PRAGMA schema_version", -1, &st, nullptr);
     while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         const unsigned char* row = sqlite3_column_text(st, 0);
         check = check.empty() ? (row ? reinterpret_cast<const char*>(row) : "?") : "several problems";
@@ -109,7 +129,8 @@ sqlite3* Check(sqlite3* db, int& rc, std::string& error) {
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return fail(rc, SqliteFile::Describe(db, rc));
-    if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + SqliteFile::OneLine(check));
+    if (fullCheck && check != "ok")
+        return fail(SQLITE_CORRUPT, "integrity check: " + SqliteFile::OneLine(check));
     rc = SQLITE_OK;
     return db;
 }
@@ -131,7 +152,7 @@ std::string UriOf(const std::string& path) {
 
 }  // namespace
 
-sqlite3* SqliteFile::OpenChecked(const std::string& path, int& rc, std::string& error) {
+sqlite3* SqliteFile::OpenChecked(const std::string& path, bool fullCheck, int& rc, std::string& error) {
     sqlite3* db = nullptr;
     // The handle is kept even when opening fails: it holds the error and must still be closed.
     rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -140,7 +161,7 @@ sqlite3* SqliteFile::OpenChecked(const std::string& path, int& rc, std::string& 
         error = sqlite3_errstr(rc);
         return nullptr;
     }
-    db = Check(db, rc, error);
+    db = Check(db, fullCheck, rc, error);
     if (!db) return nullptr;
     // Setting up a file (its table, WAL mode) need not wait for the disk: a file cut short by a
     // power cut then holds nothing yet, and is moved aside at the next start. MakeDurable sets
@@ -167,7 +188,7 @@ sqlite3* SqliteFile::OpenReadOnly(const std::string& path, int& rc, std::string&
             error = sqlite3_errstr(rc);
             return nullptr;
         }
-        db = Check(db, rc, error);
+        db = Check(db, true, rc, error);
         if (db || ((rc & 0xff) != SQLITE_CANTOPEN && (rc & 0xff) != SQLITE_READONLY)) return db;
     }
     return nullptr;
@@ -190,6 +211,95 @@ std::string SqliteFile::WhyNotWritable(const std::string& path) {
         ::close(fd);
     }
     return "";
+}
+
+namespace {
+
+std::string MarkerOf(const std::string& path) { return path + ".running"; }
+
+// This boot of the system, as the marker names it ("" where the system does not say).
+const std::string& BootId() {
+    static const std::string id = [] {
+        std::string out;
+        const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return out;
+        char b[64];
+        const ssize_t n = ::read(fd, b, sizeof b);
+        ::close(fd);
+        for (ssize_t i = 0; i < n; ++i)
+            if (b[i] != '\n') out += b[i];
+        return out;
+    }();
+    return id;
+}
+
+constexpr std::string_view kCheckMark = "check";
+
+// The marker's text; false when there is none.
+bool ReadMarker(const std::string& path, std::string& text) {
+    const int fd = ::open(MarkerOf(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        // Only a marker known to be missing says nothing; one that cannot be read says "check".
+        text.clear();
+        return errno != ENOENT;
+    }
+    char b[128];
+    const ssize_t n = ::read(fd, b, sizeof b);
+    ::close(fd);
+    text.assign(b, n > 0 ? size_t(n) : 0);
+    return true;
+}
+
+void WriteMarker(const std::string& path, std::string_view text) {
+    // A marker that cannot be written costs only a check the next start could have skipped.
+    const std::string marker = MarkerOf(path);
+    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return;
+    const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    if (!ok) ::unlink(marker.c_str());
+}
+
+std::string RunningMark() { return "boot " + BootId(); }
+
+}  // namespace
+
+bool SqliteFile::NeedsCheck(const std::string& path) {
+    std::string text;
+    if (!ReadMarker(path, text)) return false;
+    return BootId().empty() || text != RunningMark();
+}
+
+void SqliteFile::MarkRunning(const std::string& path) {
+    std::string text;
+    if (ReadMarker(path, text) && text == RunningMark()) return;  // a run of this boot was killed
+    WriteMarker(path, RunningMark());
+}
+
+void SqliteFile::SyncMarker(const std::string& path) {
+    const int fd = ::open(MarkerOf(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+    const auto slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) return;
+    ::fsync(d);
+    ::close(d);
+}
+
+void SqliteFile::MarkForCheck(const std::string& path) { WriteMarker(path, kCheckMark); }
+
+void SqliteFile::ClearMarker(const std::string& path) {
+    std::string text;
+    if (ReadMarker(path, text) && text == kCheckMark) return;
+    ::unlink(MarkerOf(path).c_str());
+}
+
+bool SqliteFile::IsDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR;
 }
 
 int SqliteFile::MakeDurable(sqlite3* db, std::string& journalMode, std::string& error) {

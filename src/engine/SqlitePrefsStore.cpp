@@ -163,6 +163,7 @@ void SqlitePrefsStore::CommitQueued(const std::shared_ptr<Queue>& q, sqlite3* db
         q->lines.push_back("PrefsStore: saving " + what + " to " + q->path + " failed: " + why +
                            "; the game keeps them and tries again");
     }
+    if (SqliteFile::IsDamage(rc)) SqliteFile::MarkForCheck(q->path);
     q->problem = ProblemFor(rc);
     q->pause = std::clamp(q->pause * 2, kFirstRetry, kLastRetry);
     if (!q->jobQueued) {
@@ -237,7 +238,7 @@ struct SqlitePrefsStore::Connection {
 
     // Opens, checks and loads the database at `path` for writing. On failure returns null and
     // sets `rc` / `error`.
-    static std::unique_ptr<Connection> Open(const std::string& path, Values& out, int& rc,
+    static std::unique_ptr<Connection> Open(const std::string& path, bool fullCheck, Values& out, int& rc,
                                             std::string& error) {
         auto c = std::make_unique<Connection>();
         auto fail = [&](int code, std::string why) {
@@ -245,8 +246,9 @@ struct SqlitePrefsStore::Connection {
             error = std::move(why);
             return nullptr;
         };
-        c->db = SqliteFile::OpenChecked(path, rc, error);
+        c->db = SqliteFile::OpenChecked(path, fullCheck, rc, error);
         if (!c->db) return nullptr;
+        SqliteFile::MarkRunning(path);
 
         rc = sqlite3_exec(c->db, kSchema, nullptr, nullptr, nullptr);  // no write when the table exists
         if (rc != SQLITE_OK) return fail(rc, SqliteFile::Describe(c->db, rc));
@@ -291,7 +293,9 @@ SqlitePrefsStore::SqlitePrefsStore(std::string path, Log log) : path_(std::move(
     const bool existed = SqliteFile::Exists(path_);
     int rc = SQLITE_OK;
     std::string error;
-    c_ = Connection::Open(path_, values_, rc, error);
+    // Every row is read at open, so damage in the table shows then; the pages themselves are
+    // checked only when the last run ended with the system going down or met damage.
+    c_ = Connection::Open(path_, existed && SqliteFile::NeedsCheck(path_), values_, rc, error);
     if (!c_ && existed) {
         // Moving a healthy file aside because someone else holds it would lose the player's progress.
         if (SqliteFile::IsBusy(rc)) {
@@ -318,7 +322,7 @@ SqlitePrefsStore::SqlitePrefsStore(std::string path, Log log) : path_(std::move(
         const std::string aside = SqliteFile::MoveAside(path_, "PrefsStore");
         Report("PrefsStore: unreadable database " + path_ + " (" + readError + ") moved aside to " + aside +
                "; starting fresh");
-        c_ = Connection::Open(path_, values_, rc, error);
+        c_ = Connection::Open(path_, false, values_, rc, error);
     }
     if (!c_) {
         const std::string why = SqliteFile::WhyNotWritable(path_);

@@ -17,7 +17,10 @@
 // be saved.
 //
 // A file that is damaged (not a database, corrupt, another shape) is moved aside to
-// "<path>.corrupt-<N>" with one log line and the store starts empty: the game always starts. A
+// "<path>.corrupt-<N>" with one log line and the store starts empty: the game always starts.
+// Damage in the table shows when every row is read at open; the file's pages are checked too only
+// when there is a reason to (the last run ended with the system going down, or met damage: see
+// SqliteFile::NeedsCheck), not at every start. A
 // healthy file that cannot be written (read-only file or folder, another user's file) is used
 // read-only: the game plays with its progress, one log line says why nothing will be saved, and
 // writes change memory only.

@@ -22,7 +22,7 @@ constexpr std::chrono::milliseconds kFirstFlushRetry{250}, kLastFlushRetry{8000}
 SqliteWriter::SqliteWriter(sqlite3* db, std::string owner, std::string path,
                            std::chrono::milliseconds flushDelay)
     // A lock held elsewhere costs the thread a short wait, then the job tries again later.
-    : db_((sqlite3_busy_timeout(db, kBusyTimeoutMs), db)),
+    : db_((SqliteFile::SetBusyWait(db, kBusyTimeoutMs), db)),
       owner_(std::move(owner)),
       path_(std::move(path)),
       flushDelay_(flushDelay),
@@ -35,7 +35,9 @@ SqliteWriter::~SqliteWriter() {
     }
     wake_.notify_one();
     thread_.join();
-    sqlite3_close(db_);
+    // Everything committed is in the file and synced: the next start has nothing to check.
+    const bool flushed = !failing_ && flushed_ >= committed_;
+    if (sqlite3_close(db_) == SQLITE_OK && flushed) SqliteFile::ClearMarker(path_);
 }
 
 void SqliteWriter::Post(Job job) {
@@ -103,6 +105,11 @@ void SqliteWriter::Error(std::string line) {
 }
 
 bool SqliteWriter::Checkpoint() {
+    // The file's pages are about to change: a power cut from here on must be seen at the next start.
+    if (!markerSynced_) {
+        SqliteFile::SyncMarker(path_);
+        markerSynced_ = true;
+    }
     int rc = SQLITE_OK, walFrames = 0, copied = 0;
     for (int i = 0; i < kTries; ++i) {
         if (i > 0) std::this_thread::sleep_for(kRetryPause);
@@ -111,6 +118,7 @@ bool SqliteWriter::Checkpoint() {
         if (rc == SQLITE_OK && copied >= walFrames) return true;
         if (rc != SQLITE_OK && !SqliteFile::IsBusy(rc)) break;
     }
+    if (SqliteFile::IsDamage(rc)) SqliteFile::MarkForCheck(path_);
     std::string why = rc == SQLITE_OK ? "the WAL is still in use" : SqliteFile::Describe(db_, rc);
     std::lock_guard lock(m_);
     if (!failing_) {

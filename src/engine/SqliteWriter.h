@@ -14,6 +14,9 @@
 // frame overwrites the old ones (an old frame coming back after a power cut would roll a value
 // back).
 //
+// The store's run marker (SqliteFile::MarkRunning) is synced before the first flush, and removed
+// when the writer ends with every commit flushed and the connection closed.
+//
 // Errors on the thread are kept as log lines for the owner to collect on the main loop
 // (`TakeErrors`): no callback of the owner ever runs on the writer thread.
 #include <chrono>
@@ -88,7 +91,8 @@ private:
     uint64_t triedUpTo_ = 0;                // commits covered by a finished flush, successful or not
     bool flushNow_ = false;
     bool stop_ = false;
-    bool failing_ = false;  // the last flush failed; reported once until one succeeds
+    bool failing_ = false;       // the last flush failed; reported once until one succeeds
+    bool markerSynced_ = false;  // the file's run marker (SqliteFile::MarkRunning), on the thread
     std::chrono::milliseconds retryPause_{0};
     Clock::time_point firstUnflushed_, retryAt_;
     std::vector<std::string> errors_;

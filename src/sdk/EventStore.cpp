@@ -31,7 +31,8 @@ EventStore::EventStore(std::string path, Log log) : path_(std::move(path)), log_
     const bool existed = SqliteFile::Exists(path_);
     int rc = SQLITE_OK;
     std::string error;
-    bool ok = Open(rc, error);
+    // The pages are checked only when the last run ended with the system going down or met damage.
+    bool ok = Open(existed && SqliteFile::NeedsCheck(path_), rc, error);
     if (!ok && existed) {
         // Moving a file aside because another process holds it would lose its events.
         if (SqliteFile::IsBusy(rc))
@@ -53,7 +54,7 @@ EventStore::EventStore(std::string path, Log log) : path_(std::move(path)), log_
         const std::string aside = SqliteFile::MoveAside(path_, "Analytics");
         Report("Analytics: unreadable event store " + path_ + " (" + error + ") moved aside to " + aside +
                "; starting fresh");
-        ok = Open(rc, error);
+        ok = Open(false, rc, error);
     }
     if (!ok) {
         const std::string why = SqliteFile::WhyNotWritable(path_);
@@ -119,9 +120,10 @@ void EventStore::Close() {
     db_ = nullptr;
 }
 
-bool EventStore::Open(int& rc, std::string& error) {
-    db_ = SqliteFile::OpenChecked(path_, rc, error);
+bool EventStore::Open(bool fullCheck, int& rc, std::string& error) {
+    db_ = SqliteFile::OpenChecked(path_, fullCheck, rc, error);
     if (!db_) return false;
+    SqliteFile::MarkRunning(path_);
     auto fail = [&](int code) {
         rc = code;
         error = SqliteFile::Describe(db_, code);
@@ -182,7 +184,7 @@ void EventStore::CommitQueued(sqlite3* db) {
         std::lock_guard lock(m_);
         tries = failedTries_;
     }
-    sqlite3_busy_timeout(db, tries == 0 ? kFirstTryWaitMs : SqliteWriter::kBusyTimeoutMs);
+    SqliteFile::SetBusyWait(db, tries == 0 ? kFirstTryWaitMs : SqliteWriter::kBusyTimeoutMs);
     int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     for (size_t i = 0; i < batch.size() && rc == SQLITE_OK; ++i) {
         SqliteStatementReset reset{insert_};
@@ -214,6 +216,7 @@ void EventStore::CommitQueued(sqlite3* db) {
         }
         return;
     }
+    if (SqliteFile::IsDamage(rc)) SqliteFile::MarkForCheck(path_);
     // Nothing is lost while the game runs: the events wait, ahead of newer ones, for the next try.
     const size_t n = batch.size();
     const std::string first = SqliteFile::OneLine(batch.front().name);
@@ -301,6 +304,7 @@ std::vector<EventStore::Event> EventStore::All() {
     writer_->Post([&](sqlite3* db) {
         const int rc = ReadRows(all_, out);
         if (rc != SQLITE_DONE) error = SqliteFile::Describe(db, rc);
+        if (SqliteFile::IsDamage(rc)) SqliteFile::MarkForCheck(path_);
     });
     writer_->Drain();
     if (!error.empty()) Report("Analytics: reading " + path_ + " failed: " + error);

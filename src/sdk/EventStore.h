@@ -16,9 +16,11 @@
 // A commit that fails (another process holds the file, the disk is full) keeps its events queued
 // and is tried again with a growing pause, with one log line while it fails and one when it works
 // again; the main loop never waits for it. A damaged file is moved aside to "<path>.corrupt-<N>"
-// with one log line, and a fresh store starts. A healthy file that cannot be written is opened
-// read-only with one log line: collection is off for the run (`collecting` is false, Append
-// keeps nothing) and the events already in it can still be read.
+// with one log line, and a fresh store starts. Its pages are checked at open only when there is a
+// reason to (the last run ended with the system going down, or met damage: see
+// SqliteFile::NeedsCheck); otherwise the open reads just the header and the schema. A healthy file that
+// cannot be written is opened read-only with one log line: collection is off for the run (`collecting` is
+// false, Append keeps nothing) and the events already in it can still be read.
 //
 // Main loop only; the writer thread touches only the connection and the queues.
 #include <chrono>
@@ -77,7 +79,7 @@ private:
         std::string name;
         double time;
     };
-    bool Open(int& rc, std::string& error);
+    bool Open(bool fullCheck, int& rc, std::string& error);
     bool OpenReadOnly(int& rc, std::string& error);
     void Close();
     void Report(const std::string& line) const;

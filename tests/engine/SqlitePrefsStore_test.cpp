@@ -574,6 +574,86 @@ TEST_F(SqlitePrefsStoreTest, SideFilesMoveWithTheDatabaseSoAStaleWalIsNeverRepla
     EXPECT_EQ(log_.size(), 1u);
 }
 
+// --- the pages are checked at open only when the last run gives a reason to
+
+// This boot of the system, as the run marker names it ("" where the system does not say).
+std::string BootId() {
+    std::string id = ReadBytes("/proc/sys/kernel/random/boot_id");
+    if (!id.empty() && id.back() == '\n') id.pop_back();
+    return id;
+}
+
+// A healthy table over damaged free pages: reading every row cannot show it, the page check does.
+void MakeDamagedFreePages(const std::string& path) {
+    {
+        SqlitePrefsStore s(path, nullptr);
+        for (int i = 0; i < 400; ++i)
+            s.SetInt("progress/level/" + std::to_string(i) + std::string(60, '-'), i);
+        s.Flush();
+        s.DeleteAll();  // every page of the table but its root goes to the free list
+        s.SetInt("kept", 7);
+    }
+    ASSERT_GT(fs::file_size(path), 4 * 4096u);
+    // Page 1 is the schema, page 2 the table's root; from page 3 on the pages are free.
+    OverwriteAt(path, 2 * 4096, std::string(fs::file_size(path) - 2 * 4096, '\xA5'));
+}
+
+struct MarkerCase {
+    const char* name;
+    const char* marker;  // the marker's text, null for none; "BOOT" stands for this boot's
+    bool checked;
+};
+
+class SqlitePrefsStoreMarkerTest : public SqlitePrefsStoreTest,
+                                   public testing::WithParamInterface<MarkerCase> {};
+
+TEST_P(SqlitePrefsStoreMarkerTest, PagesAreCheckedOnlyWhenTheLastRunGivesAReason) {
+    const MarkerCase& c = GetParam();
+    if (BootId().empty()) GTEST_SKIP() << "no boot id on this system";
+    MakeDamagedFreePages(path_);
+    ASSERT_FALSE(fs::exists(path_ + ".running")) << "a clean close leaves no marker";
+    if (c.marker)
+        WriteBytes(path_ + ".running", c.marker == std::string("BOOT") ? "boot " + BootId() : c.marker);
+
+    auto s = Open();
+    if (c.checked) {
+        ASSERT_EQ(log_.size(), 1u);
+        EXPECT_THAT(log_[0], HasSubstr("moved aside to " + path_ + ".corrupt-1"));
+        EXPECT_FALSE(s->HasKey("kept"));
+    } else {
+        EXPECT_TRUE(log_.empty()) << log_.front();
+        EXPECT_EQ(s->GetInt("kept"), 7);
+    }
+    // This run's marker, for this boot, until the store closes cleanly.
+    EXPECT_EQ(ReadBytes(path_ + ".running"), "boot " + BootId());
+    s.reset();
+    EXPECT_FALSE(fs::exists(path_ + ".running"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markers, SqlitePrefsStoreMarkerTest,
+    testing::Values(MarkerCase{"ClosedCleanly", nullptr, false},
+                    // Killed or crashed while the system went on: every write is in the system's hands.
+                    MarkerCase{"KilledInThisBoot", "BOOT", false},
+                    MarkerCase{"TheSystemWentDown", "boot 00000000-0000-0000-0000-000000000000", true},
+                    MarkerCase{"DamageMetLastRun", "check", true}, MarkerCase{"MarkerCutShort", "", true}),
+    [](const testing::TestParamInfo<MarkerCase>& info) { return info.param.name; });
+
+TEST_F(SqlitePrefsStoreTest, AKilledRunLeavesItsMarkerAndTheNextStartTakesItOver) {
+    ASSERT_EQ(RunInChild([&] {
+                  auto* s = new SqlitePrefsStore(path_, nullptr);  // never closed: a killed run
+                  s->SetInt("a", 1);
+                  return std::string(WaitSaved(*s, "a") ? "" : "never saved");
+              }),
+              "");
+    ASSERT_TRUE(fs::exists(path_ + ".running"));
+    auto s = Open();
+    EXPECT_EQ(s->GetInt("a"), 1);
+    EXPECT_TRUE(log_.empty());
+    s.reset();
+    EXPECT_FALSE(fs::exists(path_ + ".running"));
+}
+
 // --- where not even a fresh database can be made, the constructor says so
 
 struct NoStoreCase {

@@ -101,6 +101,41 @@ TEST_F(EventStoreTest, UnusableFileIsMovedAsideAndAFreshStoreStarts) {
     }
 }
 
+// The open reads only the header and the schema; damage that a commit meets marks the file, and
+// the next start checks every page and moves it aside.
+TEST_F(EventStoreTest, DamageACommitMeetsIsCheckedAndMovedAsideAtTheNextStart) {
+    {
+        EventStore s(path_, Collect());
+        for (int i = 0; i < 2000; ++i) s.Append("event " + std::to_string(i) + std::string(40, '.'), i);
+    }
+    EXPECT_FALSE(fs::exists(path_ + ".running")) << "a clean close leaves no marker";
+    // The last pages, where the next event goes, overwritten.
+    const auto size = fs::file_size(path_);
+    {
+        std::fstream f(path_, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(std::streamoff(size - size / 4));
+        const std::string junk(size / 4, '\xA5');
+        f.write(junk.data(), std::streamsize(junk.size()));
+    }
+    {
+        EventStore s(path_, Collect());
+        EXPECT_TRUE(logs_.empty()) << logs_.front();
+        s.Append("after the damage", 3000);
+        s.Drain();
+        EXPECT_TRUE(s.TakeStored().empty());
+    }
+    ASSERT_FALSE(logs_.empty());
+    EXPECT_NE(logs_[0].find("not yet stored"), std::string::npos) << logs_[0];
+    EXPECT_EQ(test::ReadAll(path_ + ".running"), "check");
+
+    logs_.clear();
+    EventStore s(path_, Collect());
+    ASSERT_EQ(logs_.size(), 1u);
+    EXPECT_NE(logs_[0].find("moved aside to " + path_ + ".corrupt-1"), std::string::npos) << logs_[0];
+    s.Append("fresh", 1);
+    EXPECT_EQ(s.All().size(), 1u);
+}
+
 // Another process holding the write lock: each event as a headless run sends it (appended, then
 // waited for) costs no lock wait, and every event is stored, in order, once the lock is gone.
 TEST_F(EventStoreTest, ALockedFileHoldsNothingUpAndLosesNoEvent) {

@@ -69,6 +69,9 @@ void MakeSoldier(int i, Vec3 at) {
     torso->AddComponent<SoldierHitBox>();
 }
 
+constexpr int kSettleFrames = 600;  // ten seconds at 60 frames a second
+constexpr int kFightFrames = 600;
+
 void BM_CombatFrame(benchmark::State& state) {
     const int enemies = int(state.range(0));
     const std::filesystem::path dir = test::MakeTempDir("combat-bench");
@@ -96,8 +99,10 @@ void BM_CombatFrame(benchmark::State& state) {
             else
                 MakeSoldier(i, at);
         }
-        // Let everyone close in first: the measured frames are the fight itself.
-        for (int i = 0; i < 600; ++i) rt.Frame();
+        // Let everyone close in first: the measured frames are the fight itself, the same ten
+        // seconds of it at every size (a fixed count of frames, not as many as the clock asks
+        // for: the fight changes as it goes, from walking in to standing and shooting).
+        for (int i = 0; i < kSettleFrames; ++i) rt.Frame();
         for (auto _ : state) rt.Frame();
         state.counters["enemies"] = enemies;
         state.counters["ns_per_enemy"] = benchmark::Counter(
@@ -105,7 +110,7 @@ void BM_CombatFrame(benchmark::State& state) {
     }
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_CombatFrame)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CombatFrame)->Arg(50)->Arg(200)->Arg(1000)->Iterations(kFightFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ws

@@ -110,7 +110,12 @@ void BM_CombatFrame(benchmark::State& state) {
     }
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_CombatFrame)->Arg(50)->Arg(200)->Arg(1000)->Iterations(kFightFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CombatFrame)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Iterations(kFightFrames)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ws

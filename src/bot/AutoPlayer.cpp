@@ -504,11 +504,9 @@ bool AutoPlayer::Visible(const GameObject& player, Vec3 eye, Vec3 point, const G
     Vec3 d = point - eye;
     float dist = d.Length();
     if (dist < 1e-3f) return true;
-    for (const RaycastHit& hit : Physics::RaycastAll(eye, d * (1 / dist), dist + 0.5f)) {
-        if (BelongsTo(hit.gameObject, player)) continue;
-        return BelongsTo(hit.gameObject, enemy);
-    }
-    return false;
+    auto hit = Physics::RaycastFirst(eye, d * (1 / dist), dist + 0.5f,
+                                     [&player](const GameObject& g) { return BelongsTo(&g, player); });
+    return hit && BelongsTo(hit->gameObject, enemy);
 }
 
 std::vector<AutoPlayer::Target> AutoPlayer::Enemies(Vec3 eye) {

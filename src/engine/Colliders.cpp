@@ -70,6 +70,13 @@ std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistanc
     return pw ? pw->Raycast(origin, direction, maxDistance, hitTriggers, true) : std::vector<RaycastHit>{};
 }
 
+std::optional<RaycastHit> RaycastFirst(Vec3 origin, Vec3 direction, float maxDistance,
+                                       const std::function<bool(const GameObject&)>& lookThrough,
+                                       bool hitTriggers) {
+    auto* pw = PW();
+    return pw ? pw->RaycastFirst(origin, direction, maxDistance, hitTriggers, lookThrough) : std::nullopt;
+}
+
 Vec3 gravity() { return PW() ? PW()->gravity() : Vec3{0, -9.81f, 0}; }
 
 void SetGravity(Vec3 g) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Runtime.h"
 
@@ -688,6 +689,125 @@ std::vector<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float
     std::stable_sort(out.begin(), out.end(),
                      [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return out;
+}
+
+namespace {
+
+// Where the segment from -> to first comes within `slack` of the box, as a fraction of its length;
+// past 1 when it never does.
+float EntryFraction(const btVector3& from, const btVector3& to, btVector3 lo, btVector3 hi, float slack) {
+    lo -= btVector3(slack, slack, slack);
+    hi += btVector3(slack, slack, slack);
+    float enter = 0, leave = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        float a = from[axis], d = to[axis] - from[axis];
+        if (d == 0) {
+            if (a < lo[axis] || a > hi[axis]) return 2;
+            continue;
+        }
+        float t0 = (lo[axis] - a) / d, t1 = (hi[axis] - a) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return 2;
+    }
+    return enter;
+}
+
+// The objects whose bounds the ray crosses, in the broadphase's order, without their exact tests.
+struct RayCandidates : btCollisionWorld::RayResultCallback {
+    struct Candidate {
+        btCollisionObject* object;
+        float entry;   // distance along the ray at which it may first be hit
+        size_t order;  // the broadphase's: the order in which a full ray test reports hits
+    };
+    bool triggers = false;
+    const std::function<bool(const GameObject&)>* lookThrough = nullptr;
+    btVector3 from, to;
+    float length = 0, slack = 0;
+    mutable size_t seen = 0;
+    mutable std::vector<Candidate> found;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        auto* p = o ? static_cast<const PhysicsWorld::Part*>(o->getUserPointer()) : nullptr;
+        size_t order = seen++;
+        if (!p || (!triggers && p->trigger)) return false;
+        if (*lookThrough && (*lookThrough)(*p->entry->go)) return false;
+        btVector3 lo, hi;
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+        float f = EntryFraction(from, to, lo, hi, slack);
+        if (f <= 1) found.push_back({o, f * length, order});
+        return false;  // the exact test comes later, nearest bounds first
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult&, bool) override {
+        return m_closestHitFraction;
+    }
+};
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::RaycastFirst(
+    Vec3 origin, Vec3 direction, float maxDistance, bool hitTriggers,
+    const std::function<bool(const GameObject&)>& lookThrough) {
+    Vec3 dir = direction.Normalized();
+    if (dir.SqrLength() == 0 || !(maxDistance > 0)) return std::nullopt;
+    float length = std::isfinite(maxDistance) ? maxDistance : 1e5f;
+    Sync();
+    btVector3 from = Bt(origin), to = Bt(origin + dir * length);
+
+    // Every candidate the full ray test would try, with where along the ray its bounds begin: a
+    // hit lies within a millimetre of its shape, so in its bounds grown by `slack` (kept well above
+    // that and the rounding of a long ray).
+    RayCandidates gather;
+    gather.triggers = hitTriggers;
+    gather.lookThrough = &lookThrough;
+    gather.from = from;
+    gather.to = to;
+    gather.length = length;
+    gather.slack = 0.05f + 1e-5f * length;
+    world_->rayTest(from, to, gather);
+    std::vector<RayCandidates::Candidate>& found = gather.found;
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.entry < b.entry; });
+
+    // The exact tests, nearest bounds first, as the full ray test makes them (the same call, the
+    // same transforms, every hit reported), until the next bounds begin beyond the nearest hit.
+    // Equal distances go to the one the full test reports first, as its stable sort does.
+    btTransform rayFrom, rayTo;
+    rayFrom.setIdentity();
+    rayFrom.setOrigin(from);
+    rayTo.setIdentity();
+    rayTo.setOrigin(to);
+    RayCallback cb;
+    cb.triggers = hitTriggers;
+    cb.all = true;
+    cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    std::optional<RayCallback::Hit> best;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    size_t bestOrder = 0;
+    for (const auto& c : found) {
+        if (c.entry > bestDistance) break;
+        cb.hits.clear();
+        btCollisionWorld::rayTestSingle(rayFrom, rayTo, c.object, c.object->getCollisionShape(),
+                                        c.object->getWorldTransform(), cb);
+        for (const auto& h : cb.hits) {
+            float d = h.fraction * length;
+            if (d < bestDistance || (d == bestDistance && c.order < bestOrder)) {
+                best = h;
+                bestDistance = d;
+                bestOrder = c.order;
+            }
+        }
+    }
+    if (!best) return std::nullopt;
+    RaycastHit hit;
+    hit.collider = best->part->ColliderAt(best->child);
+    hit.gameObject = best->part->entry->go;
+    hit.distance = bestDistance;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = Ws(best->normal);
+    return hit;
 }
 
 }  // namespace ws::engine

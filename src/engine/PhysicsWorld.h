@@ -16,6 +16,7 @@
 //
 // Deterministic: fixed steps of scaled time, containers ordered by object id, no wall clock.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +58,10 @@ public:
     // Hits along the ray, nearest first; only the nearest unless `all`.
     std::vector<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, bool hitTriggers,
                                     bool all);
+    // The first of Raycast(..., all = true)'s hits whose object `lookThrough` does not pass
+    // (the same hit, ties included), without the exact test of whatever lies beyond it.
+    std::optional<RaycastHit> RaycastFirst(Vec3 origin, Vec3 direction, float maxDistance, bool hitTriggers,
+                                           const std::function<bool(const GameObject&)>& lookThrough);
 
     // What a trigger contact tells one side: every live, enabled component of `self` hears of
     // `other` (nothing when `self` is not live).

@@ -53,11 +53,10 @@ void SoldierAI::Think(float dt) {
     Vec3 aim = there + Vec3{0, 1.2f, 0} - eye;
     float len = aim.Length();
     if (len < 1e-4f) return;
-    for (auto& hit : Physics::RaycastAll(eye, aim / len, len)) {
-        if (Within(hit.gameObject, &gameObject())) continue;
-        if (Within(hit.gameObject, &player->gameObject())) break;
-        return;  // cover
-    }
+    const GameObject* self = &gameObject();
+    auto first =
+        Physics::RaycastFirst(eye, aim / len, len, [self](const GameObject& g) { return Within(&g, self); });
+    if (first && !Within(first->gameObject, &player->gameObject())) return;  // cover
     if (Random::value() < accuracy) player->ApplyDamage(shotDamage, &gameObject(), false);
 }
 

@@ -27,12 +27,11 @@ GameObject* Weapon::AimedObject(PlayerCharacter& player, float range, Vec3* poin
     const Transform& from = cam ? cam->transform() : player.transform();
     // The shot leaves from inside the player's own body, and passes the player's allies (who
     // stand in the line of fire as soldiers do): neither stops it.
-    for (const RaycastHit& hit : Physics::RaycastAll(from.position(), from.forward(), range)) {
-        if (OnPlayersSide(hit.gameObject, player)) continue;
-        if (point) *point = hit.point;
-        return hit.gameObject;
-    }
-    return nullptr;
+    auto hit = Physics::RaycastFirst(from.position(), from.forward(), range,
+                                     [&player](const GameObject& g) { return OnPlayersSide(&g, player); });
+    if (!hit) return nullptr;
+    if (point) *point = hit->point;
+    return hit->gameObject;
 }
 
 namespace {

@@ -20,6 +20,7 @@
 // so a time scale of 0 freezes it. Raycasts see the transforms as they are at the moment of the
 // call.
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -125,6 +126,12 @@ std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance
 // Every such hit, nearest first.
 std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
                                    bool hitTriggers = false);
+// The first of RaycastAll's hits on an object that `lookThrough` does not pass (a shooter's own
+// body, its allies): the same hit, found without testing everything farther along the ray, so
+// a line of fire through a crowd costs what its nearest few objects cost.
+std::optional<RaycastHit> RaycastFirst(Vec3 origin, Vec3 direction, float maxDistance,
+                                       const std::function<bool(const GameObject&)>& lookThrough,
+                                       bool hitTriggers = false);
 
 Vec3 gravity();
 void SetGravity(Vec3 g);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "EngineFixture.h"
 #include "engine/PhysicsWorld.h"
@@ -147,6 +148,94 @@ TEST_F(PhysicsTest, SpheresAndCapsulesAreHitAtTheirSurface) {
     EXPECT_NEAR(Physics::Raycast({0, 0, 0}, {0, 0, 1})->distance, 8.0f, 1e-3f);
     EXPECT_NEAR(Physics::Raycast({5, 0, 0}, {0, 0, 1})->distance, 9.5f, 1e-3f);
     EXPECT_NEAR(Physics::Raycast({5, 10, 10}, {0, -1, 0})->distance, 8.0f, 1e-3f);  // the cap's top at y 2
+}
+
+// The line-of-fire query must give exactly the hit a caller walking RaycastAll would take: the
+// same object, collider and distance, ties between touching or stacked objects included. A crowd
+// of boxes, balls and capsules (some stacked on the same spot, some bodies of two boxes, some
+// triggers, some turned), rays through it from many sides.
+TEST_F(PhysicsTest, FirstHitIsTheFirstOfAllHitsNotLookedThrough) {
+    std::mt19937 rng(7);
+    auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 240; ++i) {
+        GameObject* g = CreateObject((i % 3 == 0 ? "skip " : "crowd ") + std::to_string(i));
+        if (i % 10 == 9) {
+            // The twin of the box before it, on the same spot: every ray hits both at one distance.
+            const GameObject* twin = crowd.back();
+            g->transform().SetPositionAndRotation(twin->transform().position(), twin->transform().rotation());
+            auto* b = g->AddComponent<BoxCollider>();
+            b->size = Vec3(twin->GetComponent<BoxCollider>()->size);
+            b->isTrigger = bool(twin->GetComponent<BoxCollider>()->isTrigger);
+            crowd.push_back(g);
+            continue;
+        }
+        g->transform().SetPosition({uni(-6, 6), uni(0, 2), uni(-6, 6)});
+        if (i % 4 == 1) g->transform().SetRotation(Quat::Euler({uni(0, 90), uni(0, 360), 0}));
+        switch (i % 5) {
+            case 0:
+                g->AddComponent<SphereCollider>()->radius = uni(0.1f, 0.6f);
+                break;
+            case 1: {
+                auto* c = g->AddComponent<CapsuleCollider>();
+                c->radius = uni(0.1f, 0.4f);
+                c->height = uni(0.8f, 2.0f);
+                break;
+            }
+            case 2: {
+                // A body of two boxes: one compound shape with children side by side.
+                g->AddComponent<Rigidbody>()->isKinematic = true;
+                auto* a = g->AddComponent<BoxCollider>();
+                a->size = {0.5f, 0.7f, 0.3f};
+                auto* b = g->AddComponent<BoxCollider>();
+                b->size = {0.5f, 0.7f, 0.3f};
+                b->center = {0.5f, 0, 0};
+                break;
+            }
+            default: {
+                auto* b = g->AddComponent<BoxCollider>();
+                b->size = {uni(0.2f, 1.5f), uni(0.2f, 1.5f), uni(0.2f, 1.5f)};
+                b->isTrigger = i % 7 == 0;
+                break;
+            }
+        }
+        crowd.push_back(g);
+    }
+    rt_->Frame();
+
+    auto skip = [](const GameObject& g) { return g.name().rfind("skip ", 0) == 0; };
+    int hits = 0;
+    for (int r = 0; r < 400; ++r) {
+        Vec3 from = r % 4 == 0 ? crowd[size_t(r) % crowd.size()]->transform().position()  // from inside
+                               : Vec3{uni(-12, 12), uni(-1, 3), uni(-12, 12)};
+        Vec3 to{uni(-3, 3), uni(0, 2), uni(-3, 3)};
+        Vec3 dir = r % 17 == 0 ? Vec3{0, 0, 1} : to - from;  // some along an axis
+        float reach = r % 5 == 0 ? Physics::kInfinity : uni(1, 30);
+        bool triggers = r % 3 == 0;
+        std::optional<RaycastHit> want;
+        for (const RaycastHit& h : Physics::RaycastAll(from, dir, reach, triggers))
+            if (!skip(*h.gameObject)) {
+                want = h;
+                break;
+            }
+        auto got = Physics::RaycastFirst(from, dir, reach, skip, triggers);
+        ASSERT_EQ(bool(got), bool(want)) << "ray " << r;
+        if (!want) continue;
+        ++hits;
+        EXPECT_EQ(got->gameObject, want->gameObject) << "ray " << r;
+        EXPECT_EQ(got->collider, want->collider) << "ray " << r;
+        EXPECT_EQ(got->distance, want->distance) << "ray " << r;
+        EXPECT_TRUE(got->point == want->point && got->normal == want->normal) << "ray " << r;
+    }
+    EXPECT_GT(hits, 200);  // the crowd stood in the way of most rays
+
+    // Nothing to look through: the nearest hit of all; everything looked through: none.
+    auto nearest = Physics::Raycast({-12, 1, 0}, {1, 0, 0}, 30);
+    auto first = Physics::RaycastFirst({-12, 1, 0}, {1, 0, 0}, 30, [](const GameObject&) { return false; });
+    ASSERT_TRUE(nearest && first);
+    EXPECT_EQ(first->collider, nearest->collider);
+    EXPECT_FALSE(Physics::RaycastFirst({-12, 1, 0}, {1, 0, 0}, 30, [](const GameObject&) { return true; }));
+    EXPECT_FALSE(Physics::RaycastFirst({-12, 1, 0}, {0, 0, 0}, 30, skip));
 }
 
 class TriggerTest : public PhysicsTest {

@@ -118,11 +118,12 @@ web: deps-web
 	    -DWS_WEB_PREFIX=$$prefix -DWS_WEB_OUT=$(CURDIR)/build-web >/dev/null && \
 	  cmake --build build-web/.build -j $(JOBS)
 
-# Serves build-web/ on localhost:8080 with the headers the page needs (PORT=, HOST=, HTTPS=1).
+# Serves build-web/ on localhost:8080 with the headers the page needs (PORT=, HOST=, HTTPS=1;
+# SETTINGS=FILE serves FILE as the page's settings.json, e.g. an analytics endpoint).
 PORT ?= 8080
 HOST ?= 127.0.0.1
 serve-web: web
-	python3 scripts/web/serve.py build-web --host $(HOST) --port $(PORT) $(if $(HTTPS),--https)
+	python3 scripts/web/serve.py build-web --host $(HOST) --port $(PORT) $(if $(HTTPS),--https) $(if $(SETTINGS),--settings $(SETTINGS))
 
 # The page in headless Chromium at a phone's size, played by touch (tests/web/).
 test-web: web

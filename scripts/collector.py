@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A local OTLP/HTTP logs collector for the game's analytics delivery (tests, trying it out).
 
-    scripts/collector.py --store FILE.jsonl [--port N] [--port-file FILE]
+    scripts/collector.py --store FILE.jsonl [--port N] [--port-file FILE] [--allow-origin ORIGIN]...
 
 Takes OTLP/HTTP JSON logs (POST to any path but /control and /stats, e.g. /v1/logs) and keeps
 each log record once by its `event.id` attribute: one JSON line per event in the store file
@@ -21,14 +21,23 @@ It can be told to misbehave, for the next COUNT requests (default: until told ot
 
 A list of such modes is a plan: each holds for its count, then the next; then "ok".
 
+Web pages: a browser sends the page's origin with each request. Only the origins given with
+--allow-origin (the game's page, e.g. http://127.0.0.1:8080) may send batches: their preflight
+(OPTIONS) is answered and every answer to them carries Access-Control-Allow-Origin (and exposes
+Retry-After). A request from any other page is refused (403) before anything is stored: without
+that, any site the tester visits could post records into the store, since a browser sends a
+simple cross-origin POST without asking first. /control and /stats take no browser requests at
+all. Tools (curl, the game on the desktop) send no origin and are not concerned.
+
 GET /stats answers {"requests", "records", "stored", "duplicates", "in_flight", "answers",
-"largest_batch"}. Standard library only. --port 0 (the default) takes a free port; --port-file
+"largest_batch", "preflights"}. Standard library only. --port 0 (the default) takes a free port; --port-file
 gets its number once the collector listens.
 """
 import argparse
 import http.server
 import json
 import os
+import re
 import socketserver
 import sys
 import threading
@@ -45,6 +54,7 @@ class State:
         self.duplicates = 0
         self.in_flight = 0
         self.largest = 0
+        self.preflights = 0
         self.answers = {}
         self.mode = {"mode": "ok", "count": -1}
         self.plan = []  # the modes that follow this one, each for its count
@@ -84,35 +94,74 @@ def records_of(doc):
     return out
 
 
-def handler_for(state):
+def handler_for(state, origins=()):
+    origins = frozenset(origins)
+
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
 
         def log_message(self, fmt, *args):  # quiet: the stats say what happened
             pass
 
+        def cors(self):
+            """The CORS headers of an answer to an allowed page."""
+            origin = self.headers.get("Origin")
+            if origin is None or origin not in origins:
+                return []
+            return [("Access-Control-Allow-Origin", origin), ("Vary", "Origin"),
+                    ("Access-Control-Expose-Headers", "Retry-After")]
+
+        def refused_page(self):
+            """True (and answered 403) for a browser's request that may not reach this path."""
+            origin = self.headers.get("Origin")
+            if origin is None:
+                return False
+            if origin in origins and self.path not in ("/control", "/stats"):
+                return False
+            self.answer(403, b'{"error": "this origin may not send here"}')
+            return True
+
         def answer(self, code, body=b"{}", headers=()):
             self.send_response(code)
             self.send_header("Content-Type", "application/json")
             self.send_header("Content-Length", str(len(body)))
-            for k, v in headers:
+            for k, v in list(headers) + self.cors():
                 self.send_header(k, v)
             self.end_headers()
             self.wfile.write(body)
             state.answered(code)
 
+        def do_OPTIONS(self):
+            if self.refused_page():
+                return
+            if self.headers.get("Origin") is None:
+                return self.answer(204, b"", [("Allow", "POST, OPTIONS")])
+            self.send_response(204)
+            for k, v in self.cors() + [("Access-Control-Allow-Methods", "POST"),
+                                       ("Access-Control-Allow-Headers", "Content-Type"),
+                                       ("Access-Control-Max-Age", "600"), ("Content-Length", "0")]:
+                self.send_header(k, v)
+            self.end_headers()
+            with state.lock:
+                state.preflights += 1
+
         def do_GET(self):
+            if self.refused_page():
+                return
             if self.path != "/stats":
                 return self.answer(404)
             with state.lock:
                 stats = {"requests": state.requests, "records": state.records, "stored": len(state.ids),
                          "duplicates": state.duplicates, "in_flight": state.in_flight,
-                         "answers": state.answers, "largest_batch": state.largest}
+                         "answers": state.answers, "largest_batch": state.largest,
+                         "preflights": state.preflights}
             self.answer(200, json.dumps(stats).encode())
 
         def do_POST(self):
             length = int(self.headers.get("Content-Length", "0"))
             body = self.rfile.read(length)
+            if self.refused_page():
+                return
             if self.path == "/control":
                 try:
                     plan = json.loads(body)
@@ -178,9 +227,14 @@ def main():
     p.add_argument("--store", required=True)
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--port-file")
+    p.add_argument("--allow-origin", action="append", default=[], metavar="ORIGIN",
+                   help="a web page's origin (scheme://host:port) that may send batches; repeatable")
     a = p.parse_args()
+    for o in a.allow_origin:
+        if not re.fullmatch(r"https?://[^/\s]+", o):
+            p.error("--allow-origin takes scheme://host[:port], no path: %r" % o)
     state = State(a.store)
-    server = Server(("127.0.0.1", a.port), handler_for(state))
+    server = Server(("127.0.0.1", a.port), handler_for(state, a.allow_origin))
     if a.port_file:
         tmp = a.port_file + ".tmp"
         with open(tmp, "w") as f:

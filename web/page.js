@@ -162,12 +162,25 @@
 
   $("again").addEventListener("click", () => location.reload());
 
+  // The site's own settings: settings.json beside the page (none by default), the web's form of
+  // the desktop's settings file: {"analytics": {"endpoint": "https://collector.example/v1/logs"}}.
+  // The game checks it as it checks the desktop's. A link cannot set these: a crafted link would
+  // send the player's usage statistics wherever it names.
+  let settings = null;
+  function writeSettings() {
+    if (settings !== null) FS.writeFile("/settings.json", settings);
+  }
+
   window.Module = {
     canvas: $("canvas"),
     arguments: gameArguments(),
-    preRun: [mountSave],
+    preRun: [mountSave, writeSettings],
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      console.warn(text);
+      // The game refused to start (its settings, its content): say why rather than load forever.
+      if (!running && /^wavestrike: /.test(text)) fail("The game stopped: " + text.slice(12));
+    },
     setStatus: (text) => {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
       if (m) $("bar").firstElementChild.style.width = (100 * m[1] / m[2]).toFixed(1) + "%";
@@ -188,6 +201,9 @@
       syncSave();
     },
     onAbort: (what) => fail("The game stopped: " + what),
+    // Events the collector took are out of the store: the save goes back at once, so a tab closed
+    // now does not send them again at its next visit.
+    saveSoon: () => syncSave(),
   };
   // What a test (or a curious player's console) can ask the running game.
   window.wavestrike = {
@@ -210,8 +226,19 @@
     prefInt: (key) => running ? Module.ccall("ws_web_pref_int", "number", ["string"], [key]) : null,
   };
 
-  const script = document.createElement("script");
-  script.src = "wavestrike.js";
-  script.onerror = () => fail("The game's files could not be loaded.");
-  document.body.appendChild(script);
+  function loadGame() {
+    const script = document.createElement("script");
+    script.src = "wavestrike.js";
+    script.onerror = () => fail("The game's files could not be loaded.");
+    document.body.appendChild(script);
+  }
+  // Offline or with no file, the game starts without: its events wait in the save.
+  fetch("settings.json", {cache: "no-cache"})
+    .then((r) => (r.ok ? r.text() : null))
+    .catch(() => null)
+    .then((text) => {
+      settings = text;
+      if (settings !== null) Module.arguments.push("--settings", "/settings.json");
+      loadGame();
+    });
 })();

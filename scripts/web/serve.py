@@ -5,7 +5,10 @@ downloads), gzip for every file that shrinks, and revalidation by ETag so the se
 copy of a file already downloaded costs no second download. Answers carry CORS headers so the
 page's own web requests (and a test's) may read them.
 
-  serve.py DIR [--host 127.0.0.1] [--port 8080] [--https]
+  serve.py DIR [--host 127.0.0.1] [--port 8080] [--https] [--settings FILE]
+
+--settings FILE serves FILE as the page's settings.json (read at each request; none while FILE
+does not exist): trying the page against a collector without putting a file into the build.
 
 --https serves over TLS with a self-signed certificate made with openssl (kept in DIR/.cert):
 a phone on the same network needs https to run the game (browsers give threads only to secure
@@ -79,6 +82,7 @@ class Files:
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"  # every answer has its length: connections are kept
     files = None
+    settings = None  # the file served as /settings.json, when given
     sent = 0  # bytes of bodies sent, for the benchmark's first-visit figure
 
     def log_message(self, fmt, *args):
@@ -107,6 +111,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def answer(self, body):
         full = self.files.path_of(self.path)
+        if self.settings and self.path.split("?", 1)[0] == "/settings.json":
+            full = self.settings if os.path.isfile(self.settings) else None
         if not full:
             self.send_response(404)
             self.common_headers()
@@ -157,11 +163,13 @@ def main():
     ap.add_argument("--host", default="127.0.0.1")
     ap.add_argument("--port", type=int, default=8080)
     ap.add_argument("--https", action="store_true")
+    ap.add_argument("--settings", help="a file served as the page's settings.json")
     args = ap.parse_args()
     if not os.path.isfile(os.path.join(args.dir, "index.html")):
         print("serve: %s has no index.html (make web builds it)" % args.dir, file=sys.stderr)
         return 2
     Handler.files = Files(args.dir)
+    Handler.settings = os.path.abspath(args.settings) if args.settings else None
     server = http.server.ThreadingHTTPServer((args.host, args.port), Handler)
     scheme = "http"
     if args.https:

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "engine/Curl.h"
 #include "engine/SqliteFile.h"
+#include "sdk/EventSender.h"
 
 namespace ws {
 
@@ -49,11 +49,16 @@ public:
     ~Db() {
         if (db_) sqlite3_close(db_);
     }
-    bool Open(const std::string& path, std::string& error) {
+    // `readOnly` is set when the file opens but this process may not write it.
+    bool Open(const std::string& path, std::string& error, bool& readOnly) {
         int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) return Fail(rc, error);
+        readOnly = sqlite3_db_readonly(db_, "main") == 1;
+        if (readOnly) return Fail(SQLITE_READONLY, error);
         sqlite3_busy_timeout(db_, 5000);
-        return Exec(kSchema, error);
+        if (Exec(kSchema, error)) return true;
+        readOnly = (sqlite3_errcode(db_) & 0xff) == SQLITE_READONLY;
+        return false;
     }
     bool Exec(const char* sql, std::string& error) {
         int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
@@ -85,21 +90,15 @@ public:
     sqlite3* db_ = nullptr;
 };
 
+}  // namespace
+
+namespace delivery {
+
 int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// A request running when the game quits is given up once the quit's budget is spent.
-int Progress(void* giveUpAt, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return NowNs() > static_cast<std::atomic<int64_t>*>(giveUpAt)->load() ? 1 : 0;
-}
-
-size_t Collect(char* data, size_t size, size_t n, void* out) {
-    static_cast<std::string*>(out)->append(data, size * n);
-    return size * n;
-}
-
-}  // namespace
+}  // namespace delivery
 
 void EventDelivery::Configure(Settings settings) {
     std::lock_guard lock(g_configM);
@@ -169,7 +168,7 @@ EventDelivery::~EventDelivery() {
     {
         std::lock_guard lock(m_);
         stop_ = true;
-        giveUpAt_ = NowNs() + int64_t(settings_.quitBudget * 1e9);
+        giveUpAt_ = delivery::NowNs() + int64_t(settings_.quitBudget * 1e9);
     }
     wake_.notify_all();
     worker_.join();
@@ -189,8 +188,18 @@ void EventDelivery::Run() {
     };
     Db db;
     std::string error;
-    if (!db.Open(path_, error)) {
-        log("events cannot be sent or capped: the store cannot be opened for it: " + error);
+    bool readOnly = false;
+    if (!db.Open(path_, error, readOnly)) {
+        // A batch sent from a store that cannot be written could not be taken out of it: it
+        // would go again at every try and every start. The rows wait for a run that can.
+        if (readOnly) {
+            if (const std::string why = SqliteFile::WhyNotWritable(path_); !why.empty()) error = why;
+            if (!settings_.endpoint.empty())
+                log("events are not sent this run: the event store cannot be written (" + error +
+                    "), so a sent batch could not be taken out of it; they stay for a run that can");
+        } else {
+            log("events cannot be sent or capped: the store cannot be opened for it: " + error);
+        }
         return;
     }
     std::mt19937_64 rng{std::random_device{}()};
@@ -249,37 +258,19 @@ void EventDelivery::Run() {
         sqlite3_finalize(st);
     };
 
-    const bool sending = !settings_.endpoint.empty();
-    const engine::CurlApi* curl = nullptr;
-    CURL* easy = nullptr;
-    curl_slist* headers = nullptr;
-    if (sending) {
+    std::unique_ptr<delivery::Sender> sender;
+    if (!settings_.endpoint.empty()) {
         std::string why;
-        curl = engine::Curl(&why);
-        if (curl) easy = curl->easy_init();
-        if (!easy) {
-            log("events cannot be sent: " + (why.empty() ? std::string("no transfer could be set up") : why));
-        } else {
-            headers = curl->slist_append(nullptr, "Content-Type: application/json");
-            curl->easy_setopt(easy, CURLOPT_URL, settings_.endpoint.c_str());
-            curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // a batch goes where it was told
-            curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-            curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(settings_.timeout * 1000));
-            curl->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-            curl->easy_setopt(easy, CURLOPT_USERAGENT, "wavestrike");
-            curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, Collect);
-            curl->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, Progress);
-            curl->easy_setopt(easy, CURLOPT_XFERINFODATA, &giveUpAt_);
-            curl->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        }
+        sender = delivery::MakeSender(settings_.endpoint, settings_.timeout, &giveUpAt_, why);
+        if (!sender) log("events cannot be sent: " + why);
     }
 
-    enum class Sent { Nothing, Ok, Bad, Failed };
+    enum class Sent { Nothing, Ok, Bad, Failed, Stuck };
     int failures = 0;
     double retryAfter = 0;
     // One batch: what became of it. `budget` (seconds) bounds the request.
     auto sendBatch = [&](double budget) -> Sent {
+        retryAfter = 0;
         std::vector<Row> rows;
         sqlite3_stmt* st = db.Prepare(kBatch, error);
         if (!st) return Sent::Failed;
@@ -296,24 +287,21 @@ void EventDelivery::Run() {
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) return Sent::Failed;
         if (rows.empty()) return Sent::Nothing;
-        const std::string body = Body(storeId, rows);
-        std::string answer;
-        curl->easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-        curl->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-        curl->easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
-        curl->easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(std::max(0.05, budget) * 1000));
-        const CURLcode code = curl->easy_perform(easy);
-        long status = 0;
-        if (code == CURLE_OK) curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        const delivery::Reply reply = sender->Post(Body(storeId, rows), std::max(0.05, budget));
+        const long status = reply.status;
         const bool ok = status >= 200 && status < 300;
         const bool bad = status == 400 || status == 413 || status == 415 || status == 422;
         if (ok || bad) {
             std::string del = "DELETE FROM events WHERE seq BETWEEN " + std::to_string(rows.front().seq) +
                               " AND " + std::to_string(rows.back().seq);
             if (!db.Exec(del.c_str(), error)) {
-                log("a sent batch could not be deleted from the store (it will be sent again): " + error);
-                return Sent::Failed;
+                // Sending on would send these rows again and again: the next run sends them once.
+                log("a sent batch could not be deleted from the store: " + error +
+                    "; sending stops for this run (the next one sends the batch again, and the collector "
+                    "keeps each event.id once)");
+                return Sent::Stuck;
             }
+            sender->Deleted();
         }
         if (ok) {
             stats_.sent += int64_t(rows.size());
@@ -330,15 +318,12 @@ void EventDelivery::Run() {
         }
         stats_.failures += 1;
         if (failures++ == 0) {
-            const std::string why = code != CURLE_OK
-                                        ? std::string(curl->easy_strerror(code))
-                                        : "the collector answered HTTP " + std::to_string(status);
+            const std::string why =
+                status == 0 ? reply.error : "the collector answered HTTP " + std::to_string(status);
             log("sending failed (" + why + "): the events stay and are sent again later");
         }
         // Retry-After of a 429 or 503, when the collector gives one.
-        curl_off_t after = 0;
-        if (code == CURLE_OK) curl->easy_getinfo(easy, CURLINFO_RETRY_AFTER, &after);
-        retryAfter = double(after);
+        retryAfter = reply.retryAfter;
         return Sent::Failed;
     };
 
@@ -347,16 +332,20 @@ void EventDelivery::Run() {
     for (;;) {
         {
             std::unique_lock lock(m_);
-            const auto until = easy ? std::min(due, Clock::now() + std::chrono::seconds(60))
-                                    : Clock::now() + std::chrono::seconds(60);
+            const auto until = sender ? std::min(due, Clock::now() + std::chrono::seconds(60))
+                                      : Clock::now() + std::chrono::seconds(60);
             wake_.wait_until(lock, until, [&] { return stop_ || now_; });
             if (stop_) break;
             if (now_) due = Clock::now();
             now_ = false;
         }
         keepCap();
-        if (!easy || Clock::now() < due) continue;
+        if (!sender || Clock::now() < due) continue;
         const Sent s = sendBatch(settings_.timeout);
+        if (s == Sent::Stuck) {
+            sender.reset();
+            continue;
+        }
         if (s == Sent::Failed) {
             double wait = Backoff(failures, settings_, std::uniform_real_distribution<double>(0, 1)(rng));
             wait = std::min(settings_.maxBackoff, std::max(wait, retryAfter));
@@ -368,18 +357,16 @@ void EventDelivery::Run() {
         }
     }
     // Quitting: what is waiting goes now, as far as the budget allows.
-    if (easy) {
+    if (sender) {
         const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                             std::chrono::duration<double>(settings_.quitBudget));
         for (;;) {
             const double left = std::chrono::duration<double>(end - Clock::now()).count();
             if (left <= 0.05) break;
             const Sent s = sendBatch(left);
-            if (s == Sent::Nothing || s == Sent::Failed) break;
+            if (s != Sent::Ok && s != Sent::Bad) break;
         }
     }
-    if (easy) curl->easy_cleanup(easy);
-    if (headers) curl->slist_free_all(headers);
 }
 
 }  // namespace ws

@@ -23,8 +23,15 @@
 // take 90% of it, with one log line counting them, so a device offline for months does not fill
 // its disk. It holds with no endpoint too.
 //
+// A store this process cannot write (a read-only file or folder) sends nothing, with one log
+// line when an endpoint is set: a batch sent from it could not be taken out of it and would go
+// again at every try. Its rows wait for a run that can write them. Likewise a batch whose rows
+// cannot be deleted after its 2xx stops the sending for the run.
+//
 // All of this runs on one worker thread with its own connection to the store; the main loop only
-// asks (SendNow) and, at the end, waits at most `quitBudget` seconds for a last send.
+// asks (SendNow) and, at the end, waits at most `quitBudget` seconds for a last send. The batches
+// go through a sender (EventSender.h): libcurl on the desktop, the browser's XMLHttpRequest in a
+// web page, where a request under way at the end runs to its own time limit (`timeout`).
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>

@@ -6,10 +6,12 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -253,6 +255,90 @@ TEST_F(EventDeliveryTest, PastTheCapTheOldestRowsGoWithOneLine) {
     EXPECT_GT(rows.front().seq, 1);
     EXPECT_LT(rows.size() * (name.size() + 16), size_t(s.capBytes));
     EXPECT_EQ(LinesWith("oldest events were dropped"), 1);
+}
+
+// Rows this run cannot take out of the store (here a trigger refuses the delete): a batch sent
+// from them would go again at every try. It goes once; sending stops for the run.
+TEST_F(EventDeliveryTest, ABatchThatCannotBeTakenOutOfTheStoreIsNotSentAgainAndAgain) {
+    Collector c(dir_);
+    Append(20);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir_ / "analytics.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db,
+                         "CREATE TRIGGER kept BEFORE DELETE ON events BEGIN SELECT RAISE(ABORT, 'kept'); "
+                         "END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Start(Fast(c.Url()));
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (c.Stats()["requests"] == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(600ms);  // a dozen intervals: time to send it again, were it sent again
+    delivery_->SendNow();
+    std::this_thread::sleep_for(200ms);
+    auto st = c.Stats();
+    EXPECT_EQ(st["requests"], 1);
+    EXPECT_EQ(st["duplicates"], 0);
+    EXPECT_EQ(store_->All().size(), 20u);  // kept for the next run
+    EXPECT_EQ(LinesWith("could not be deleted from the store"), 1);
+}
+
+// A store this process may only read (a folder or file of another user's): nothing is sent from
+// it, since what was sent could not be deleted; the rows stay for a run that can write them.
+TEST_F(EventDeliveryTest, AReadOnlyStoreSendsNothingAndKeepsItsRowsWithOneLine) {
+    Collector c(dir_);
+    Append(15);
+    store_.reset();
+    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(dir_ / "analytics.db", fs::perms::owner_read | fs::perms::owner_write |
+                                               fs::perms::group_read | fs::perms::others_read);
+    const std::string url = c.Url();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out;
+        // Root writes anywhere, so the delivery runs as an unprivileged user.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            out = "skip";
+        } else {
+            std::mutex m;
+            std::vector<std::string> lines;
+            {
+                EventDelivery d((dir_ / "analytics.db").string(), Fast(url), "session-2", "9.9.9", 0,
+                                [&](const std::string& l) {
+                                    std::lock_guard lock(m);
+                                    lines.push_back(l);
+                                });
+                std::this_thread::sleep_for(300ms);
+                d.SendNow();
+                std::this_thread::sleep_for(300ms);
+            }
+            for (const auto& l : lines) out += l + "\n";
+        }
+        [[maybe_unused]] ssize_t n = ::write(fds[1], out.data(), out.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string outcome;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) outcome.append(buf, size_t(n));
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    if (outcome == "skip") GTEST_SKIP() << "cannot drop root privileges here";
+    EXPECT_EQ(std::count(outcome.begin(), outcome.end(), '\n'), 1) << outcome;
+    EXPECT_NE(outcome.find("events are not sent this run: the event store cannot be written"),
+              std::string::npos)
+        << outcome;
+    EXPECT_EQ(c.Stats()["requests"], 0);
+    store_ = std::make_unique<EventStore>((dir_ / "analytics.db").string(), [](const std::string&) {});
+    EXPECT_EQ(store_->All().size(), 15u);
 }
 
 TEST(EventDeliveryBackoff, DoublesFromTheIntervalUpToTenMinutesWithAtMostHalfCutByChance) {

@@ -13,8 +13,10 @@ import json
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -35,15 +37,52 @@ def check(ok, name, detail=""):
 
 
 class Server:
-    def __init__(self, root):
+    def __init__(self, root, settings=None):
         env = dict(os.environ, WS_SERVE_QUIET="1")
+        extra = ["--settings", settings] if settings else []
         self.proc = subprocess.Popen([sys.executable, os.path.join(HERE, "..", "..", "scripts", "web", "serve.py"),
-                                      root, "--port", "0"], stdout=subprocess.PIPE, env=env, text=True)
+                                      root, "--port", "0"] + extra, stdout=subprocess.PIPE, env=env, text=True)
         line = self.proc.stdout.readline()
         m = re.search(r":(\d+)/", line)
         if not m:
             raise RuntimeError("the server did not start: " + line)
         self.url = "http://127.0.0.1:%s/" % m.group(1)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+class Collector:
+    """scripts/collector.py on a free port, taking batches from the page's origin only."""
+
+    def __init__(self, folder, origin):
+        self.store = os.path.join(folder, "collector.jsonl")
+        port_file = os.path.join(folder, "collector.port")
+        self.proc = subprocess.Popen([sys.executable, os.path.join(HERE, "..", "..", "scripts", "collector.py"),
+                                      "--store", self.store, "--port-file", port_file, "--allow-origin", origin],
+                                     stdout=subprocess.DEVNULL)
+        for _ in range(200):
+            if os.path.exists(port_file):
+                break
+            time.sleep(0.025)
+        with open(port_file) as f:
+            self.base = "http://127.0.0.1:%s" % f.read().strip()
+
+    def http(self, path, body=None):
+        import urllib.request
+        data = json.dumps(body).encode() if body is not None else None
+        with urllib.request.urlopen(urllib.request.Request(self.base + path, data), timeout=10) as r:
+            return json.loads(r.read() or b"{}")
+
+    def stats(self):
+        return self.http("/stats")
+
+    def records(self):
+        if not os.path.exists(self.store):
+            return []
+        with open(self.store) as f:
+            return [json.loads(line) for line in f if line.strip()]
 
     def stop(self):
         self.proc.terminate()
@@ -130,6 +169,15 @@ def text_pixels(game, rect):
     return white / max(1, len(px)), len(set(px))
 
 
+def accept_privacy(g, timeout):
+    """The privacy panel, where it asks: usage statistics on (they are off until the player says
+    so), then Accept."""
+    if not g.locate("Canvas/PrivacyPanel/AcceptButton", timeout):
+        return
+    g.tap("Canvas/PrivacyPanel/StatisticsButton")
+    g.tap("Canvas/PrivacyPanel/AcceptButton")
+
+
 def play(browser, server, shots):
     g = Game(browser, shots)
     g.phone()
@@ -144,9 +192,8 @@ def play(browser, server, shots):
     time.sleep(3)
     g.open(server.url + "?transcript")
     check(bool(g.running(90)), "the next visit starts the game", "\n".join(g.p.console[-20:]))
-    # A save that never answered asks about privacy first.
-    if g.locate("Canvas/PrivacyPanel/AcceptButton", 30):
-        g.tap("Canvas/PrivacyPanel/AcceptButton")
+    # A save that never answered asks about privacy first: usage statistics on, then accept.
+    accept_privacy(g, 30)
     play_button = g.locate("Canvas/MainPanel/PlayButton", 30)
     check(bool(play_button), "the main menu shows its PLAY button")
     time.sleep(0.5)
@@ -273,6 +320,48 @@ def autoplay(browser, server, shots):
     return g
 
 
+EVENT = re.compile(r"^t=[0-9.]+ event (\S+)$")
+
+
+def delivery(browser, server, collector, shots):
+    """The page sends its events to the collector of its settings.json: the first request answered
+    503, the events still arrive, each once, in the order the page stored them."""
+    before = {r["id"] for r in collector.records()}
+    answers = collector.stats()["answers"]
+    collector.http("/control", {"mode": "503", "count": 1})
+    g = Game(browser, shots)
+    g.phone()
+    g.open(server.url + "?transcript")
+    check(bool(g.running(90)), "the page starts with its settings.json", "\n".join(g.p.console[-20:]))
+    accept_privacy(g, 10)
+    g.tap("Canvas/MainPanel/PlayButton", 30)
+    g.tap("Canvas/LevelMap/StartButton", 30)
+    g.p.wait(lambda: g.locate("MoveStick", 0.1) or g.locate("StartButton", 0.1), 60)
+    time.sleep(1)
+    # Hidden: the stores flush and the waiting events go at once.
+    g.js("(Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true}),"
+         " document.dispatchEvent(new Event('visibilitychange')), true)")
+    state = {}
+
+    def arrived():
+        names = [m.group(1) for m in (EVENT.match(line) for line in g.p.console) if m]
+        new = [r for r in collector.records() if r["id"] not in before]
+        # The page's own events come last; a closed page's left-overs (sent first) have another session.
+        mine = [r["name"] for r in new if r["session"] == new[-1]["session"]] if new else []
+        state.update(names=names, mine=mine)
+        return bool(names) and mine == names
+
+    ok = g.p.wait(arrived, 30)
+    check(ok, "the page's events reach the collector once each, in order",
+          "the page stored %s; the collector has %s" % (state.get("names"), state.get("mine")))
+    stats = collector.stats()
+    check(stats["duplicates"] == 0, "the collector saw no event twice", json.dumps(stats))
+    failed = stats["answers"].get("503", 0) - answers.get("503", 0)
+    check(failed == 1 and stats["preflights"] >= 1, "the request answered 503 was sent again and arrived",
+          json.dumps(stats))
+    return g
+
+
 def offline(browser, server, shots):
     server.stop()
     g = Game(browser, shots)
@@ -329,7 +418,16 @@ def main():
     if not cdp.chromium_path():
         print("web test: chromium is not installed (scripts/install-deps.sh installs it)")
         return 1
-    server = Server(args.build)
+    folder = tempfile.mkdtemp(prefix="ws-web-test-")
+    settings = os.path.join(folder, "settings.json")
+    # The benchmark's page sends nothing; the test's page delivers to a collector of its own.
+    server = Server(args.build, None if args.bench else settings)
+    collector = None
+    if not args.bench:
+        collector = Collector(folder, server.url.rstrip("/"))
+        with open(settings, "w") as f:
+            json.dump({"analytics": {"endpoint": collector.base + "/v1/logs", "batch_interval_s": 1,
+                                     "max_backoff_s": 2}}, f)
     browser = cdp.Browser()
     try:
         if args.bench:
@@ -341,6 +439,7 @@ def main():
         # A page left open keeps writing its own save back to the browser's storage, over the
         # next page's: each part closes its page before the next one starts.
         play(browser, server, shots).p.close()
+        delivery(browser, server, collector, shots).p.close()
         autoplay(browser, server, shots).p.close()
         offline(browser, server, shots)
     finally:
@@ -349,6 +448,9 @@ def main():
             server.stop()
         except Exception:
             pass
+        if collector:
+            collector.stop()
+        shutil.rmtree(folder, ignore_errors=True)
     print("web: %d failed; screenshots in %s" % (len(failures), shots))
     return 1 if failures else 0
 

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -49,11 +50,16 @@ void BM_PrefsSetInt(benchmark::State& state) {
 BENCHMARK(BM_PrefsSetInt)->Unit(benchmark::kMicrosecond);
 
 // The same write into a store already holding N keys: how a write's cost grows with the store.
+// Every key has the same length whatever N, so only the number of keys changes along the curve.
 void BM_PrefsSetIntAmong(benchmark::State& state) {
     BenchStore store;
     const int held = int(state.range(0));
     std::vector<std::string> keys;
-    for (int i = 0; i < held; ++i) keys.push_back("progress/key" + std::to_string(i));
+    for (int i = 0; i < held; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "progress/key%07d", i);
+        keys.emplace_back(key);
+    }
     for (int i = 0; i < held; ++i) (*store).SetInt(keys[size_t(i)], i);
     int n = 0;
     for (auto _ : state) {

@@ -50,6 +50,7 @@ struct SqlitePrefsStore::Queue {
     bool clear = false;  // a DeleteAll comes before `pending`
     Values inflight;     // taken by the commit under way
     bool inflightClear = false;
+    Values spare;            // the writer thread's alone: an emptied map for the next take
     bool jobQueued = false;  // a commit job is posted or waits out its pause
     bool closed = false;     // the statements are gone: jobs still queued do nothing
     bool failing = false;
@@ -93,17 +94,19 @@ void SqlitePrefsStore::PostCommit(const std::shared_ptr<Queue>& q, std::chrono::
 }
 
 void SqlitePrefsStore::CommitQueued(const std::shared_ptr<Queue>& q, sqlite3* db) {
-    Values batch;
     bool clear;
     {
         std::lock_guard lock(q->m);
         q->jobQueued = false;
         if (q->closed || (q->pending.empty() && !q->clear)) return;
-        batch.swap(q->pending);
+        // A swap, not a copy: the main loop goes on writing into the emptied map of an earlier
+        // batch, whose buckets are already sized, and holds the lock only for moments.
+        q->inflight.swap(q->pending);
         clear = std::exchange(q->clear, false);
-        q->inflight = batch;
         q->inflightClear = clear;
     }
+    // Only this thread changes `inflight`; the main loop only reads it, under the lock.
+    const Values& batch = q->inflight;
     int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     std::string failedKey;
     if (rc == SQLITE_OK && clear) {
@@ -137,39 +140,47 @@ void SqlitePrefsStore::CommitQueued(const std::shared_ptr<Queue>& q, sqlite3* db
     if (rc != SQLITE_OK && !sqlite3_get_autocommit(db))
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 
-    std::lock_guard lock(q->m);
-    q->inflight.clear();
-    q->inflightClear = false;
-    if (rc == SQLITE_OK) {
-        q->writer->Committed();
-        q->pause = std::chrono::milliseconds(0);
-        if (q->failing) {
-            q->failing = false;
-            q->problem.clear();
-            q->lines.push_back("PrefsStore: saving to " + q->path + " works again; every value is saved");
+    Values done;
+    {
+        std::lock_guard lock(q->m);
+        const size_t n = q->inflight.size();
+        q->inflightClear = false;
+        // Nothing of a failed batch is lost: what was not written again since goes back into the
+        // queue (moved, not copied). A DeleteAll made since replaces it all.
+        if (rc != SQLITE_OK && !q->clear) {
+            q->pending.merge(q->inflight);
+            q->clear = clear;
         }
-        return;
+        done.swap(q->inflight);
+        q->inflight.swap(q->spare);
+        if (rc == SQLITE_OK) {
+            q->writer->Committed();
+            q->pause = std::chrono::milliseconds(0);
+            if (q->failing) {
+                q->failing = false;
+                q->problem.clear();
+                q->lines.push_back("PrefsStore: saving to " + q->path + " works again; every value is saved");
+            }
+        } else {
+            if (!q->failing) {
+                q->failing = true;
+                std::string what = std::to_string(n) + (n == 1 ? " value" : " values");
+                if (!failedKey.empty()) what += " (at '" + SqliteFile::OneLine(failedKey) + "')";
+                q->lines.push_back("PrefsStore: saving " + what + " to " + q->path + " failed: " + why +
+                                   "; the game keeps them and tries again");
+            }
+            if (SqliteFile::IsDamage(rc)) SqliteFile::MarkForCheck(q->path);
+            q->problem = ProblemFor(rc);
+            q->pause = std::clamp(q->pause * 2, kFirstRetry, kLastRetry);
+            if (!q->jobQueued) {
+                q->jobQueued = true;
+                PostCommit(q, q->pause);
+            }
+        }
     }
-    // Nothing of the batch is lost: what was not written again since goes back into the queue.
-    // A DeleteAll made since replaces it all.
-    if (!q->clear) {
-        for (auto& [key, v] : batch) q->pending.try_emplace(key, v);
-        q->clear = clear;
-    }
-    if (!q->failing) {
-        q->failing = true;
-        std::string what = std::to_string(batch.size()) + (batch.size() == 1 ? " value" : " values");
-        if (!failedKey.empty()) what += " (at '" + SqliteFile::OneLine(failedKey) + "')";
-        q->lines.push_back("PrefsStore: saving " + what + " to " + q->path + " failed: " + why +
-                           "; the game keeps them and tries again");
-    }
-    if (SqliteFile::IsDamage(rc)) SqliteFile::MarkForCheck(q->path);
-    q->problem = ProblemFor(rc);
-    q->pause = std::clamp(q->pause * 2, kFirstRetry, kLastRetry);
-    if (!q->jobQueued) {
-        q->jobQueued = true;
-        PostCommit(q, q->pause);
-    }
+    // The batch's entries are freed off the lock; its emptied map serves a later take.
+    done.clear();
+    q->spare.swap(done);
 }
 
 struct SqlitePrefsStore::Connection {

@@ -39,9 +39,12 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& dataDir) {
                            (pid.empty() ? "" : " (process " + pid + ")") +
                            "; two games on one folder would overwrite each other's progress");
     }
+    // Written over the last holder's id, then cut to length: emptying a file that holds data first
+    // makes ext4 write it out at once (its guard for files replaced by truncation), a wait of
+    // about a millisecond on every start.
     const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd_, 0) == 0) {
-        [[maybe_unused]] const ssize_t n = ::pwrite(fd_, pid.data(), pid.size(), 0);
+    if (::pwrite(fd_, pid.data(), pid.size(), 0) == ssize_t(pid.size())) {
+        [[maybe_unused]] const int rc = ::ftruncate(fd_, off_t(pid.size()));
     }
 }
 

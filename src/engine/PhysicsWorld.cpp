@@ -123,6 +123,7 @@ struct PhysicsWorld::Part {
 // The physics of one object.
 struct PhysicsWorld::Entry {
     GameObject* go = nullptr;
+    uint64_t key = 0;                  // the object's, as in entries_
     std::vector<Collider*> colliders;  // live ones, in the order they came
     std::vector<ShapeSpec::Kind> kinds;
     Rigidbody* rb = nullptr;
@@ -170,6 +171,61 @@ bool PhysicsWorld::Wanted(const Part& a, const Part& b) {
     return a.dynamic || b.dynamic;
 }
 
+// Bullet's world with its per-step walks over every collision object cut down to the parts that can
+// move. A mission's map is a few hundred static parts against a handful of bodies and triggers;
+// static parts sleep for good (their bounds are set by PlaceParts when code moves them), so
+// Bullet's own step would only walk past them, several times a step.
+struct PhysicsWorld::BulletWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    // Every part that can be awake (bodies and triggers), in no set order: Bullet's order, by
+    // index in its object array, is restored before each use.
+    std::vector<btCollisionObject*> movers;
+    bool shortcuts = true;
+
+    void AddMover(btCollisionObject* o) { movers.push_back(o); }
+    void RemoveMover(btCollisionObject* o) { std::erase(movers, o); }
+
+    void SortMovers() {
+        auto byIndex = [](const btCollisionObject* a, const btCollisionObject* b) {
+            return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+        };
+        if (!std::is_sorted(movers.begin(), movers.end(), byIndex))
+            std::sort(movers.begin(), movers.end(), byIndex);
+    }
+
+    // As Bullet's: the bounds of the awake objects, in the order of its object array (the
+    // broadphase's lists follow the order of the updates).
+    void updateAabbs() override {
+        if (!shortcuts) return btDiscreteDynamicsWorld::updateAabbs();
+        SortMovers();
+        for (btCollisionObject* o : movers)
+            if (getForceUpdateAllAabbs() || o->isActive()) updateSingleAabb(o);
+    }
+
+    // As Bullet's: each awake kinematic body notes how far code moved it (its velocity for the
+    // contacts with dynamic bodies).
+    void saveKinematicState(btScalar timeStep) override {
+        if (!shortcuts) return btDiscreteDynamicsWorld::saveKinematicState(timeStep);
+        for (btCollisionObject* o : movers)
+            if (btRigidBody* body = btRigidBody::upcast(o);
+                body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+    }
+
+    // One fixed step while no dynamic body is in the world: then all that Bullet's step does is
+    // note the kinematic bodies' motion and find the contacts (the triggers'); gravity, islands,
+    // the solver and the integration have no body to work on.
+    void StepWithoutDynamicBodies(btScalar timeStep) {
+        saveKinematicState(timeStep);
+        btDispatcherInfo& info = getDispatchInfo();
+        info.m_timeStep = timeStep;
+        info.m_stepCount = 0;
+        info.m_debugDraw = getDebugDrawer();
+        performDiscreteCollisionDetection();
+    }
+};
+
 namespace {
 // Bullet's default pools (4,096 contact manifolds and collision algorithms) are written through
 // when the world is made, a few megabytes of page faults at every start; a mission has far fewer
@@ -187,8 +243,8 @@ PhysicsWorld::PhysicsWorld()
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get())),
+      world_(
+          std::make_unique<BulletWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())),
       filter_(std::make_unique<PairFilter>()) {
     world_->setGravity(Bt(gravity_));
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
@@ -211,14 +267,14 @@ void PhysicsWorld::Add(Collider& c) {
     if (!slot) {
         slot = std::make_unique<Entry>();
         slot->go = &c.gameObject();
+        slot->key = KeyOf(c.gameObject().id());
     }
     if (std::find(slot->colliders.begin(), slot->colliders.end(), &c) == slot->colliders.end()) {
         slot->colliders.push_back(&c);
         slot->kinds.push_back(KindOf(c));
     }
     owners_[KeyOf(c.id())] = KeyOf(c.gameObject().id());
-    slot->dirty = true;
-    entriesChanged_ = true;
+    MarkFresh(*slot);
     orderDirty_ = true;
 }
 
@@ -227,13 +283,24 @@ void PhysicsWorld::Add(Rigidbody& rb) {
     if (!slot) {
         slot = std::make_unique<Entry>();
         slot->go = &rb.gameObject();
+        slot->key = KeyOf(rb.gameObject().id());
     }
     if (slot->rb && slot->rb != &rb) return;  // one body per object; a second Rigidbody does nothing
     slot->rb = &rb;
     owners_[KeyOf(rb.id())] = KeyOf(rb.gameObject().id());
-    slot->dirty = true;
-    entriesChanged_ = true;
+    MarkFresh(*slot);
     orderDirty_ = true;
+}
+
+void PhysicsWorld::MarkFresh(Entry& e) {
+    e.dirty = true;
+    entriesChanged_ = true;
+    // Kept short while no sync comes (physics paused): past the objects' number, the next sync
+    // looks at everything anyway.
+    if (fresh_.size() <= entries_.size())
+        fresh_.push_back(e.key);
+    else
+        freshOverflowed_ = true;
 }
 
 void PhysicsWorld::Remove(Collider& c, bool notify) {
@@ -250,8 +317,7 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
             e.colliders.erase(at);
         }
         TearDown(e);
-        e.dirty = true;
-        entriesChanged_ = true;
+        MarkFresh(e);
         if (e.colliders.empty() && !e.rb) entries_.erase(it);
         orderDirty_ = true;
     }
@@ -280,14 +346,14 @@ void PhysicsWorld::Remove(Rigidbody& rb, bool /*notify*/) {
     if (e.rb != &rb) return;
     e.rb = nullptr;
     TearDown(e);
-    e.dirty = true;
-    entriesChanged_ = true;
+    MarkFresh(e);
     // Contacts that needed the body end at the next step.
     if (e.colliders.empty()) entries_.erase(it);
     orderDirty_ = true;
 }
 
 void PhysicsWorld::WakeAround(btCollisionObject& obj) {
+    if (shortcuts_ && dynamicBodies_ == 0) return;  // nothing that sleeps
     struct Waker : btBroadphaseAabbCallback {
         bool process(const btBroadphaseProxy* proxy) override {
             auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -306,10 +372,13 @@ void PhysicsWorld::TearDown(Entry& e) {
     for (auto& p : e.parts)
         if (!p->dynamic && !p->trigger) WakeAround(*p->object);
     for (auto& p : e.parts) {
-        if (p->body)
+        if (p->body) {
             world_->removeRigidBody(p->body);
-        else
+            if (p->dynamic) --dynamicBodies_;
+        } else {
             world_->removeCollisionObject(p->object.get());
+        }
+        if (p->body || p->trigger) world_->RemoveMover(p->object.get());
     }
     e.parts.clear();
     e.bodyPart = nullptr;
@@ -407,6 +476,8 @@ void PhysicsWorld::Build(Entry& e) {
         part->body = body.get();
         part->object = std::move(body);
         world_->addRigidBody(part->body, 1, -1);
+        world_->AddMover(part->body);
+        if (part->dynamic) ++dynamicBodies_;
         e.bodyPart = part.get();
         e.parts.push_back(std::move(part));
     }
@@ -429,6 +500,7 @@ void PhysicsWorld::Build(Entry& e) {
         obj->setUserPointer(part.get());
         part->object = std::move(obj);
         world_->addCollisionObject(part->object.get(), 1, -1);
+        if (part->trigger) world_->AddMover(part->object.get());
         e.parts.push_back(std::move(part));
     }
 }
@@ -455,12 +527,18 @@ void PhysicsWorld::PlaceParts(Entry& e, bool includeBody) {
 }
 
 void PhysicsWorld::Sync() {
-    // Most objects with colliders (the map's props) never move: only a change in an object's
-    // chain of transforms makes its world placement worth working out again, and only a write
-    // of some collider's shape field makes the shapes worth comparing.
+    // Most objects with colliders (the map's props) never move: only the objects whose transform
+    // or a parent's changed (the transforms' list of changes), those that came, went or changed
+    // their parts, and the bodies (whose settings code may change) are looked at. Only a write of
+    // some collider's shape field makes every object's shapes worth comparing.
     const uint64_t now = Transform::Clock();
     const bool shapesWritten = Collider::ShapeClock() != shapesSeen_;
     shapesSeen_ = Collider::ShapeClock();
+    bool complete = false;
+    const uint64_t take = Transform::TakeChanged(changed_, complete);
+    // Another world took changes since this one's last look: they are not all in this list.
+    const bool gap = take != lastTake_ + 1;
+    lastTake_ = take;
     if (!orderDirty_ && !entriesChanged_ && !shapesWritten && now == syncedClock_) {
         // Nothing moved and nothing came or went since the last look (ray tests between two
         // steps): only the bodies' own settings may have changed.
@@ -471,7 +549,23 @@ void PhysicsWorld::Sync() {
     syncedClock_ = now;
     entriesChanged_ = false;
     RefreshOrder();
-    for (Entry* ep : order_) {
+    const std::vector<Entry*>* look = &order_;
+    if (shortcuts_ && !shapesWritten && complete && !gap && !freshOverflowed_ &&
+        changed_.size() + fresh_.size() < order_.size()) {
+        look_.assign(bodies_.begin(), bodies_.end());
+        for (uint64_t key : fresh_)
+            if (auto it = entries_.find(key); it != entries_.end()) look_.push_back(it->second.get());
+        for (ObjectId id : changed_)
+            if (auto* go = dynamic_cast<GameObject*>(detail::Resolve(id))) LookBelow(*go);
+        // In the order of a look at everything (by object), each once: Bullet's state depends on
+        // the order the parts are made and moved in.
+        std::sort(look_.begin(), look_.end(), [](const Entry* a, const Entry* b) { return a->key < b->key; });
+        look_.erase(std::unique(look_.begin(), look_.end()), look_.end());
+        look = &look_;
+    }
+    fresh_.clear();
+    freshOverflowed_ = false;
+    for (Entry* ep : *look) {
         Entry& e = *ep;
         const bool moved = e.syncedAt == 0 || ChangedSince(*e.go, e.syncedAt);
         e.syncedAt = now;
@@ -490,6 +584,11 @@ void PhysicsWorld::Sync() {
         e.rot = rot;
         PlaceParts(e, true);
     }
+}
+
+void PhysicsWorld::LookBelow(GameObject& go) {
+    if (auto it = entries_.find(KeyOf(go.id())); it != entries_.end()) look_.push_back(it->second.get());
+    for (GameObject* child : go.children()) LookBelow(*child);
 }
 
 void PhysicsWorld::PushBodyState(Entry& e) {
@@ -553,7 +652,11 @@ void PhysicsWorld::Step(float scaledDelta) {
 void PhysicsWorld::SingleStep() {
     Sync();
     for (Entry* e : bodies_) PushBodyState(*e);
-    world_->stepSimulation(btScalar(kFixedStep), 0, btScalar(kFixedStep));
+    world_->shortcuts = shortcuts_;
+    if (shortcuts_ && dynamicBodies_ == 0)
+        world_->StepWithoutDynamicBodies(btScalar(kFixedStep));
+    else
+        world_->stepSimulation(btScalar(kFixedStep), 0, btScalar(kFixedStep));
     ++steps_;
     for (Entry* e : bodies_) ReadBack(*e);
     UpdateContacts();

@@ -5,8 +5,11 @@
 // (re)built lazily, at the next sync, from the components' fields: a Rigidbody's solid colliders
 // form one compound body, every other collider is its own collision object. Sync also follows
 // the objects' transforms (and any size, scale or body setting changed by game code) into
-// Bullet; it runs before every physics step and every ray test. A static part moved by code is
-// simply placed anew; a dynamic body moved by code is teleported.
+// Bullet; it runs before every physics step and every ray test, and looks only at the objects
+// whose transforms changed (Transform::TakeChanged), the bodies, and the entries that came, went
+// or changed. A static part moved by code is simply placed anew; a dynamic body moved by code is
+// teleported. Static parts never wake: Bullet's per-step walks cover only bodies and triggers,
+// and a step with no dynamic body runs only the contact search.
 //
 // A collider leaving (hidden, disabled, destroyed) takes its Bullet object out at once and ends
 // its trigger contacts then and there, so no contact outlives the objects it names.
@@ -30,7 +33,6 @@ class btCollisionObject;
 class btCollisionDispatcher;
 class btBroadphaseInterface;
 class btConstraintSolver;
-class btDiscreteDynamicsWorld;
 struct btOverlapFilterCallback;
 
 namespace ws::engine {
@@ -75,8 +77,13 @@ public:
     long StepCount() const { return steps_; }
     long BuildCount() const { return builds_; }  // objects' Bullet parts made anew
 
+    // For tests: off, every step goes through the whole of Bullet's step and every sync looks at
+    // every object, the reference the shortcuts must match exactly.
+    void SetShortcuts(bool on) { shortcuts_ = on; }
+
     struct Part;
     struct Entry;
+    struct BulletWorld;
     // Whether Bullet should look at a pair of parts at all.
     static bool Wanted(const Part& a, const Part& b);
 
@@ -114,7 +121,7 @@ private:
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btConstraintSolver> solver_;
-    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<BulletWorld> world_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
 
     std::map<uint64_t, std::unique_ptr<Entry>> entries_;  // by object id: a stable order
@@ -126,12 +133,22 @@ private:
     uint64_t syncedClock_ = 0;    // Transform::Clock() at the last full Sync
     uint64_t shapesSeen_ = 0;     // Collider::ShapeClock() at the last Sync
     void RefreshOrder();
+    // Adds the entries of `go` and of everything below it to look_.
+    void LookBelow(GameObject& go);
+    std::vector<ObjectId> changed_;           // the transforms' changes taken at this sync
+    uint64_t lastTake_ = 0;                   // the number of this world's last take of them
+    std::vector<uint64_t> fresh_;             // entries that came, went or changed parts since the last sync
+    bool freshOverflowed_ = false;            // some were not listed: look at everything
+    void MarkFresh(Entry& e);                 // marks it for a rebuild and lists it
+    std::vector<Entry*> look_;                // the entries this sync looks at
     std::map<uint64_t, uint64_t> owners_;     // collider or body id -> object id
     std::map<ContactKey, Contact> contacts_;  // trigger overlaps now in effect
     Vec3 gravity_{0, -9.81f, 0};
     double accumulator_ = 0;
     long steps_ = 0;
     long builds_ = 0;
+    int dynamicBodies_ = 0;  // dynamic bodies in Bullet's world now
+    bool shortcuts_ = true;
 };
 
 }  // namespace ws::engine

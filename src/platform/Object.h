@@ -118,14 +118,25 @@ public:
     Transform* Find(std::string_view childPath) const;
 
     // When this transform's own placement or parent last changed, on one clock that every change
-    // of any transform moves on: whatever keeps a copy of world placements (physics) rechecks
-    // only the objects with a change in their chain since it last looked.
+    // of any transform moves on.
     uint64_t changedAt() const { return changedAt_; }
     static uint64_t Clock() { return clock_; }
 
+    // The objects whose transforms changed since the last take, each once, into `out` (its old
+    // contents go): whatever keeps a copy of world placements (physics) looks again at those
+    // objects and their children only. By id, as some may be gone by then. The list keeps up to
+    // kMaxChanged objects; past that `complete` comes back false and the taker looks at
+    // everything. Returns the take's number: a taker that finds a gap since its own last take
+    // knows that another took changes in between.
+    static constexpr size_t kMaxChanged = 4096;
+    static uint64_t TakeChanged(std::vector<ObjectId>& out, bool& complete);
+
 private:
-    void Touched() { changedAt_ = ++clock_; }
+    inline void Touched();
     static inline uint64_t clock_ = 0;  // main loop only
+    static inline std::vector<ObjectId> changed_;
+    static inline bool changedOverflowed_ = false;
+    static inline uint64_t takes_ = 0;
     friend class GameObject;
     friend class engine::World;
     GameObject* owner_ = nullptr;
@@ -133,6 +144,7 @@ private:
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};
     uint64_t changedAt_ = 0;
+    uint64_t listedIn_ = ~uint64_t{0};  // the take whose list has this object
 };
 
 class GameObject final : public Object {
@@ -201,6 +213,26 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_;
 };
+
+inline void Transform::Touched() {
+    changedAt_ = ++clock_;
+    if (listedIn_ == takes_) return;
+    const ObjectId id = owner_ ? owner_->id() : ObjectId{};
+    if (!id) return;  // not in the world yet: whoever takes it up looks at it whole
+    listedIn_ = takes_;
+    if (changed_.size() < kMaxChanged)
+        changed_.push_back(id);
+    else
+        changedOverflowed_ = true;
+}
+
+inline uint64_t Transform::TakeChanged(std::vector<ObjectId>& out, bool& complete) {
+    out.clear();
+    out.swap(changed_);
+    complete = !changedOverflowed_;
+    changedOverflowed_ = false;
+    return ++takes_;
+}
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {

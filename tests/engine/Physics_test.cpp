@@ -1,6 +1,8 @@
 // Colliders, rigid bodies, trigger contacts and the ray test on the Bullet-backed world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -415,6 +417,97 @@ std::string PileState(engine::Runtime& rt) {
         bytes.append(reinterpret_cast<const char*>(&q), sizeof q);
     }
     return bytes;
+}
+
+// A busy little level, frame by frame, as bytes: a map of static parts under one parent, a
+// kinematic body carrying a trigger through a zone, rays every frame, dynamic bodies dropped in
+// later, the map moved under them, one body destroyed and a part moved to another parent.
+std::string BusyLevel(engine::Runtime& rt, bool shortcuts, std::vector<std::string>& contacts) {
+    auto CreateObject = [](const std::string& name, GameObject* parent = nullptr) {
+        GameObject* go = ws::CreateObject(name);
+        if (parent) go->transform().SetParent(&parent->transform());
+        return go;
+    };
+    rt.physics().SetShortcuts(shortcuts);
+    GameObject* map = CreateObject("Map");
+    for (int i = 0; i < 30; ++i) {
+        GameObject* part = CreateObject("part" + std::to_string(i), map);
+        part->transform().SetLocalPosition({float(i % 6) * 2 - 5, -0.5f, float(i / 6) * 2 - 5});
+        part->AddComponent<BoxCollider>()->size = {2, 1, 2};
+    }
+    GameObject* zone = CreateObject("Zone", map);
+    zone->transform().SetLocalPosition({0, 1, 0});
+    auto* zoneBox = zone->AddComponent<BoxCollider>();
+    zoneBox->size = {2, 2, 2};
+    zoneBox->isTrigger = true;
+    zone->AddComponent<ContactLog>();
+    GameObject* carrier = CreateObject("Carrier");
+    GameObject* walker = CreateObject("Walker", carrier);
+    walker->AddComponent<CapsuleCollider>();
+    walker->AddComponent<Rigidbody>()->isKinematic = true;
+    walker->AddComponent<ContactLog>();
+    GameObject* sensor = CreateObject("Sensor", walker);
+    auto* sensorBox = sensor->AddComponent<BoxCollider>();
+    sensorBox->isTrigger = true;
+    sensor->AddComponent<ContactLog>();
+
+    std::vector<GameObject*> drops;
+    std::string bytes;
+    auto put = [&bytes](const auto& v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    for (int frame = 0; frame < 240; ++frame) {
+        const float a = float(frame) * 0.05f;
+        carrier->transform().SetPosition({std::sin(a) * 6, 1, 0.5f});
+        if (frame == 60)
+            for (int i = 0; i < 8; ++i) {
+                GameObject* d = CreateObject("drop" + std::to_string(i));
+                d->transform().SetPosition({float(i % 4) - 1.5f, 3 + float(i), float(i % 3) - 1});
+                if (i % 2)
+                    d->AddComponent<SphereCollider>()->radius = 0.4f;
+                else
+                    d->AddComponent<BoxCollider>()->size = {0.6f, 0.6f, 0.6f};
+                d->AddComponent<Rigidbody>();
+                drops.push_back(d);
+            }
+        if (frame == 140) map->transform().SetPosition({0, -0.3f, 0});
+        if (frame == 170) Destroy(drops[3]);
+        if (frame == 190) map->transform().GetChild(7)->SetParent(&carrier->transform());
+        rt.Frame();
+        for (int r = 0; r < 3; ++r) {
+            auto hit = Physics::Raycast({std::cos(a + float(r)) * 4, 5, std::sin(a) * 4}, {0.1f, -1, 0.05f},
+                                        20, r == 1);
+            put(hit ? hit->distance : -1.0f);
+            bytes += hit ? hit->gameObject->name() : "-";
+        }
+        for (GameObject* d : drops)
+            if (Ref<GameObject>(d)) {
+                put(d->transform().position());
+                put(d->transform().rotation());
+            }
+        if (frame == 170) drops.erase(drops.begin() + 3);
+    }
+    contacts = std::exchange(g_contacts, {});
+    return bytes;
+}
+
+// Skipping Bullet's walks over the sleeping static parts, and looking only at the objects whose
+// transforms changed, give the very same world as the plain path, to the bit.
+TEST_F(BodyTest, TheShortcutsChangeNothing) {
+    std::vector<std::string> plainContacts, fastContacts;
+    const std::string plain = BusyLevel(*rt_, false, plainContacts);
+    rt_.reset();
+    Start();
+    const std::string fast = BusyLevel(*rt_, true, fastContacts);
+    EXPECT_EQ(fast.size(), plain.size());
+    EXPECT_TRUE(fast == plain) << "first difference at byte "
+                               << std::mismatch(fast.begin(), fast.end(), plain.begin(), plain.end()).first -
+                                      fast.begin();
+    EXPECT_EQ(fastContacts, plainContacts);
+    // The level did what it is there for: the walker crossed the zone, rays hit the map.
+    EXPECT_NE(std::find(plainContacts.begin(), plainContacts.end(), "Zone+Walker"), plainContacts.end());
+    EXPECT_NE(std::find_if(plainContacts.begin(), plainContacts.end(),
+                           [](const std::string& c) { return c.starts_with("Sensor+drop"); }),
+              plainContacts.end());
+    EXPECT_NE(plain.find("part"), std::string::npos);
 }
 
 TEST_F(BodyTest, RunsRepeatExactly) {

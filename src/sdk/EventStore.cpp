@@ -160,7 +160,7 @@ void EventStore::Append(std::string_view name, double time) {
         std::lock_guard lock(m_);
         first = queued_.empty();
         if (queued_.size() >= kMaxQueued) {
-            queued_.erase(queued_.begin());
+            queued_.pop_front();
             ++dropped_;
         }
         queued_.push_back({std::string(name), time});
@@ -170,7 +170,7 @@ void EventStore::Append(std::string_view name, double time) {
 }
 
 void EventStore::CommitQueued(sqlite3* db) {
-    std::vector<Pending> batch;
+    std::deque<Pending> batch;
     {
         std::lock_guard lock(m_);
         batch.swap(queued_);
@@ -200,9 +200,19 @@ void EventStore::CommitQueued(sqlite3* db) {
     const std::string why = rc == SQLITE_OK ? "" : SqliteFile::Describe(db, rc);
     if (rc != SQLITE_OK && !sqlite3_get_autocommit(db))
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // The names are gathered before the lock: the main loop takes them at every event.
+    std::vector<std::string> names;
+    if (rc == SQLITE_OK) {
+        names.reserve(batch.size());
+        for (Pending& p : batch) names.push_back(std::move(p.name));
+    }
     std::lock_guard lock(m_);
     if (rc == SQLITE_OK) {
-        for (Pending& p : batch) stored_.push_back(std::move(p.name));
+        if (stored_.empty())
+            stored_.swap(names);
+        else
+            stored_.insert(stored_.end(), std::make_move_iterator(names.begin()),
+                           std::make_move_iterator(names.end()));
         writer_->Committed();
         pause_ = std::chrono::milliseconds(0);
         failedTries_ = 0;

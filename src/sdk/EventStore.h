@@ -25,6 +25,7 @@
 // Main loop only; the writer thread touches only the connection and the queues.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -91,8 +92,8 @@ private:
     sqlite3* db_ = nullptr;  // the writer's once it runs
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* all_ = nullptr;
-    std::mutex m_;  // the three queues below
-    std::vector<Pending> queued_;
+    std::mutex m_;                // the three queues below
+    std::deque<Pending> queued_;  // the oldest go first, in constant time, when it is full
     std::vector<std::string> stored_;
     std::vector<std::string> failures_;
     bool failing_ = false, retryQueued_ = false, closing_ = false;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/JsonDoc.h"
 #include "engine/WebPictureDecoder.h"
 #include "platform/Assets.h"
 
@@ -17,29 +18,6 @@ namespace {
 
 uint32_t Le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-// The deepest nesting of arrays and objects, strings skipped; stops counting past `limit`.
-int Depth(const uint8_t* s, size_t n, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t c = s[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > deepest) deepest = depth;
-            if (deepest > limit) return deepest;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
 }
 
 ModelReadRules* RulesOf(void* user) { return static_cast<ModelReadRules*>(user); }
@@ -112,7 +90,8 @@ std::string CheckGlb(const std::vector<uint8_t>& glb) {
     if (Le32(&glb[16]) != 0x4E4F534Au) return "a glTF binary file whose first chunk is not JSON";
     if (json > total - 20) return "a JSON chunk longer than the file";
     if (json > ModelLimits::kJsonBytes) return "a JSON chunk larger than 16 MB";
-    if (Depth(&glb[20], json, ModelLimits::kJsonDepth) > ModelLimits::kJsonDepth)
+    if (engine::JsonTooDeepAt(std::string_view(reinterpret_cast<const char*>(&glb[20]), json),
+                              ModelLimits::kJsonDepth) != std::string_view::npos)
         return "JSON nested deeper than " + std::to_string(ModelLimits::kJsonDepth);
     return "";
 }

@@ -70,42 +70,25 @@ private:
     std::vector<Frame> frames_;
 };
 
-// Where the text opens its (limit + 1)th level of arrays and objects, or npos: a scan of the
-// text, before the parser builds anything from it.
-size_t TooDeepAt(const std::string& text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return i;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return std::string::npos;
-}
-
 }  // namespace
 
-nlohmann::json Content::ReadJson(const fs::path& file) {
+JsonDoc Content::ReadJson(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentError(file.string() + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text;
+    std::error_code ec;
+    if (const auto size = fs::file_size(file, ec); !ec && size < (uintmax_t(1) << 30))
+        text.reserve(size_t(size));
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, size_t(in.gcount()));
     if (in.bad()) throw ContentError(file.string() + ": cannot be read");
-    return ParseJson(ss.str(), file.string());
+    return ParseJson(text, file.string());
 }
 
-nlohmann::json Content::ParseJson(const std::string& text, const std::string& file) {
-    if (size_t deep = TooDeepAt(text, kMaxJsonDepth); deep != std::string::npos) {
+JsonDoc Content::ParseJson(const std::string& text, const std::string& file) {
+    if (std::optional<JsonDoc> doc = JsonDoc::Parse(text, kMaxJsonDepth)) return std::move(*doc);
+    // Refused: nlohmann's parser, which takes the same JSON, says why and where.
+    if (size_t deep = JsonTooDeepAt(text, kMaxJsonDepth); deep != std::string::npos) {
         // The parser, replayed up to there, names the place.
         const std::string upto = text.substr(0, deep + 1);
         FaultLocator where(upto);
@@ -115,8 +98,9 @@ nlohmann::json Content::ParseJson(const std::string& text, const std::string& fi
         throw ContentError(file + ":" + std::to_string(where.line) + ": " + (path.empty() ? "/" : path) +
                            ": lists and records nested at most " + std::to_string(kMaxJsonDepth) + " deep");
     }
+    nlohmann::json accepted;
     try {
-        return nlohmann::json::parse(text);
+        accepted = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         FaultLocator where(text);
         nlohmann::json::sax_parse(text, &where);
@@ -127,20 +111,24 @@ nlohmann::json Content::ParseJson(const std::string& text, const std::string& fi
             throw ContentError(file + ":" + std::to_string(where.line) + ": malformed JSON: " + what);
         throw ContentError(file + ":" + std::to_string(where.line) + ": " + where.path + ": " + what);
     }
+    // The two readers disagree (the fuzz target checks they never do): the text nlohmann writes
+    // back is plain JSON either reads.
+    if (std::optional<JsonDoc> doc = JsonDoc::Parse(accepted.dump(), kMaxJsonDepth)) return std::move(*doc);
+    throw ContentError(file + ": cannot be read as JSON");
 }
 
 Content::Content(fs::path dir) : dir_(std::move(dir)) {
     fs::path buildFile = dir_ / "build.json";
-    nlohmann::json build = ReadJson(buildFile);
+    const JsonDoc buildDoc = ReadJson(buildFile);
     const std::string bf = buildFile.string();
-    if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array() ||
-        build["scenes"].empty())
+    const JsonValue list = buildDoc.root().Find("scenes");
+    if (!list || !list.IsArray() || list.empty())
         throw ContentError(bf + ": /scenes: a non-empty list of scene names");
-    for (size_t i = 0; i < build["scenes"].size(); ++i) {
-        const auto& s = build["scenes"][i];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const JsonValue s = list[i];
         std::string at = bf + ": /scenes/" + std::to_string(i) + ": ";
-        if (!s.is_string() || s.get<std::string>().empty()) throw ContentError(at + "a scene name");
-        std::string name = s.get<std::string>();
+        if (!s.IsString() || s.Str().empty()) throw ContentError(at + "a scene name");
+        std::string name(s.Str());
         if (IndexOf(name) >= 0) throw ContentError(at + "a scene listed once, got \"" + name + "\" again");
         fs::path file = dir_ / "scenes" / (name + ".json");
         std::error_code ec;
@@ -177,52 +165,52 @@ class MediaCheck {
 public:
     MediaCheck(const fs::path& dir, const std::string& file) : dir_(dir), file_(file) {}
 
-    void Objects(const nlohmann::json& doc) {
-        if (doc.contains("objects") && doc["objects"].is_array()) {
-            for (size_t i = 0; i < doc["objects"].size(); ++i)
-                Object(doc["objects"][i], "/objects/" + std::to_string(i));
+    void Objects(JsonValue doc) {
+        if (const JsonValue objects = doc.Find("objects"); objects && objects.IsArray()) {
+            for (size_t i = 0; i < objects.size(); ++i) Object(objects[i], "/objects/" + std::to_string(i));
         } else {
             Object(doc, "");
         }
     }
 
 private:
-    void Object(const nlohmann::json& o, const std::string& path) {
-        if (!o.is_object()) return;
-        const auto components = o.find("components");
-        if (components != o.end() && components->is_array())
-            for (size_t i = 0; i < components->size(); ++i) {
-                const nlohmann::json& c = (*components)[i];
+    void Object(JsonValue o, const std::string& path) {
+        if (!o.IsObject()) return;
+        if (const JsonValue components = o.Find("components"); components && components.IsArray())
+            for (size_t i = 0; i < components.size(); ++i) {
+                const JsonValue c = components[i];
                 const std::string at = path + "/components/" + std::to_string(i);
-                const ClassInfo* info = c.is_object() ? Registry::Get().Find(c.value("type", "")) : nullptr;
+                const JsonValue type = c.Find("type");
+                const ClassInfo* info = type && type.IsString() ? Registry::Get().Find(type.Str()) : nullptr;
                 if (!info) continue;  // the build has said so already
-                for (auto& [key, value] : c.items())
-                    if (const FieldDesc* f = info->FindField(key)) Value(f->type, value, at + "/" + key);
-                if (info->name == "Renderer" && c.contains("model") && c["model"].is_string() &&
-                    !c["model"].get<std::string>().empty())
-                    Need(c["model"].get<std::string>(), "models", {".glb"}, at + "/model", "a model");
+                for (size_t k = 0; k < c.size(); ++k)
+                    if (const FieldDesc* f = info->FindField(c.KeyAt(k)))
+                        Value(f->type, c[k], at + "/" + std::string(c.KeyAt(k)));
+                const JsonValue model = c.Find("model");
+                if (info->name == "Renderer" && model && model.IsString() && !model.Str().empty())
+                    Need(std::string(model.Str()), "models", {".glb"}, at + "/model", "a model");
             }
-        const auto children = o.find("children");
-        if (children != o.end() && children->is_array())
-            for (size_t i = 0; i < children->size(); ++i)
-                Object((*children)[i], path + "/children/" + std::to_string(i));
+        if (const JsonValue children = o.Find("children"); children && children.IsArray())
+            for (size_t i = 0; i < children.size(); ++i)
+                Object(children[i], path + "/children/" + std::to_string(i));
     }
 
-    void Value(const TypeDesc* type, const nlohmann::json& v, const std::string& path) {
-        if (type->kind == Kind::Clip && v.is_string() && !v.get<std::string>().empty()) {
-            Need(v.get<std::string>(), "audio", {".wav", ".ogg"}, path, "a sound");
-        } else if (type->kind == Kind::Sprite && v.is_string()) {
+    void Value(const TypeDesc* type, JsonValue v, const std::string& path) {
+        if (type->kind == Kind::Clip && v.IsString() && !v.Str().empty()) {
+            Need(std::string(v.Str()), "audio", {".wav", ".ogg"}, path, "a sound");
+        } else if (type->kind == Kind::Sprite && v.IsString()) {
             // A picture is a name: textures/NAME.png when that exists, else a generated panel.
             // A name written as a file can never be found.
-            const std::string name = v.get<std::string>();
+            const std::string name(v.Str());
             if (!Plain(name) || fs::path(name).has_extension())
                 Fail(path, "a picture name (drawn from textures/NAME.png when that file exists), got \"" +
                                name + "\", a file that is never looked for");
-        } else if (type->kind == Kind::List && v.is_array()) {
+        } else if (type->kind == Kind::List && v.IsArray()) {
             for (size_t i = 0; i < v.size(); ++i) Value(type->elem, v[i], path + "/" + std::to_string(i));
-        } else if (type->kind == Kind::Struct && v.is_object()) {
-            for (auto& [key, value] : v.items())
-                if (const FieldDesc* f = type->st->Find(key)) Value(f->type, value, path + "/" + key);
+        } else if (type->kind == Kind::Struct && v.IsObject()) {
+            for (size_t k = 0; k < v.size(); ++k)
+                if (const FieldDesc* f = type->st->Find(v.KeyAt(k)))
+                    Value(f->type, v[k], path + "/" + std::string(v.KeyAt(k)));
         }
     }
 
@@ -252,12 +240,12 @@ private:
 
 }  // namespace
 
-void Content::CheckMedia(const nlohmann::json& doc, const std::string& file) const {
-    MediaCheck(dir_, file).Objects(doc);
+void Content::CheckMedia(const JsonDoc& doc, const std::string& file) const {
+    MediaCheck(dir_, file).Objects(doc.root());
 }
 
-const nlohmann::json& Content::Scene(int index) const {
-    std::optional<nlohmann::json>& doc = sceneDocs_.at(size_t(index));
+const JsonDoc& Content::Scene(int index) const {
+    std::optional<JsonDoc>& doc = sceneDocs_.at(size_t(index));
     if (!doc) doc = ReadJson(SceneFile(index));
     return *doc;
 }
@@ -272,7 +260,7 @@ std::string Content::SceneFile(int index) const {
     return (dir_ / "scenes" / (scenes_.at(index) + ".json")).string();
 }
 
-const nlohmann::json* Content::Asset(std::string_view name) const {
+const JsonDoc* Content::Asset(std::string_view name) const {
     auto it = assets_.find(name);
     if (it == assets_.end()) return nullptr;
     if (!it->second) it->second = ReadJson(AssetFile(name));

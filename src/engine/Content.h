@@ -6,11 +6,12 @@
 // `wavestrike --check-content` (CheckAll), which the tests run on the shipped content.
 #include <filesystem>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/JsonDoc.h"
 
 namespace ws::engine {
 
@@ -35,28 +36,28 @@ public:
     const std::vector<std::string>& scenes() const { return scenes_; }
     int IndexOf(std::string_view scene) const;  // -1 when not in the build
     // Read on first use and kept; throws ContentError for a file that does not parse.
-    const nlohmann::json& Scene(int index) const;
+    const JsonDoc& Scene(int index) const;
     std::string SceneFile(int index) const;
     // Null when there is no such asset file; throws ContentError for one that does not parse.
-    const nlohmann::json* Asset(std::string_view name) const;
+    const JsonDoc* Asset(std::string_view name) const;
     std::string AssetFile(std::string_view name) const;
     const std::filesystem::path& dir() const { return dir_; }
 
     // Arrays and objects nest at most this deep in a content file (the shipped scenes reach 20).
     static constexpr int kMaxJsonDepth = 512;
 
-    static nlohmann::json ReadJson(const std::filesystem::path& file);
+    static JsonDoc ReadJson(const std::filesystem::path& file);
     // `text` as JSON; any fault is a ContentError naming `file`, the line and, where the parser
     // stopped inside a value, the path to it.
-    static nlohmann::json ParseJson(const std::string& text, const std::string& file);
+    static JsonDoc ParseJson(const std::string& text, const std::string& file);
 
 private:
-    void CheckMedia(const nlohmann::json& doc, const std::string& file) const;
+    void CheckMedia(const JsonDoc& doc, const std::string& file) const;
 
     std::filesystem::path dir_;
     std::vector<std::string> scenes_;
-    mutable std::vector<std::optional<nlohmann::json>> sceneDocs_;
-    mutable std::map<std::string, std::optional<nlohmann::json>, std::less<>> assets_;  // by file found
+    mutable std::vector<std::optional<JsonDoc>> sceneDocs_;
+    mutable std::map<std::string, std::optional<JsonDoc>, std::less<>> assets_;  // by file found
 };
 
 }  // namespace ws::engine

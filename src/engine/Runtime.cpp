@@ -258,7 +258,7 @@ void Runtime::ScenesStep() {
 void Runtime::SwapTo(int index) {
     FlushStores();
     // Read before the old scene goes: a file that does not parse leaves the scene as it was.
-    const nlohmann::json& doc = content_->Scene(index);
+    const JsonDoc& doc = content_->Scene(index);
     world_->ClearScene();
     std::vector<GameObject*> roots = SceneBuilder::BuildScene(*world_, doc, content_->SceneFile(index));
     activeIndex_ = index;
@@ -268,7 +268,7 @@ void Runtime::SwapTo(int index) {
 }
 
 GameObject* Runtime::Instantiate(std::string_view asset, Vec3 pos, Quat rot) {
-    const nlohmann::json* doc = content_ ? content_->Asset(asset) : nullptr;
+    const JsonDoc* doc = content_ ? content_->Asset(asset) : nullptr;
     if (!doc) {
         Log("Instantiate: no asset named \"" + std::string(asset) + "\"");
         return nullptr;

@@ -12,17 +12,21 @@
 
 namespace ws::engine {
 
-using nlohmann::json;
-
 namespace {
 
-std::map<std::string, std::string>& StandIns() {
-    static std::map<std::string, std::string> m;
+std::map<std::string, std::string, std::less<>>& StandIns() {
+    static std::map<std::string, std::string, std::less<>> m;
     return m;
 }
 
-std::string Describe(const json& v) {
-    std::string s = v.dump();
+// What an absent "args" stands for.
+JsonValue EmptyList() {
+    static const JsonDoc none = *JsonDoc::Parse("[]", 1);
+    return none.root();
+}
+
+std::string Describe(JsonValue v) {
+    std::string s = v.ToJson().dump();
     if (s.size() > 60) s = s.substr(0, 57) + "...";
     return s;
 }
@@ -61,28 +65,26 @@ public:
         return s;
     }
 
-    [[noreturn]] void Fail(Where at, const std::string& expected, const json* got = nullptr) {
+    [[noreturn]] void Fail(Where at, const std::string& expected, JsonValue got = {}) {
         const std::string path = Spell(at);
         throw ContentError(file_ + ": " + (path.empty() ? "/" : path) + ": " + expected +
-                           (got ? ", got " + Describe(*got) : ""));
+                           (got ? ", got " + Describe(got) : ""));
     }
 
-    GameObject* BuildNode(const json& node, GameObject* parent, Where at, int depth) {
-        if (!node.is_object()) Fail(at, "an object", &node);
+    GameObject* BuildNode(JsonValue node, GameObject* parent, Where at, int depth) {
+        if (!node.IsObject()) Fail(at, "an object", node);
         // Deeper scene data would take the lifecycle's and the builder's walks past any stack.
         if (depth > SceneBuilder::kMaxDepth)
             Fail(at, "objects nested at most " + std::to_string(SceneBuilder::kMaxDepth) + " deep");
         // One pass over the keys; the values are then taken in a fixed order, so the first
         // fault reported is the same whatever order the file lists them in.
-        const json *name = nullptr, *tag = nullptr, *active = nullptr, *position = nullptr,
-                   *rotation = nullptr, *scale = nullptr, *comps = nullptr, *children = nullptr;
-        std::string_view nameKey, positionKey, rotationKey, scaleKey, compsKey, childrenKey;
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            const std::string& k = it.key();
-            const json* v = &*it;
+        JsonValue name, tag, active, position, rotation, scale, comps, children;
+        std::string_view positionKey, rotationKey, scaleKey, compsKey, childrenKey;
+        for (size_t i = 0; i < node.size(); ++i) {
+            const std::string_view k = node.KeyAt(i);
+            const JsonValue v = node[i];
             if (k == "name") {
                 name = v;
-                nameKey = k;
             } else if (k == "tag") {
                 tag = v;
             } else if (k == "active") {
@@ -103,49 +105,48 @@ public:
                 children = v;
                 childrenKey = k;
             } else {
-                Fail(Sub(at, std::string_view(k)),
-                     "one of name, tag, active, position, rotation, scale, components, children");
+                Fail(Sub(at, k), "one of name, tag, active, position, rotation, scale, components, children");
             }
         }
-        if (!name || !name->is_string()) Fail(Named(at, "name"), "a name (string)");
-        GameObject* go = world_.NewObject(name->get<std::string>(), parent);
+        if (!name || !name.IsString()) Fail(Named(at, "name"), "a name (string)");
+        GameObject* go = world_.NewObject(std::string(name.Str()), parent);
         built_.push_back(go);
         if (!parent) roots_.push_back(go);
         if (tag) {
-            if (!tag->is_string()) Fail(Named(at, "tag"), "a string", tag);
-            go->SetTag(tag->get<std::string>());
+            if (!tag.IsString()) Fail(Named(at, "tag"), "a string", tag);
+            go->SetTag(std::string(tag.Str()));
         }
         if (active) {
-            if (!active->is_boolean()) Fail(Named(at, "active"), "true or false", active);
-            world_.InitActive(*go, active->get<bool>());
+            if (!active.IsBool()) Fail(Named(at, "active"), "true or false", active);
+            world_.InitActive(*go, active.Bool());
         }
         Transform& t = go->transform();
-        if (position) t.SetLocalPosition(Vec3At(*position, Sub(at, positionKey)));
-        if (rotation) t.SetLocalRotation(Quat::Euler(Vec3At(*rotation, Sub(at, rotationKey))));
-        if (scale) t.SetLocalScale(Vec3At(*scale, Sub(at, scaleKey)));
+        if (position) t.SetLocalPosition(Vec3At(position, Sub(at, positionKey)));
+        if (rotation) t.SetLocalRotation(Quat::Euler(Vec3At(rotation, Sub(at, rotationKey))));
+        if (scale) t.SetLocalScale(Vec3At(scale, Sub(at, scaleKey)));
         if (comps) {
             const Where list = Sub(at, compsKey);
-            if (!comps->is_array()) Fail(list, "a list of components", comps);
-            for (size_t i = 0; i < comps->size(); ++i) BuildComponent(*go, (*comps)[i], Sub(list, i));
+            if (!comps.IsArray()) Fail(list, "a list of components", comps);
+            for (size_t i = 0; i < comps.size(); ++i) BuildComponent(*go, comps[i], Sub(list, i));
         }
         if (children) {
             const Where list = Sub(at, childrenKey);
-            if (!children->is_array()) Fail(list, "a list of objects", children);
-            for (size_t i = 0; i < children->size(); ++i)
-                BuildNode((*children)[i], go, Sub(list, i), depth + 1);
+            if (!children.IsArray()) Fail(list, "a list of objects", children);
+            for (size_t i = 0; i < children.size(); ++i) BuildNode(children[i], go, Sub(list, i), depth + 1);
         }
         return go;
     }
 
-    void BuildComponent(GameObject& go, const json& node, Where at) {
-        if (!node.is_object()) Fail(at, "a component object", &node);
-        auto typeIt = node.find("type");
-        if (typeIt == node.end() || !typeIt->is_string()) Fail(Named(at, "type"), "a component class name");
-        const std::string& type = typeIt->get_ref<const std::string&>();
+    void BuildComponent(GameObject& go, JsonValue node, Where at) {
+        if (!node.IsObject()) Fail(at, "a component object", node);
+        const JsonValue typeValue = node.Find("type");
+        if (!typeValue || !typeValue.IsString()) Fail(Named(at, "type"), "a component class name");
+        const std::string_view type = typeValue.Str();
         const ClassInfo* cls = Registry::Get().Find(type);
-        if (!cls) Fail(Named(at, "type"), "a registered component class", &*typeIt);
+        if (!cls) Fail(Named(at, "type"), "a registered component class", typeValue);
         if (!cls->create)
-            Fail(Named(at, "type"), "a class that can be placed in a scene (this one is abstract)", &*typeIt);
+            Fail(Named(at, "type"), "a class that can be placed in a scene (this one is abstract)",
+                 typeValue);
         const ClassInfo* declared = cls;
         if (!StandIns().empty())
             if (auto it = StandIns().find(type); it != StandIns().end())
@@ -154,67 +155,67 @@ public:
         std::unique_ptr<Component> c = cls->create();
         Component* comp = c.get();
         world_.AttachComponent(go, std::move(c), cls->hasUpdate);
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            const std::string& key = it.key();
+        for (size_t i = 0; i < node.size(); ++i) {
+            const std::string_view key = node.KeyAt(i);
+            const JsonValue value = node[i];
             if (key == "type") continue;
             if (key == "enabled") {
-                if (!it->is_boolean()) Fail(Sub(at, std::string_view(key)), "true or false", &*it);
-                world_.InitEnabled(*comp, it->get<bool>());
+                if (!value.IsBool()) Fail(Sub(at, key), "true or false", value);
+                world_.InitEnabled(*comp, value.Bool());
                 continue;
             }
             const ClassInfo* owner = nullptr;
             const FieldDesc* f = cls->FindField(key, &owner);
             if (!f && declared != cls && declared->FindField(key)) continue;
-            if (!f) Fail(Sub(at, std::string_view(key)), "a field of " + type);
+            if (!f) Fail(Sub(at, key), "a field of " + std::string(type));
             // References wait for the second pass, when every object of the file exists.
-            pending_.push_back({f->type, f->addr(owner->self(comp)), &*it, Sub(at, std::string_view(key)),
-                                nullptr, nullptr});
+            pending_.push_back({f->type, f->addr(owner->self(comp)), value, Sub(at, key), nullptr, nullptr});
         }
         // After the values are in: the checks of the class and of every class it derives from.
         for (const ClassInfo* k = cls; k; k = k->Base())
             if (k->check) {
-                pending_.push_back({nullptr, nullptr, nullptr, at, cls, comp});
+                pending_.push_back({nullptr, nullptr, {}, at, cls, comp});
                 break;
             }
     }
 
-    Vec3 Vec3At(const json& v, Where at) {
-        if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
-            Fail(at, "[x, y, z] numbers", &v);
+    Vec3 Vec3At(JsonValue v, Where at) {
+        if (!v.IsArray() || v.size() != 3 || !v[0].IsNumber() || !v[1].IsNumber() || !v[2].IsNumber())
+            Fail(at, "[x, y, z] numbers", v);
         return {FloatAt(v[0], at, 0), FloatAt(v[1], at, 1), FloatAt(v[2], at, 2)};
     }
 
     // A number that fits a float (a double past float's range would not convert).
-    float FloatAt(const json& v, Where at) {
-        if (!v.is_number()) Fail(at, "a number", &v);
-        double d = v.get<double>();
+    float FloatAt(JsonValue v, Where at) {
+        if (!v.IsNumber()) Fail(at, "a number", v);
+        double d = v.Double();
         if (!(std::fabs(d) <= double(std::numeric_limits<float>::max())))
-            Fail(at, "a number within the range of a float", &v);
+            Fail(at, "a number within the range of a float", v);
         return float(d);
     }
     // An element of a list of numbers: its place is named only when it is at fault.
-    float FloatAt(const json& v, Where list, size_t index) {
-        if (v.is_number_float()) {
-            double d = v.get<double>();
+    float FloatAt(JsonValue v, Where list, size_t index) {
+        if (v.IsFloat()) {
+            double d = v.Double();
             if (std::fabs(d) <= double(std::numeric_limits<float>::max())) return float(d);
-        } else if (v.is_number_integer()) {
-            return float(v.get<double>());
+        } else if (v.IsInteger()) {
+            return float(v.Double());
         }
         return FloatAt(v, Sub(list, index));
     }
 
     // A whole number that fits an int; unsigned JSON numbers past INT64_MAX included.
-    int IntAt(const json& v, Where at, const char* expected) {
-        if (!v.is_number_integer()) Fail(at, expected, &v);
-        if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(INT32_MAX)
-                                   : v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
-            Fail(at, "a 32-bit whole number", &v);
-        return v.get<int>();
+    int IntAt(JsonValue v, Where at, const char* expected) {
+        if (!v.IsInteger()) Fail(at, expected, v);
+        if (v.IsUnsigned() ? v.Uint64() > uint64_t(INT32_MAX)
+                           : v.Int64() < INT32_MIN || v.Int64() > INT32_MAX)
+            Fail(at, "a 32-bit whole number", v);
+        return int(v.Int64());
     }
 
-    GameObject* FindPath(const json& v, Where at) {
-        if (!v.is_string()) Fail(at, "a path to an object of this file (\"Parent/Child\") or null", &v);
-        std::string_view p = v.get_ref<const std::string&>();
+    GameObject* FindPath(JsonValue v, Where at) {
+        if (!v.IsString()) Fail(at, "a path to an object of this file (\"Parent/Child\") or null", v);
+        std::string_view p = v.Str();
         GameObject* cur = nullptr;
         size_t start = 0;
         while (start <= p.size()) {
@@ -237,11 +238,11 @@ public:
         return cur;
     }
 
-    void SetValue(const TypeDesc& t, void* addr, const json& v, Where at) {
+    void SetValue(const TypeDesc& t, void* addr, JsonValue v, Where at) {
         switch (t.kind) {
             case Kind::Bool:
-                if (!v.is_boolean()) Fail(at, "true or false", &v);
-                *static_cast<bool*>(addr) = v.get<bool>();
+                if (!v.IsBool()) Fail(at, "true or false", v);
+                *static_cast<bool*>(addr) = v.Bool();
                 return;
             case Kind::Int:
                 *static_cast<int*>(addr) = IntAt(v, at, "a whole number");
@@ -253,29 +254,29 @@ public:
                 *static_cast<float*>(addr) = FloatAt(v, at);
                 return;
             case Kind::String:
-                if (!v.is_string()) Fail(at, "a string", &v);
-                *static_cast<std::string*>(addr) = v.get_ref<const std::string&>();
+                if (!v.IsString()) Fail(at, "a string", v);
+                *static_cast<std::string*>(addr) = v.Str();
                 return;
             case Kind::Vec2:
-                if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
-                    Fail(at, "[x, y] numbers", &v);
+                if (!v.IsArray() || v.size() != 2 || !v[0].IsNumber() || !v[1].IsNumber())
+                    Fail(at, "[x, y] numbers", v);
                 *static_cast<Vec2*>(addr) = {FloatAt(v[0], at, 0), FloatAt(v[1], at, 1)};
                 return;
             case Kind::Vec3:
                 *static_cast<Vec3*>(addr) = Vec3At(v, at);
                 return;
             case Kind::Clip:
-                if (!v.is_string()) Fail(at, "an audio clip name", &v);
-                static_cast<AudioClip*>(addr)->name = v.get_ref<const std::string&>();
+                if (!v.IsString()) Fail(at, "an audio clip name", v);
+                static_cast<AudioClip*>(addr)->name = v.Str();
                 return;
             case Kind::Sprite:
-                if (!v.is_string()) Fail(at, "a picture name", &v);
+                if (!v.IsString()) Fail(at, "a picture name", v);
                 *static_cast<Sprite*>(addr) = Sprite{};
-                static_cast<Sprite*>(addr)->name = v.get_ref<const std::string&>();
+                static_cast<Sprite*>(addr)->name = v.Str();
                 return;
             case Kind::ObjectRef:
             case Kind::ComponentRef: {
-                if (v.is_null()) {
+                if (v.IsNull()) {
                     t.setRef(addr, nullptr);
                     return;
                 }
@@ -291,31 +292,31 @@ public:
                     }
                 const ClassInfo* want = Registry::Get().Find(t.refType);
                 Fail(at, "an object with a " + (want ? want->name : std::string("matching")) +
-                             " component, but \"" + v.get<std::string>() + "\" has none");
+                             " component, but \"" + std::string(v.Str()) + "\" has none");
             }
             case Kind::Events:
                 SetEvents(*static_cast<EventList*>(addr), v, at);
                 return;
             case Kind::List: {
-                if (!v.is_array()) Fail(at, "a list", &v);
+                if (!v.IsArray()) Fail(at, "a list", v);
                 t.resize(addr, v.size());
                 for (size_t i = 0; i < v.size(); ++i) SetValue(*t.elem, t.at(addr, i), v[i], Sub(at, i));
                 return;
             }
             case Kind::Struct: {
-                if (!v.is_object()) Fail(at, "a record object", &v);
-                for (auto it = v.begin(); it != v.end(); ++it) {
-                    const FieldDesc* f = t.st->Find(it.key());
-                    const Where field = Sub(at, std::string_view(it.key()));
+                if (!v.IsObject()) Fail(at, "a record object", v);
+                for (size_t i = 0; i < v.size(); ++i) {
+                    const FieldDesc* f = t.st->Find(v.KeyAt(i));
+                    const Where field = Sub(at, v.KeyAt(i));
                     if (!f) Fail(field, "a field of the record");
-                    SetValue(*f->type, f->addr(addr), *it, field);
+                    SetValue(*f->type, f->addr(addr), v[i], field);
                 }
                 return;
             }
         }
     }
 
-    OpArg ArgFrom(ArgKind k, const json& v, Where at) {
+    OpArg ArgFrom(ArgKind k, JsonValue v, Where at) {
         OpArg a;
         a.kind = k;
         switch (k) {
@@ -326,15 +327,15 @@ public:
                 a.f = FloatAt(v, at);
                 break;
             case ArgKind::Bool:
-                if (!v.is_boolean()) Fail(at, "true or false", &v);
-                a.b = v.get<bool>();
+                if (!v.IsBool()) Fail(at, "true or false", v);
+                a.b = v.Bool();
                 break;
             case ArgKind::String:
-                if (!v.is_string()) Fail(at, "a string", &v);
-                a.s = v.get<std::string>();
+                if (!v.IsString()) Fail(at, "a string", v);
+                a.s = std::string(v.Str());
                 break;
             case ArgKind::Object:
-                a.obj = v.is_null() ? nullptr : FindPath(v, at);
+                a.obj = v.IsNull() ? nullptr : FindPath(v, at);
                 break;
             case ArgKind::None:
                 break;
@@ -342,52 +343,53 @@ public:
         return a;
     }
 
-    void SetEvents(EventList& list, const json& v, Where at) {
-        if (!v.is_array()) Fail(at, "a list of calls [{\"target\": PATH, \"call\": \"Class.Method\"}]", &v);
+    void SetEvents(EventList& list, JsonValue v, Where at) {
+        if (!v.IsArray()) Fail(at, "a list of calls [{\"target\": PATH, \"call\": \"Class.Method\"}]", v);
         std::vector<BoundCall> calls;
         for (size_t i = 0; i < v.size(); ++i) {
             const Where p = Sub(at, i);
-            const json& e = v[i];
-            if (!e.is_object() || !e.contains("target") || !e.contains("call") || !e["call"].is_string())
+            const JsonValue e = v[i];
+            const JsonValue target = e.Find("target"), callValue = e.Find("call"),
+                            dynamic = e.Find("dynamic");
+            if (!e.IsObject() || !target || !callValue || !callValue.IsString())
                 Fail(p,
                      "{\"target\": PATH, \"call\": \"Class.Method\"} with optional \"args\" or \"dynamic\"",
-                     &e);
-            for (auto it = e.begin(); it != e.end(); ++it)
-                if (it.key() != "target" && it.key() != "call" && it.key() != "args" && it.key() != "dynamic")
-                    Fail(Sub(p, std::string_view(it.key())), "one of target, call, args, dynamic");
+                     e);
+            for (size_t k = 0; k < e.size(); ++k)
+                if (e.KeyAt(k) != "target" && e.KeyAt(k) != "call" && e.KeyAt(k) != "args" &&
+                    e.KeyAt(k) != "dynamic")
+                    Fail(Sub(p, e.KeyAt(k)), "one of target, call, args, dynamic");
             BoundCall bc;
-            GameObject* target = FindPath(e["target"], Named(p, "target"));
-            std::string call = e["call"].get<std::string>();
+            GameObject* targetObject = FindPath(target, Named(p, "target"));
+            std::string call(callValue.Str());
             auto dot = call.find('.');
-            if (dot == std::string::npos) Fail(Named(p, "call"), "\"Class.Method\"", &e["call"]);
+            if (dot == std::string::npos) Fail(Named(p, "call"), "\"Class.Method\"", callValue);
             std::string className = call.substr(0, dot);
             const ClassInfo* cls = Registry::Get().Find(className);
-            if (!cls) Fail(Named(p, "call"), "a registered component class", &e["call"]);
+            if (!cls) Fail(Named(p, "call"), "a registered component class", callValue);
             Component* onTarget = nullptr;
-            for (Component* c : target->components())
+            for (Component* c : targetObject->components())
                 if (cls->isInstance(c)) {
                     onTarget = c;
                     break;
                 }
-            if (!onTarget)
-                Fail(Named(p, "target"), "an object with a " + className + " component", &e["target"]);
+            if (!onTarget) Fail(Named(p, "target"), "an object with a " + className + " component", target);
             bc.target = onTarget;
-            if (e.contains("dynamic")) {
-                if (!e["dynamic"].is_boolean()) Fail(Named(p, "dynamic"), "true or false", &e["dynamic"]);
-                bc.dynamic = e["dynamic"].get<bool>();
+            if (dynamic) {
+                if (!dynamic.IsBool()) Fail(Named(p, "dynamic"), "true or false", dynamic);
+                bc.dynamic = dynamic.Bool();
             }
-            const json none = json::array();
-            const json& args = e.contains("args") ? e["args"] : none;
-            if (!bc.dynamic && !args.is_array()) Fail(Named(p, "args"), "a list of arguments", &args);
+            const JsonValue args = e.Find("args") ? e.Find("args") : EmptyList();
+            if (!bc.dynamic && !args.IsArray()) Fail(Named(p, "args"), "a list of arguments", args);
             // Resolved once, here, on the target's own class; a fire only calls.
             CallResult why;
             bc.op = Registry::Get().FindCall(*Registry::Get().Of(*onTarget), call.substr(dot + 1),
                                              bc.dynamic ? 1 : int(args.size()), &why);
             if (!bc.op && why.error == CallError::NoSuchOperation)
-                Fail(Named(p, "call"), "a bound operation of " + className, &e["call"]);
+                Fail(Named(p, "call"), "a bound operation of " + className, callValue);
             if (bc.dynamic && (!bc.op || bc.op->params[0] != ArgKind::Float))
                 Fail(Named(p, "dynamic"), "an operation taking one float for a dynamic call");
-            if (!bc.op) Fail(Named(p, "args"), why.expected + " argument(s) for " + call, &args);
+            if (!bc.op) Fail(Named(p, "args"), why.expected + " argument(s) for " + call, args);
             if (!bc.dynamic) {
                 const Where argList = Named(p, "args");
                 for (size_t k = 0; k < args.size(); ++k)
@@ -402,7 +404,7 @@ public:
     void Finish() {
         for (const Pending& p : pending_) {
             if (p.type) {
-                SetValue(*p.type, p.addr, *p.value, p.at);
+                SetValue(*p.type, p.addr, p.value, p.at);
                 continue;
             }
             for (const ClassInfo* k = p.cls; k; k = k->Base()) {
@@ -423,7 +425,7 @@ public:
     struct Pending {
         const TypeDesc* type;
         void* addr;
-        const json* value;
+        JsonValue value;
         Where at;
         const ClassInfo* cls;
         Component* comp;
@@ -433,16 +435,17 @@ public:
 
 }  // namespace
 
-std::vector<GameObject*> SceneBuilder::BuildScene(World& world, const json& doc, const std::string& file) {
+std::vector<GameObject*> SceneBuilder::BuildScene(World& world, const JsonDoc& source,
+                                                  const std::string& file) {
     Builder b(world, file);
     world.building++;
     try {
-        if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
-            b.Fail(b.Named(kTop, "objects"), "a list of objects");
-        for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "objects")
-                b.Fail(b.Sub(kTop, std::string_view(it.key())), "only \"objects\" at the top level");
-        const json& objs = doc["objects"];
+        const JsonValue doc = source.root();
+        const JsonValue objs = doc.Find("objects");
+        if (!objs || !objs.IsArray()) b.Fail(b.Named(kTop, "objects"), "a list of objects");
+        for (size_t i = 0; i < doc.size(); ++i)
+            if (doc.KeyAt(i) != "objects")
+                b.Fail(b.Sub(kTop, doc.KeyAt(i)), "only \"objects\" at the top level");
         const Where list = b.Named(kTop, "objects");
         for (size_t i = 0; i < objs.size(); ++i) b.BuildNode(objs[i], nullptr, b.Sub(list, i), 1);
         b.Finish();
@@ -455,11 +458,11 @@ std::vector<GameObject*> SceneBuilder::BuildScene(World& world, const json& doc,
     return b.roots_;
 }
 
-GameObject* SceneBuilder::BuildAsset(World& world, const json& doc, const std::string& file) {
+GameObject* SceneBuilder::BuildAsset(World& world, const JsonDoc& doc, const std::string& file) {
     Builder b(world, file);
     world.building++;
     try {
-        b.BuildNode(doc, nullptr, kTop, 1);
+        b.BuildNode(doc.root(), nullptr, kTop, 1);
         b.Finish();
     } catch (...) {
         world.building--;

@@ -50,14 +50,20 @@ Registry& Registry::Get() {
 }
 
 void Registry::AddInfo(std::unique_ptr<ClassInfo> info) {
+    // A class registered again replaces its entry: the bases found so far are found again.
+    if (byType_.count(info->type) || byName_.count(info->name))
+        for (auto& [n, c] : byName_) c->base_.store(nullptr, std::memory_order_relaxed);
     byType_[info->type] = info.get();
     std::string name = info->name;
+    byView_.erase(name);
+    ClassInfo* added = info.get();
     byName_[name] = std::move(info);
+    byView_[added->name] = added;
 }
 
 const ClassInfo* Registry::Find(std::string_view name) const {
-    auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : it->second.get();
+    auto it = byView_.find(name);
+    return it == byView_.end() ? nullptr : it->second;
 }
 
 const ClassInfo* Registry::Find(std::type_index type) const {
@@ -72,7 +78,11 @@ std::vector<const ClassInfo*> Registry::All() const {
 }
 
 const ClassInfo* ClassInfo::Base() const {
-    return baseType == typeid(void) ? nullptr : Registry::Get().Find(baseType);
+    if (const ClassInfo* b = base_.load(std::memory_order_acquire)) return b;
+    if (baseType == typeid(void)) return nullptr;
+    const ClassInfo* b = Registry::Get().Find(baseType);
+    base_.store(b, std::memory_order_release);
+    return b;
 }
 
 bool ClassInfo::DerivesFrom(const ClassInfo& other) const {

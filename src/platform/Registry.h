@@ -12,6 +12,7 @@
 // scenario driver and the transcript all resolve names through it, and every call by name goes
 // through Registry::FindCall and Registry::Call. Record types used in fields
 // describe themselves with `static void Describe(StructBuilder<T>&)`.
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -194,11 +196,16 @@ struct ClassInfo {
     // Checks the values a scene gave a component, beyond their types; the loader runs it.
     std::function<FieldProblem(const Component&)> check;
 
-    const ClassInfo* Base() const;
+    const ClassInfo* Base() const;  // null for a class registered as its own base
     bool DerivesFrom(const ClassInfo& other) const;
     // Lookups walk up the base classes; `owner` receives the class that declares the member.
     const FieldDesc* FindField(std::string_view n, const ClassInfo** owner = nullptr) const;
     const StaticFieldDesc* FindStatic(std::string_view n) const;
+
+private:
+    friend class Registry;
+    // The base's entry, found on first use (the lookups walk up it for every field and check).
+    mutable std::atomic<const ClassInfo*> base_{nullptr};
 };
 
 namespace detail {
@@ -343,6 +350,7 @@ public:
 private:
     void AddInfo(std::unique_ptr<ClassInfo> info);
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> byName_;
+    std::unordered_map<std::string_view, ClassInfo*> byView_;  // the same by name, for lookups
     std::map<std::type_index, ClassInfo*> byType_;
 };
 

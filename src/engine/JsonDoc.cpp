@@ -1,0 +1,483 @@
+#include "engine/JsonDoc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace ws::engine {
+
+namespace {
+
+// std::string's order (as nlohmann's std::map keeps keys), byte by byte: keys are short.
+bool KeyLess(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
+}
+bool KeySame(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+class JsonReader {
+public:
+    JsonReader(JsonDoc& doc, char* text, size_t size, int maxDepth)
+        : nodes_(doc.nodes_), kids_(doc.kids_), p_(text), end_(text + size), maxDepth_(maxDepth) {}
+
+    bool Run();
+
+private:
+    using Node = JsonValue::Node;
+    struct Frame {
+        uint32_t node;
+        uint32_t base;  // where its entries start in pending_
+        bool object;
+    };
+
+    void SkipSpace() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+    bool Literal(const char* word, size_t n) {
+        if (size_t(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
+        p_ += n;
+        return true;
+    }
+    // A member's key and its colon, up to the value.
+    bool Key(std::string_view& key) {
+        if (p_ == end_ || *p_ != '"') return false;
+        const char* s;
+        uint32_t n;
+        if (!String(s, n)) return false;
+        key = {s, n};
+        SkipSpace();
+        if (p_ == end_ || *p_ != ':') return false;
+        ++p_;
+        SkipSpace();
+        return true;
+    }
+    bool String(const char*& s, uint32_t& n);
+    bool Escape(char*& w);
+    bool Utf8(char*& w);
+    bool Number(Node& node);
+    void Close();
+
+    std::vector<Node>& nodes_;
+    std::vector<uint32_t>& kids_;
+    std::vector<Frame> frames_;
+    std::vector<uint32_t> pending_;  // the entries of the open containers, innermost last
+    char* p_;
+    char* const end_;
+    const int maxDepth_;
+};
+
+bool JsonReader::Run() {
+    if (p_ != end_ && static_cast<unsigned char>(*p_) == 0xEF) {
+        if (end_ - p_ < 3 || static_cast<unsigned char>(p_[1]) != 0xBB ||
+            static_cast<unsigned char>(p_[2]) != 0xBF)
+            return false;
+        p_ += 3;
+    }
+    // A value takes 9 to 25 bytes of a scene file (packed or laid out).
+    nodes_.reserve(size_t(end_ - p_) / 16 + 4);
+    kids_.reserve(nodes_.capacity());
+    SkipSpace();
+    std::string_view key;
+    for (;;) {
+        // A value, at p_.
+        if (p_ == end_) return false;
+        const uint32_t at = uint32_t(nodes_.size());
+        Node& node = nodes_.emplace_back();
+        node.key = key;
+        if (!frames_.empty()) pending_.push_back(at);
+        const char c = *p_;
+        if (c == '{' || c == '[') {
+            if (int(frames_.size()) >= maxDepth_) return false;
+            ++p_;
+            const bool object = c == '{';
+            node.type = object ? JsonType::Object : JsonType::Array;
+            frames_.push_back({at, uint32_t(pending_.size()), object});
+            SkipSpace();
+            if (p_ != end_ && *p_ == (object ? '}' : ']')) {
+                ++p_;
+                Close();
+            } else {
+                key = {};
+                if (object && !Key(key)) return false;
+                continue;
+            }
+        } else if (c == '"') {
+            node.type = JsonType::String;
+            if (!String(node.s, node.n)) return false;
+        } else if (c == 't' || c == 'f') {
+            node.type = JsonType::Bool;
+            node.b = c == 't';
+            if (!(node.b ? Literal("true", 4) : Literal("false", 5))) return false;
+        } else if (c == 'n') {
+            node.type = JsonType::Null;
+            if (!Literal("null", 4)) return false;
+        } else if (!Number(node)) {
+            return false;
+        }
+        // After a whole value: close what ends here, then on to the next value or the end.
+        for (;;) {
+            SkipSpace();
+            // nlohmann's parser ends its input at a zero byte where a token would start.
+            if (frames_.empty()) return p_ == end_ || *p_ == '\0';
+            if (p_ == end_) return false;
+            const bool object = frames_.back().object;
+            if (*p_ == ',') {
+                ++p_;
+                SkipSpace();
+                key = {};
+                if (object && !Key(key)) return false;
+                break;
+            }
+            if (*p_ != (object ? '}' : ']')) return false;
+            ++p_;
+            Close();
+        }
+    }
+}
+
+void JsonReader::Close() {
+    const Frame f = frames_.back();
+    frames_.pop_back();
+    uint32_t* b = pending_.data() + f.base;
+    size_t count = pending_.size() - f.base;
+    if (f.object && count > 1) {
+        // Members in key order, the last of a repeated key kept (as nlohmann's std::map holds them).
+        auto less = [this](uint32_t x, uint32_t y) { return KeyLess(nodes_[x].key, nodes_[y].key); };
+        if (count <= 32) {
+            for (size_t i = 1; i < count; ++i) {
+                const uint32_t x = b[i];
+                size_t j = i;
+                for (; j > 0 && less(x, b[j - 1]); --j) b[j] = b[j - 1];
+                b[j] = x;
+            }
+        } else {
+            std::stable_sort(b, b + count, less);
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i)
+            if (i + 1 == count || !KeySame(nodes_[b[i]].key, nodes_[b[i + 1]].key)) b[kept++] = b[i];
+        count = kept;
+    }
+    Node& n = nodes_[f.node];
+    n.first = uint32_t(kids_.size());
+    n.n = uint32_t(count);
+    kids_.insert(kids_.end(), b, b + count);
+    pending_.resize(f.base);
+}
+
+namespace {
+
+// Bytes a string holds as they are: everything but the quote, the backslash, control characters
+// and the bytes of multi-byte UTF-8 sequences, which are checked.
+struct PlainBytes {
+    bool plain[256];
+    constexpr PlainBytes() : plain() {
+        for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+    }
+};
+constexpr PlainBytes kPlain;
+
+}  // namespace
+
+// A string at p_ (its opening quote), its escapes decoded where it stands: the decoded text is
+// never longer than the written one.
+bool JsonReader::String(const char*& s, uint32_t& n) {
+    char* w = ++p_;
+    s = w;
+    for (;;) {
+        char* run = p_;
+        while (p_ != end_ && kPlain.plain[static_cast<unsigned char>(*p_)]) ++p_;
+        if (w != run) std::memmove(w, run, size_t(p_ - run));
+        w += p_ - run;
+        if (p_ == end_) return false;
+        const unsigned char c = static_cast<unsigned char>(*p_);
+        if (c == '"') {
+            n = uint32_t(w - s);
+            ++p_;
+            return true;
+        }
+        if (c == '\\') {
+            if (!Escape(w)) return false;
+        } else if (c < 0x20 || !Utf8(w)) {
+            return false;
+        }
+    }
+}
+
+namespace {
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Four hex digits at p, or -1.
+int Hex4(const char* p, const char* end) {
+    if (end - p < 4) return -1;
+    int v = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int h = Hex(p[i]);
+        if (h < 0) return -1;
+        v = v << 4 | h;
+    }
+    return v;
+}
+
+}  // namespace
+
+bool JsonReader::Escape(char*& w) {
+    ++p_;
+    if (p_ == end_) return false;
+    const char e = *p_++;
+    switch (e) {
+        case '"':
+        case '\\':
+        case '/':
+            *w++ = e;
+            return true;
+        case 'b':
+            *w++ = '\b';
+            return true;
+        case 'f':
+            *w++ = '\f';
+            return true;
+        case 'n':
+            *w++ = '\n';
+            return true;
+        case 'r':
+            *w++ = '\r';
+            return true;
+        case 't':
+            *w++ = '\t';
+            return true;
+        case 'u':
+            break;
+        default:
+            return false;
+    }
+    long cp = Hex4(p_, end_);
+    if (cp < 0) return false;
+    p_ += 4;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+        // A high surrogate takes its low one from the next escape.
+        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+        const long lo = Hex4(p_ + 2, end_);
+        if (lo < 0xDC00 || lo > 0xDFFF) return false;
+        p_ += 6;
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+        return false;
+    }
+    if (cp < 0x80) {
+        *w++ = char(cp);
+    } else if (cp < 0x800) {
+        *w++ = char(0xC0 | cp >> 6);
+        *w++ = char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *w++ = char(0xE0 | cp >> 12);
+        *w++ = char(0x80 | (cp >> 6 & 0x3F));
+        *w++ = char(0x80 | (cp & 0x3F));
+    } else {
+        *w++ = char(0xF0 | cp >> 18);
+        *w++ = char(0x80 | (cp >> 12 & 0x3F));
+        *w++ = char(0x80 | (cp >> 6 & 0x3F));
+        *w++ = char(0x80 | (cp & 0x3F));
+    }
+    return true;
+}
+
+// One UTF-8 sequence of two to four bytes, well formed (no overlong form, no surrogate, nothing
+// past U+10FFFF), copied to w.
+bool JsonReader::Utf8(char*& w) {
+    const auto at = [this](size_t i) { return static_cast<unsigned char>(p_[i]); };
+    const unsigned char c = at(0);
+    size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return false;
+    }
+    if (size_t(end_ - p_) < len) return false;
+    if (at(1) < lo || at(1) > hi) return false;
+    for (size_t i = 2; i < len; ++i)
+        if (at(i) < 0x80 || at(i) > 0xBF) return false;
+    for (size_t i = 0; i < len; ++i) *w++ = p_[i];
+    p_ += len;
+    return true;
+}
+
+bool JsonReader::Number(Node& node) {
+    const char* start = p_;
+    const auto digit = [this] { return p_ != end_ && *p_ >= '0' && *p_ <= '9'; };
+    const bool negative = *p_ == '-';
+    if (negative) ++p_;
+    // The digits as one whole number (the point left out) at a power of ten, for the exact case
+    // below; `digits` counts the significant ones (past leading zeros).
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int scale = 0;
+    auto take = [&](char ch) {
+        if (mantissa != 0 || ch != '0') ++digits;
+        if (digits <= 19) mantissa = mantissa * 10 + uint64_t(ch - '0');
+    };
+    if (!digit()) return false;
+    if (*p_ == '0') {
+        ++p_;
+    } else {
+        while (digit()) take(*p_++);
+    }
+    const char* wholeEnd = p_;
+    bool isFloat = false;
+    if (p_ != end_ && *p_ == '.') {
+        ++p_;
+        if (!digit()) return false;
+        isFloat = true;
+        while (digit()) {
+            take(*p_++);
+            --scale;
+        }
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+        ++p_;
+        bool down = false;
+        if (p_ != end_ && (*p_ == '+' || *p_ == '-')) down = *p_++ == '-';
+        if (!digit()) return false;
+        isFloat = true;
+        int e = 0;
+        while (digit()) {
+            if (e < 100000) e = e * 10 + (*p_ - '0');
+            ++p_;
+        }
+        scale += down ? -e : e;
+    }
+    if (!isFloat) {
+        // Whole: unsigned when not negative, signed when negative, a double past either's range.
+        uint64_t v = 0;
+        bool wrapped = false;
+        for (const char* q = start + (negative ? 1 : 0); q != wholeEnd && !wrapped; ++q) {
+            const uint64_t d = uint64_t(*q - '0');
+            if (v > (UINT64_MAX - d) / 10)
+                wrapped = true;
+            else
+                v = v * 10 + d;
+        }
+        if (!wrapped && !negative) {
+            node.type = JsonType::Unsigned;
+            node.u = v;
+            return true;
+        }
+        if (!wrapped && v <= uint64_t(INT64_MAX) + 1) {
+            node.type = JsonType::Integer;
+            node.i = v == uint64_t(INT64_MAX) + 1 ? INT64_MIN : -int64_t(v);
+            return true;
+        }
+    }
+    node.type = JsonType::Float;
+    // Few digits at a small power of ten are one correctly rounded operation on exact doubles,
+    // which gives what strtod gives; anything else goes to strtod.
+    static constexpr double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digits <= 15 && scale >= -22 && scale <= 22) {
+        double d = double(mantissa);
+        d = scale < 0 ? d / kTen[-scale] : d * kTen[scale];
+        node.d = negative ? -d : d;
+        return true;
+    }
+    const std::string token(start, size_t(p_ - start));
+    node.d = std::strtod(token.c_str(), nullptr);
+    return std::isfinite(node.d);  // a number too large for a double is refused
+}
+
+std::optional<JsonDoc> JsonDoc::Parse(std::string_view text, int maxDepth) {
+    if (text.size() >= UINT32_MAX) return std::nullopt;
+    JsonDoc doc;
+    doc.text_.reset(new char[text.size() + 1]);
+    std::memcpy(doc.text_.get(), text.data(), text.size());
+    doc.text_[text.size()] = '\0';
+    JsonReader reader(doc, doc.text_.get(), text.size(), maxDepth);
+    if (!reader.Run()) return std::nullopt;
+    return doc;
+}
+
+JsonValue JsonValue::Find(std::string_view key) const {
+    if (!n_ || n_->type != JsonType::Object) return {};
+    const uint32_t* b = d_->kids_.data() + n_->first;
+    const uint32_t* e = b + n_->n;
+    const uint32_t* it = std::lower_bound(
+        b, e, key, [this](uint32_t k, std::string_view want) { return KeyLess(d_->nodes_[k].key, want); });
+    if (it == e || !KeySame(d_->nodes_[*it].key, key)) return {};
+    return JsonValue(d_, &d_->nodes_[*it]);
+}
+
+nlohmann::json JsonValue::ToJson() const {
+    switch (type()) {
+        case JsonType::Null:
+            return nullptr;
+        case JsonType::Bool:
+            return n_->b;
+        case JsonType::Integer:
+            return n_->i;
+        case JsonType::Unsigned:
+            return n_->u;
+        case JsonType::Float:
+            return n_->d;
+        case JsonType::String:
+            return std::string(Str());
+        case JsonType::Array: {
+            nlohmann::json a = nlohmann::json::array();
+            for (size_t i = 0; i < size(); ++i) a.push_back((*this)[i].ToJson());
+            return a;
+        }
+        case JsonType::Object: {
+            nlohmann::json o = nlohmann::json::object();
+            for (size_t i = 0; i < size(); ++i) o[std::string(KeyAt(i))] = (*this)[i].ToJson();
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+size_t JsonTooDeepAt(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace ws::engine

@@ -1,0 +1,119 @@
+#pragma once
+// A content file's JSON, read once into a flat, read-only tree: one table of values over one copy
+// of the text, with strings, keys and names left in place (escapes decoded where they stand). A
+// scene of a thousand objects is a few allocations, not tens of thousands.
+//
+// It reads exactly the JSON that nlohmann's parser takes (RFC 8259, a byte-order mark allowed at
+// the start, strings checked as UTF-8), with the same numbers (non-negative whole numbers as
+// unsigned, negative ones as signed, any other or out-of-range one as a double) and the same
+// objects: members in key order, the last of a repeated key kept. It does not say what is wrong
+// with a document it refuses; Content re-reads such a file with nlohmann's parser for the message.
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace ws::engine {
+
+enum class JsonType : uint8_t { Null, Bool, Integer, Unsigned, Float, String, Array, Object };
+
+class JsonDoc;
+
+// A value of a JsonDoc (or none: what Find gives for a key that is not there). Valid while the
+// document lives; cheap to copy.
+class JsonValue {
+public:
+    JsonValue() = default;
+    explicit operator bool() const { return n_ != nullptr; }
+
+    JsonType type() const;
+    bool IsNull() const { return type() == JsonType::Null; }
+    bool IsBool() const { return type() == JsonType::Bool; }
+    bool IsNumber() const { return IsInteger() || type() == JsonType::Float; }
+    bool IsInteger() const { return type() == JsonType::Integer || type() == JsonType::Unsigned; }
+    bool IsUnsigned() const { return type() == JsonType::Unsigned; }
+    bool IsFloat() const { return type() == JsonType::Float; }
+    bool IsString() const { return type() == JsonType::String; }
+    bool IsArray() const { return type() == JsonType::Array; }
+    bool IsObject() const { return type() == JsonType::Object; }
+
+    bool Bool() const;
+    double Double() const;    // any number
+    int64_t Int64() const;    // a whole number (an unsigned one past INT64_MAX wraps)
+    uint64_t Uint64() const;  // a whole number (a negative one wraps)
+    std::string_view Str() const;
+
+    // Elements of an array or members of an object (in key order); 0 for anything else.
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+    JsonValue operator[](size_t i) const;
+    std::string_view KeyAt(size_t i) const;      // an object's i-th member's key
+    JsonValue Find(std::string_view key) const;  // none when absent or not an object
+
+    // The value as nlohmann's tree (for an error's "got ..." text and the checks of the reader).
+    nlohmann::json ToJson() const;
+
+private:
+    friend class JsonDoc;
+    friend class JsonReader;
+    struct Node;
+    JsonValue(const JsonDoc* d, const Node* n) : d_(d), n_(n) {}
+    const JsonDoc* d_ = nullptr;
+    const Node* n_ = nullptr;
+};
+
+class JsonDoc {
+public:
+    // The tree of `text`, or nothing when it is not JSON or nests arrays and objects more than
+    // `maxDepth` deep (reading takes no stack however deep the text goes).
+    static std::optional<JsonDoc> Parse(std::string_view text, int maxDepth);
+
+    JsonValue root() const { return JsonValue(this, nodes_.data()); }
+
+private:
+    friend class JsonValue;
+    friend class JsonReader;
+    std::unique_ptr<char[]> text_;        // the copy the strings point into (a move keeps it)
+    std::vector<JsonValue::Node> nodes_;  // root first
+    std::vector<uint32_t> kids_;          // each container's elements or members, by node index
+};
+
+struct JsonValue::Node {
+    std::string_view key;  // a member's key
+    union {
+        bool b;
+        int64_t i;
+        uint64_t u;
+        double d;
+        const char* s;
+        uint32_t first;  // a container's first entry in kids_
+    };
+    uint32_t n = 0;  // a string's length, a container's size
+    JsonType type = JsonType::Null;
+};
+
+inline JsonType JsonValue::type() const { return n_->type; }
+inline bool JsonValue::Bool() const { return n_->b; }
+inline double JsonValue::Double() const {
+    return n_->type == JsonType::Float      ? n_->d
+           : n_->type == JsonType::Unsigned ? double(n_->u)
+                                            : double(n_->i);
+}
+inline int64_t JsonValue::Int64() const { return n_->i; }
+inline uint64_t JsonValue::Uint64() const { return n_->u; }
+inline std::string_view JsonValue::Str() const { return {n_->s, n_->n}; }
+inline size_t JsonValue::size() const {
+    return n_->type == JsonType::Array || n_->type == JsonType::Object ? n_->n : 0;
+}
+inline JsonValue JsonValue::operator[](size_t i) const {
+    return JsonValue(d_, &d_->nodes_[d_->kids_[n_->first + i]]);
+}
+inline std::string_view JsonValue::KeyAt(size_t i) const { return (*this)[i].n_->key; }
+
+// Where `text` opens its (limit + 1)th level of arrays and objects (strings skipped), or npos.
+// A scan for readers that take no limit of their own (and for naming the place).
+size_t JsonTooDeepAt(std::string_view text, int limit);
+
+}  // namespace ws::engine

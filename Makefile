@@ -80,12 +80,13 @@ RUNS ?= 5
 bench: build
 	/usr/bin/python3 bench/report.py build --runs $(RUNS) $(if $(RECORD),,--csv build/bench-results)
 
-# The window's frame times on a gameplay scene with a full wave in view (Xvfb without a display).
+# The window's frame times on a gameplay scene with a full wave in view (Xvfb without a display):
+# RUNS runs of 600 frames at SIZE, with BURNERS busy-loop processes taking the cores meanwhile;
+# p50 / p95 / slowest frame over the runs with the load beside each (bench/window.py).
+SIZE ?= 1280x720
+BURNERS ?= 0
 bench-window: build
-	@rm -rf build/bench-window-data
-	@if [ -n "$$DISPLAY" ]; then run=""; else run="xvfb-run -a -s '-screen 0 1280x720x24'"; fi; \
-	  eval $$run ./build/bin/wavestrike --scenario bench/desktop_wave.scn --bench-frames 600 \
-	    --data-dir build/bench-window-data
+	/usr/bin/python3 bench/window.py build --size $(SIZE) --burners $(BURNERS) --runs $(RUNS)
 
 campaign: build
 	scripts/campaign.sh build/bin/wavestrike build/campaign 15

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <iostream>
 #include <thread>
 
@@ -236,10 +237,17 @@ void DesktopApp::Run(const std::function<void()>& then) {
 void DesktopApp::Bench(int frames, std::string& out) {
     FrameTimes times;
     times.Reserve(size_t(std::max(frames, 0)));
+    auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const double cpuStart = cpu();
     for (int i = 0; i < frames && !rt_.quitRequested(); ++i) {
         double ms = BenchFrame();
         times.Add(ms, renderer_.stats().drawCalls);
     }
+    times.SetCpuSeconds(cpu() - cpuStart);
     int w = 0, h = 0;
     window_.DrawableSize(w, h);
     out = times.Line(w, h);

@@ -21,10 +21,16 @@ std::string FrameTimes::Line(int width, int height) const {
     char line[256];
     std::snprintf(
         line, sizeof line,
-        "bench: %zu frames at %dx%d: p50 %.2f ms, p95 %.2f ms, p99 %.2f ms; draw calls %d (median), "
-        "%d (max)\n",
-        ms_.size(), width, height, pct(0.50), pct(0.95), pct(0.99), calls[calls.size() / 2], calls.back());
-    return line;
+        "bench: %zu frames at %dx%d: p50 %.2f ms, p95 %.2f ms, p99 %.2f ms, max %.2f ms; draw calls %d "
+        "(median), %d (max)",
+        ms_.size(), width, height, pct(0.50), pct(0.95), pct(0.99), sorted.back(), calls[calls.size() / 2],
+        calls.back());
+    std::string out = line;
+    if (cpuSeconds_ >= 0) {
+        std::snprintf(line, sizeof line, "; cpu %.2f ms a frame", cpuSeconds_ * 1000 / double(ms_.size()));
+        out += line;
+    }
+    return out + "\n";
 }
 
 bool WriteScreenshot(const std::string& file, std::vector<uint8_t> px, int w, int h,

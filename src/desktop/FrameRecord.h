@@ -20,12 +20,17 @@ public:
         calls_.push_back(drawCalls);
     }
     size_t count() const { return ms_.size(); }
-    // "bench: N frames at WxH: p50 .. ms, p95 .. ms, p99 .. ms; draw calls .. (median), .. (max)"
+    // The CPU time the whole process (the renderer's threads too) took over the frames: far less
+    // moved by the machine's other work than the frames' wall times.
+    void SetCpuSeconds(double s) { cpuSeconds_ = s; }
+    // "bench: N frames at WxH: p50 .. ms, p95 .. ms, p99 .. ms, max .. ms; draw calls .. (median), .. (max)"
+    // and, when it was measured, "; cpu .. ms a frame".
     std::string Line(int width, int height) const;
 
 private:
     std::vector<double> ms_;
     std::vector<int> calls_;
+    double cpuSeconds_ = -1;
 };
 
 // Writes `rgba` (rows from the top) to `file` as an opaque PNG and the models drawn to

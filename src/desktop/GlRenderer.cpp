@@ -1,5 +1,6 @@
 #include "desktop/GlRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
@@ -10,9 +11,15 @@ namespace ws::desktop {
 
 namespace {
 
-// One lighting program for everything lit in the world: built-in shapes (one colour, the
-// vertex colour and glow left at their constant defaults) and models (vertex colours, glow and
-// a base-colour texture).
+// One lighting source for everything lit in the world: built-in shapes (one colour, the vertex
+// colour and glow left at their constant defaults) and models (vertex colours, glow and a
+// base-colour texture). Built twice: with TEXTURED, and without it for the untextured draws,
+// which then sample nothing.
+//
+// The light is worked out per vertex: the sun is directional and the ambient and bounce light
+// hang on the normal alone, so on the content's flat faces (one normal a face) it is the same as
+// per pixel, at a fraction of the cost under a software renderer. Only the fog, which hangs on
+// the distance and runs across the large ground faces, is per pixel.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -21,44 +28,54 @@ layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec3 aEmissive;
 uniform mat4 uModel, uViewProj;
 uniform mat3 uNormal;
-out vec3 vNormal;
-out vec3 vWorld;
+uniform vec4 uColor;
+uniform vec3 uEmissive, uSunDir, uSun, uAmbient, uEye;
+#ifdef TEXTURED
 out vec2 vUv;
-out vec4 vColor;
-out vec3 vEmissive;
+#endif
+out vec4 vShade;    // the lit colour before the texture, and its alpha
+out vec4 vGlow;     // the glow, and how much fog reaches it
+out vec3 vFromEye;  // for the fog's distance
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = uNormal * aNormal;
+    vec3 n = normalize(uNormal * aNormal);
+    float diffuse = max(dot(n, -uSunDir), 0.0);
+    // Light bounced off the ground and the walls keeps shaded faces from going flat.
+    float bounce = 0.25 * max(-n.y, 0.0) + 0.15 * (1.0 - abs(n.y));
+    vec4 base = aColor * uColor;
+    vShade = vec4(base.rgb * (uAmbient * (1.0 + bounce) + uSun * diffuse), base.a);
+    vec3 glow = aEmissive + uEmissive;
+    // Glowing things carry further through the fog.
+    vGlow = vec4(glow, 1.0 - 0.5 * clamp(length(glow), 0.0, 1.0));
+    vFromEye = w.xyz - uEye;
+#ifdef TEXTURED
     vUv = aUv;
-    vColor = aColor;
-    vEmissive = aEmissive;
+#endif
     gl_Position = uViewProj * w;
 })";
 
 const char* kLitFragment = R"(
-in vec3 vNormal;
-in vec3 vWorld;
+#ifdef TEXTURED
 in vec2 vUv;
-in vec4 vColor;
-in vec3 vEmissive;
 uniform sampler2D uTex;
-uniform vec4 uColor;
-uniform vec3 uEmissive, uSunDir, uSun, uAmbient, uFog, uEye;
-uniform vec2 uFogRange;
+#endif
+in vec4 vShade;
+in vec4 vGlow;
+in vec3 vFromEye;
+uniform vec3 uFog;
+uniform vec2 uFogRange;  // where the fog starts, and 1 / its depth
 out vec4 oColor;
 void main() {
-    vec4 base = vColor * uColor * texture(uTex, vUv);
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uSunDir), 0.0);
-    // Light bounced off the ground and the walls keeps shaded faces from going flat.
-    float bounce = 0.25 * max(dot(n, vec3(0.0, -1.0, 0.0)), 0.0) + 0.15 * (1.0 - abs(n.y));
-    vec3 lit = base.rgb * (uAmbient + uSun * diffuse + uAmbient * bounce) + vEmissive + uEmissive;
-    float d = distance(vWorld, uEye);
-    float fog = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-    // Glowing things carry further through the fog.
-    fog *= 1.0 - 0.5 * clamp(length(vEmissive + uEmissive), 0.0, 1.0);
-    oColor = vec4(mix(lit, uFog, fog), base.a);
+#ifdef TEXTURED
+    vec4 t = texture(uTex, vUv);
+    vec3 lit = vShade.rgb * t.rgb + vGlow.rgb;
+    float alpha = vShade.a * t.a;
+#else
+    vec3 lit = vShade.rgb + vGlow.rgb;
+    float alpha = vShade.a;
+#endif
+    float fog = clamp((length(vFromEye) - uFogRange.x) * uFogRange.y, 0.0, 1.0) * vGlow.w;
+    oColor = vec4(mix(lit, uFog, fog), alpha);
 })";
 
 const char* kParticleVertex = R"(
@@ -105,44 +122,44 @@ void main() {
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 })";
 
+// The interface's quads. A software renderer runs every side of a branch that differs between
+// pixels, so the common quads (panels, pictures, glyphs, discs) share one short path with no
+// branch: a disc is a panel rounded by half its side, a glyph the texture's red channel as
+// coverage. The loading spinner's ring, with its costly angle, has a program of its own.
 const char* kQuadFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
-flat in vec2 vStyle;
-in vec4 vLocal;  // position inside the quad in pixels, and the quad's size
+flat in vec2 vStyle;  // glyph (1) or not (0), and the corners' radius
+in vec4 vLocal;       // position inside the quad in pixels, and the quad's size
 uniform sampler2D uTex;
 out vec4 oColor;
 void main() {
-    int style = int(vStyle.x + 0.5);
+    vec4 t = texture(uTex, vUv);
+    t = mix(t, vec4(1.0, 1.0, 1.0, t.r), vStyle.x);
+    float radius = vStyle.y;
+    vec2 halfSize = vLocal.zw * 0.5;
+    vec2 q = abs(vLocal.xy - halfSize) - halfSize + vec2(radius);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+    float alpha = radius > 0.0 ? clamp(0.5 - d, 0.0, 1.0) : 1.0;
+    oColor = vec4(vColor.rgb * t.rgb, vColor.a * t.a * alpha);
+})";
+
+const char* kRingFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+flat in vec2 vStyle;
+in vec4 vLocal;
+out vec4 oColor;
+void main() {
     vec2 halfSize = vLocal.zw * 0.5;
     vec2 p = vLocal.xy - halfSize;
-    float alpha = 1.0;
-    if (style == 1) {
-        alpha = texture(uTex, vUv).r;
-        oColor = vec4(vColor.rgb, vColor.a * alpha);
-        return;
-    }
-    if (style == 2 || style == 3) {
-        float r = min(halfSize.x, halfSize.y);
-        float d = length(p);
-        alpha = clamp(r - d + 0.5, 0.0, 1.0);
-        if (style == 2) {
-            alpha *= clamp(d - r * 0.62 + 0.5, 0.0, 1.0);
-            // The gap makes the turn visible; brightness fades round the ring like a comet.
-            float a = atan(p.y, p.x) / 6.2831853 + 0.5;
-            alpha *= smoothstep(0.0, 0.08, a) * (0.25 + 0.75 * a);
-        }
-        oColor = vec4(vColor.rgb, vColor.a * alpha);
-        return;
-    }
-    float radius = vStyle.y;
-    if (radius > 0.0) {
-        vec2 q = abs(p) - halfSize + vec2(radius);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
-        alpha = clamp(0.5 - d, 0.0, 1.0);
-    }
-    vec4 t = texture(uTex, vUv);
-    oColor = vec4(vColor.rgb * t.rgb, vColor.a * t.a * alpha);
+    float r = min(halfSize.x, halfSize.y);
+    float d = length(p);
+    float alpha = clamp(r - d + 0.5, 0.0, 1.0) * clamp(d - r * 0.62 + 0.5, 0.0, 1.0);
+    // The gap makes the turn visible; brightness fades round the ring like a comet.
+    float a = atan(p.y, p.x) / 6.2831853 + 0.5;
+    alpha *= smoothstep(0.0, 0.08, a) * (0.25 + 0.75 * a);
+    oColor = vec4(vColor.rgb, vColor.a * alpha);
 })";
 
 }  // namespace
@@ -156,13 +173,18 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Init(std::string& error) {
-    if (!litShader_.Build(kLitVertex, kLitFragment, error)) return false;
+    for (int textured : {0, 1}) {
+        LitProgram& p = lit_[textured];
+        if (!p.shader.Build(kLitVertex, kLitFragment, error, textured ? "#define TEXTURED 1\n" : ""))
+            return false;
+        const GlShader& s = p.shader;
+        p.u = {s.Uniform("uModel"),    s.Uniform("uViewProj"), s.Uniform("uNormal"),   s.Uniform("uColor"),
+               s.Uniform("uEmissive"), s.Uniform("uSunDir"),   s.Uniform("uSun"),      s.Uniform("uAmbient"),
+               s.Uniform("uFog"),      s.Uniform("uEye"),      s.Uniform("uFogRange"), s.Uniform("uTex")};
+    }
     if (!particleShader_.Build(kParticleVertex, kParticleFragment, error)) return false;
     if (!quadShader_.Build(kQuadVertex, kQuadFragment, error)) return false;
-    const GlShader& s = litShader_;
-    u_ = {s.Uniform("uModel"),    s.Uniform("uViewProj"), s.Uniform("uNormal"),   s.Uniform("uColor"),
-          s.Uniform("uEmissive"), s.Uniform("uSunDir"),   s.Uniform("uSun"),      s.Uniform("uAmbient"),
-          s.Uniform("uFog"),      s.Uniform("uEye"),      s.Uniform("uFogRange"), s.Uniform("uTex")};
+    if (!ringShader_.Build(kQuadVertex, kRingFragment, error)) return false;
     glGenVertexArrays(1, &quadVao_);
     glGenBuffers(1, &quadVbo_);
     glBindVertexArray(quadVao_);
@@ -190,7 +212,8 @@ void GlRenderer::BeginFrame(int width, int height, Color clear) {
     width_ = width;
     height_ = height;
     stats_ = {};
-    litStateSet_ = false;
+    NewLitFrame();
+    SetDepthLayer(DepthLayer::Whole);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(clear.r, clear.g, clear.b, 1);
@@ -200,16 +223,23 @@ void GlRenderer::BeginFrame(int width, int height, Color clear) {
 void GlRenderer::Finish() { glFinish(); }
 
 void GlRenderer::SetCamera(const glm::mat4& view, const glm::mat4& projection, glm::vec3 eye) {
-    litStateSet_ = false;
+    NewLitFrame();
     view_ = view;
     projection_ = projection;
     eye_ = eye;
 }
 
-void GlRenderer::ClearDepth() {
+void GlRenderer::SetDepthLayer(DepthLayer layer) {
     FlushQuads();
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // A sliver is plenty: the held things lie between the near plane and a metre or so, where
+    // the perspective's depth is finest.
+    const float held = 0.02f;
+    const float lo = layer == DepthLayer::World ? held : 0, hi = layer == DepthLayer::Held ? held : 1;
+#ifdef __EMSCRIPTEN__
+    glDepthRangef(lo, hi);
+#else
+    glDepthRange(lo, hi);
+#endif
 }
 
 void GlRenderer::BeginInset(const Rect& r) {
@@ -221,46 +251,79 @@ void GlRenderer::BeginInset(const Rect& r) {
 
 void GlRenderer::EndInset() { glViewport(0, 0, width_, height_); }
 
-void GlRenderer::UseLit() {
+GlRenderer::LitProgram& GlRenderer::UseLit(bool textured, bool blend) {
     FlushQuads();
-    // Other draws (particles, the interface) may have changed the program and the switches.
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    litShader_.Use();
     if (!litStateSet_) {
-        // The camera and the light, once per frame: the program keeps its uniforms.
-        glm::mat4 vp = projection_ * view_;
-        glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
-        glm::vec3 sun = glm::normalize(lighting_.sunDirection);
-        glUniform3f(u_.sunDir, sun.x, sun.y, sun.z);
-        glUniform3f(u_.sun, lighting_.sun.r, lighting_.sun.g, lighting_.sun.b);
-        glUniform3f(u_.ambient, lighting_.ambient.r, lighting_.ambient.g, lighting_.ambient.b);
-        glUniform3f(u_.fog, lighting_.fog.r, lighting_.fog.g, lighting_.fog.b);
-        glUniform3f(u_.eye, eye_.x, eye_.y, eye_.z);
-        glUniform2f(u_.fogRange, lighting_.fogStart, lighting_.fogEnd);
-        glUniform1i(u_.tex, 0);
+        // Other draws (particles, the interface) may have changed the program and the switches.
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        glActiveTexture(GL_TEXTURE0);
+        litCurrent_ = litBlend_ = -1;
+        litTexture_ = 0;
         litStateSet_ = true;
     }
-    glActiveTexture(GL_TEXTURE0);
+    LitProgram& p = lit_[textured ? 1 : 0];
+    if (litCurrent_ != int(textured)) {
+        p.shader.Use();
+        litCurrent_ = int(textured);
+    }
+    if (!p.frameSet) {
+        // The camera and the light, once per frame: the program keeps its uniforms.
+        glm::mat4 vp = projection_ * view_;
+        glUniformMatrix4fv(p.u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+        glm::vec3 sun = glm::normalize(lighting_.sunDirection);
+        glUniform3f(p.u.sunDir, sun.x, sun.y, sun.z);
+        glUniform3f(p.u.sun, lighting_.sun.r, lighting_.sun.g, lighting_.sun.b);
+        glUniform3f(p.u.ambient, lighting_.ambient.r, lighting_.ambient.g, lighting_.ambient.b);
+        glUniform3f(p.u.fog, lighting_.fog.r, lighting_.fog.g, lighting_.fog.b);
+        glUniform3f(p.u.eye, eye_.x, eye_.y, eye_.z);
+        glUniform2f(p.u.fogRange, lighting_.fogStart,
+                    1.0f / std::max(lighting_.fogEnd - lighting_.fogStart, 1e-3f));
+        glUniform1i(p.u.tex, 0);
+        p.frameSet = true;
+    }
+    if (litBlend_ != int(blend)) {
+        if (blend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        litBlend_ = int(blend);
+    }
+    return p;
 }
 
-void GlRenderer::DrawMesh(const Mesh& mesh, const glm::mat4& model, Color color) {
-    UseLit();
-    if (color.a < 1) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glDisable(GL_BLEND);
-    }
-    glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(model));
+void GlRenderer::SetModel(LitProgram& p, const glm::mat4& model, glm::vec4 color, glm::vec3 emissive) {
+    glUniformMatrix4fv(p.u.model, 1, GL_FALSE, glm::value_ptr(model));
     glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-    glUniformMatrix3fv(u_.normal, 1, GL_FALSE, glm::value_ptr(normal));
-    glUniform4f(u_.color, color.r, color.g, color.b, color.a);
-    glUniform3f(u_.emissive, 0, 0, 0);
-    glBindTexture(GL_TEXTURE_2D, white_.id_);
+    glUniformMatrix3fv(p.u.normal, 1, GL_FALSE, glm::value_ptr(normal));
+    glUniform4f(p.u.color, color.r, color.g, color.b, color.a);
+    glUniform3f(p.u.emissive, emissive.r, emissive.g, emissive.b);
+}
+
+void GlRenderer::DrawMesh(const Mesh& mesh, const glm::mat4& model, Color color, DrawDepth depth) {
+    if (sorting_) {
+        const bool blend = color.a < 1;
+        held_.push_back({&mesh,
+                         MeshId(),
+                         model,
+                         {color.r, color.g, color.b, color.a},
+                         glm::vec3(0),
+                         TextureId(),
+                         blend,
+                         blend ? depth.centre : depth.centre + depth.radius});
+        return;
+    }
+    DrawMeshNow(mesh, model, color);
+}
+
+void GlRenderer::DrawMeshNow(const Mesh& mesh, const glm::mat4& model, Color color) {
+    LitProgram& p = UseLit(false, color.a < 1);
+    SetModel(p, model, {color.r, color.g, color.b, color.a}, glm::vec3(0));
     // A shape has no vertex colours or glow: the attributes' constant values stand in.
     glVertexAttrib4f(3, 1, 1, 1, 1);
     glVertexAttrib3f(4, 0, 0, 0);
@@ -269,25 +332,46 @@ void GlRenderer::DrawMesh(const Mesh& mesh, const glm::mat4& model, Color color)
 }
 
 void GlRenderer::DrawLit(const MeshId& mesh, const glm::mat4& model, glm::vec4 color, glm::vec3 emissive,
-                         TextureId texture, bool blend) {
+                         TextureId texture, bool blend, DrawDepth depth) {
     if (!mesh) return;
-    UseLit();
-    if (blend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glDisable(GL_BLEND);
+    if (sorting_) {
+        held_.push_back({nullptr, mesh, model, color, emissive, texture, blend,
+                         blend ? depth.centre : depth.centre + depth.radius});
+        return;
     }
-    glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(model));
-    glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-    glUniformMatrix3fv(u_.normal, 1, GL_FALSE, glm::value_ptr(normal));
-    glUniform4f(u_.color, color.r, color.g, color.b, color.a);
-    glUniform3f(u_.emissive, emissive.r, emissive.g, emissive.b);
-    glBindTexture(GL_TEXTURE_2D, texture ? texture.id_ : white_.id_);
+    DrawLitNow(mesh, model, color, emissive, texture, blend);
+}
+
+void GlRenderer::BeginSorted() {
+    held_.clear();
+    sorting_ = true;
+}
+
+void GlRenderer::EndSorted() {
+    sorting_ = false;
+    std::stable_sort(held_.begin(), held_.end(), [](const Held& a, const Held& b) {
+        if (a.blend != b.blend) return b.blend;
+        return a.blend ? a.key > b.key : a.key < b.key;
+    });
+    for (const Held& h : held_) {
+        if (h.shape)
+            DrawMeshNow(*h.shape, h.model, Color{h.color.r, h.color.g, h.color.b, h.color.a});
+        else
+            DrawLitNow(h.mesh, h.model, h.color, h.emissive, h.texture, h.blend);
+    }
+    held_.clear();
+}
+
+void GlRenderer::DrawLitNow(const MeshId& mesh, const glm::mat4& model, glm::vec4 color, glm::vec3 emissive,
+                            TextureId texture, bool blend) {
+    LitProgram& p = UseLit(bool(texture), blend);
+    SetModel(p, model, color, emissive);
+    if (texture && texture.id_ != litTexture_) {
+        glBindTexture(GL_TEXTURE_2D, texture.id_);
+        litTexture_ = texture.id_;
+    }
     glBindVertexArray(mesh.array_);
     glDrawArrays(GL_TRIANGLES, 0, mesh.count_);
-    glBindVertexArray(0);
-    glDisable(GL_BLEND);
     Count(mesh.triangles());
 }
 
@@ -324,6 +408,7 @@ void GlRenderer::DrawParticles(const std::vector<Particle>& particles) {
     if (particles.empty()) return;
     FlushQuads();
     litStateSet_ = false;
+    glBindVertexArray(0);
     struct P {
         glm::vec3 centre;
         glm::vec2 corner;
@@ -362,12 +447,24 @@ void GlRenderer::DrawParticles(const std::vector<Particle>& particles) {
     glBindVertexArray(0);
 }
 
-void GlRenderer::Quad(const Rect& r, Color c, QuadStyle style, float radius, TextureId texture, Rect uv,
+void GlRenderer::Quad(const Rect& rect, Color c, QuadStyle style, float radius, TextureId texture, Rect uv,
                       float angle) {
-    if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
+    if (rect.w <= 0 || rect.h <= 0 || c.a <= 0) return;
     if (!texture) texture = white_;
-    if (texture != quadTexture_) FlushQuads();
+    const bool ring = style == QuadStyle::Ring;
+    if (texture != quadTexture_ || ring != quadRing_) FlushQuads();
     quadTexture_ = texture;
+    quadRing_ = ring;
+    Rect r = rect;
+    if (style == QuadStyle::Disc) {
+        // The square in the middle, rounded by half its side.
+        const float side = std::min(r.w, r.h);
+        const Vec2 c = r.Center();
+        const float du = uv.w * side / r.w, dv = uv.h * side / r.h;
+        uv = {uv.x + (uv.w - du) / 2, uv.y + (uv.h - dv) / 2, du, dv};
+        r = {c.x - side / 2, c.y - side / 2, side, side};
+        radius = side / 2;
+    }
     radius = std::min(radius, std::min(r.w, r.h) / 2);
     const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     QuadVertex v[4];
@@ -384,7 +481,7 @@ void GlRenderer::Quad(const Rect& r, Color c, QuadStyle style, float radius, Tex
                 c.g,
                 c.b,
                 c.a,
-                float(int(style)),
+                style == QuadStyle::Glyph ? 1.0f : 0.0f,
                 radius,
                 corners[i][0] * r.w,
                 corners[i][1] * r.h,
@@ -397,13 +494,15 @@ void GlRenderer::Quad(const Rect& r, Color c, QuadStyle style, float radius, Tex
 void GlRenderer::FlushQuads() {
     if (quads_.empty()) return;
     litStateSet_ = false;
+    glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    quadShader_.Use();
-    glUniform2f(quadShader_.Uniform("uScreen"), float(width_), float(height_));
-    glUniform1i(quadShader_.Uniform("uTex"), 0);
+    const GlShader& shader = quadRing_ ? ringShader_ : quadShader_;
+    shader.Use();
+    glUniform2f(shader.Uniform("uScreen"), float(width_), float(height_));
+    glUniform1i(shader.Uniform("uTex"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, quadTexture_.id_);
     glBindVertexArray(quadVao_);
@@ -416,6 +515,7 @@ void GlRenderer::FlushQuads() {
 }
 
 TextureId GlRenderer::MakeTexture(int width, int height, const uint8_t* rgba, bool smooth, bool repeat) {
+    litTexture_ = 0;  // the binding below replaces the lit draws' texture
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -429,6 +529,7 @@ TextureId GlRenderer::MakeTexture(int width, int height, const uint8_t* rgba, bo
 }
 
 TextureId GlRenderer::MakeAlphaTexture(int width, int height, const uint8_t* alpha) {
+    litTexture_ = 0;  // the binding below replaces the lit draws' texture
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -442,6 +543,7 @@ TextureId GlRenderer::MakeAlphaTexture(int width, int height, const uint8_t* alp
 }
 
 void GlRenderer::DeleteTexture(TextureId& t) {
+    if (t.id_ == litTexture_) litTexture_ = 0;
     if (t.id_) glDeleteTextures(1, &t.id_);
     t = TextureId();
 }

@@ -5,10 +5,10 @@
 namespace ws::desktop {
 
 namespace {
-GLuint Compile(GLenum kind, const char* src, std::string& error) {
+GLuint Compile(GLenum kind, const char* defines, const char* src, std::string& error) {
     GLuint s = glCreateShader(kind);
-    const char* parts[2] = {ShaderPrelude(), src};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {ShaderPrelude(), defines, src};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -31,10 +31,10 @@ void GlShader::Use() const { glUseProgram(program_); }
 
 int GlShader::Uniform(const char* name) const { return glGetUniformLocation(program_, name); }
 
-bool GlShader::Build(const char* vertex, const char* fragment, std::string& error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+bool GlShader::Build(const char* vertex, const char* fragment, std::string& error, const char* defines) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, defines, vertex, error);
     if (!vs) return false;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, fragment, error);
     if (!fs) {
         glDeleteShader(vs);
         return false;

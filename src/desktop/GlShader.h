@@ -13,8 +13,9 @@ public:
     GlShader(const GlShader&) = delete;
     GlShader& operator=(const GlShader&) = delete;
 
-    // False with the compiler's or linker's message in `error`.
-    bool Build(const char* vertex, const char* fragment, std::string& error);
+    // False with the compiler's or linker's message in `error`. `defines` (lines of "#define ...")
+    // go after the version line, in front of both shaders: one source, several programs.
+    bool Build(const char* vertex, const char* fragment, std::string& error, const char* defines = "");
     void Use() const;
     int Uniform(const char* name) const;
 

@@ -126,7 +126,11 @@ bool ModelPass::Draw(GameObject& go, const CameraView& cam) {
     // Past the fog's end nothing shows but fog: no need to draw it.
     if (glm::length(centre - eye_) - radius > fogEnd_) return true;
     const ModelPose* pose = animator_.Pose(go, *model, Time::time());
-    renderer_.Draw(*model, m, pose, variant);
+    // Its place in the world's order: the sphere round its box, tighter than the one round its
+    // origin.
+    const glm::vec3 boxCentre(m * glm::vec4((model->boundsMin + model->boundsMax) * 0.5f, 1));
+    const float boxRadius = glm::length(model->boundsMax - model->boundsMin) * 0.5f * scale;
+    renderer_.Draw(*model, m, pose, variant, glm::vec3(0), {glm::length(boxCentre - eye_), boxRadius});
     Note(*model, variant, viewProj_, m, 0, 0, width_, height_);
     ++drawn_;
     return true;
@@ -139,12 +143,14 @@ bool ModelPass::DrawHeld(const glm::mat4& camera, const Weapon& weapon, const Pl
     glm::mat4 at =
         held_.Draw(renderer_, library_, camera, weapon, player, *gun, variant, Time::time(), effects_);
     Note(*gun, variant, viewProj_, at, 0, 0, width_, height_);
-    effects_.DrawHeld(renderer_);
     return true;
 }
 
 void ModelPass::End(float width, float height) {
+    gl_.SetDepthLayer(GlRenderer::DepthLayer::Held);
     effects_.DrawWorld(renderer_);
+    effects_.DrawHeld(renderer_);
+    gl_.SetDepthLayer(GlRenderer::DepthLayer::Whole);
     animator_.EndFrame();
     effects_.DrawScreen(gl_, width, height);
 }

@@ -39,7 +39,8 @@ public:
     bool InsideModel(const GameObject& go);
     // The gun in hand with the arms; false when the gun has no model.
     bool DrawHeld(const glm::mat4& camera, const Weapon& weapon, const PlayerCharacter& player);
-    // The sparks and blood, the flash over the gun, the hurt edge; ends the frame.
+    // The sparks and blood and the flash over the gun, in the held things' depth (tested against
+    // the gun alone), and the hurt edge; ends the frame.
     void End(float width, float height);
 
     // The menus' showcase, with no camera in the scene: the backdrop's models (the menu's soldier)

@@ -46,7 +46,7 @@ const ModelRenderer::Gpu& ModelRenderer::Upload(const ModelAsset& model) {
 }
 
 void ModelRenderer::Draw(const ModelAsset& model, const glm::mat4& world, const ModelPose* pose, int variant,
-                         glm::vec3 glow) {
+                         glm::vec3 glow, DrawDepth depth) {
     const Gpu& gpu = Upload(model);
     static thread_local std::vector<glm::mat4> nodes;
     model.NodeMatrices(pose ? *pose : model.RestPose(), nodes);
@@ -65,7 +65,7 @@ void ModelRenderer::Draw(const ModelAsset& model, const glm::mat4& world, const 
                 if (mat.texture >= 0) tex = gpu.textures[mat.texture];
                 blend = mat.blend;
             }
-            r_.DrawLit(b.mesh, m, color, emissive, tex, blend);
+            r_.DrawLit(b.mesh, m, color, emissive, tex, blend, depth);
         }
     }
 }

@@ -24,9 +24,10 @@ public:
     // The camera and light of what follows.
     void Begin(const glm::mat4& view, const glm::mat4& projection, glm::vec3 eye, const Lighting& light);
     // Draws the model at `world` in `pose` (the rest pose when null), with skin `variant`
-    // (-1: its own look). `tint` multiplies every colour; `glow` is added (a hit flash).
+    // (-1: its own look). `glow` is added (a hit flash). `depth` places it in a sorted world
+    // (GlRenderer::BeginSorted).
     void Draw(const ModelAsset& model, const glm::mat4& world, const ModelPose* pose, int variant,
-              glm::vec3 glow = glm::vec3(0));
+              glm::vec3 glow = glm::vec3(0), DrawDepth depth = {});
     // Draws one batch of points as soft, additive, camera-facing squares (sparks, blood, flashes):
     // xyz and size in metres, and an rgba colour.
     using Particle = desktop::Particle;

@@ -87,7 +87,11 @@ void WorldPass::Draw(engine::Runtime& rt, const FrameView& frame) {
     r_.SetLighting(look.lighting);
     r_.SetCamera(cam.view, cam.projection, cam.eye);
     if (models_) models_->Begin(cam, look.lighting, const_cast<GameObject*>(body));
-    draws_.clear();
+    // The gun in hand first, in front of everything: the world's pixels behind it are not shaded.
+    r_.SetDepthLayer(GlRenderer::DepthLayer::Held);
+    DrawHeldWeapon(*camera, cam);
+    r_.SetDepthLayer(GlRenderer::DepthLayer::World);
+    r_.BeginSorted();
     for (const auto& go : rt.world().Objects()) {
         if (go->destroyed() || go.get() == body || !go->activeInHierarchy()) continue;
         const GameObject* top = go.get();
@@ -100,15 +104,10 @@ void WorldPass::Draw(engine::Runtime& rt, const FrameView& frame) {
         }
         DrawObject(*go, cam, look);
     }
-    // Opaque shapes nearest first; see-through ones after them, farthest first.
-    std::stable_sort(draws_.begin(), draws_.end(), [](const Queued& a, const Queued& b) {
-        bool ao = a.color.a >= 1, bo = b.color.a >= 1;
-        if (ao != bo) return ao;
-        return ao ? a.distance < b.distance : a.distance > b.distance;
-    });
-    for (const Queued& d : draws_) r_.DrawMesh(*d.mesh, d.model, d.color);
-    DrawHeldWeapon(*camera, cam);
+    // Opaque things nearest first, so hidden pixels are not shaded; see-through ones after them.
+    r_.EndSorted();
     if (models_) models_->End(frame.width, frame.height);
+    r_.SetDepthLayer(GlRenderer::DepthLayer::Whole);
 }
 
 void WorldPass::DrawObject(GameObject& go, const CameraView& cam, const WorldLook& look) {
@@ -126,7 +125,7 @@ void WorldPass::DrawObject(GameObject& go, const CameraView& cam, const WorldLoo
             return;
         }
         ++drawn_;
-        draws_.push_back({&mesh, full, c, glm::distance(centre, cam.eye)});
+        r_.DrawMesh(mesh, full, c, {glm::distance(centre, cam.eye), r});
     };
     const Renderer* renderer = go.GetComponent<Renderer>();
     Color colour = KindColor(go, look);
@@ -153,7 +152,6 @@ void WorldPass::DrawHeldWeapon(GameObject& camera, const CameraView&) {
     for (const GameObject* g = &camera; g && !weapon; g = g->parent())
         if (auto* wm = g->GetComponent<WeaponManager>()) weapon = wm->current();
     if (!weapon || !weapon->gameObject().activeInHierarchy()) return;
-    r_.ClearDepth();
     if (models_)
         for (const GameObject* g = &camera; g; g = g->parent())
             if (const auto* player = g->GetComponent<PlayerCharacter>()) {

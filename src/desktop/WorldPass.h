@@ -42,13 +42,6 @@ private:
     ModelPass* models_;  // the content's models; without it everything draws as colliders
     int drawn_ = 0, culled_ = 0;
     bool hideEnemies_ = false;
-    struct Queued {
-        const Mesh* mesh;
-        glm::mat4 model;
-        Color color;
-        float distance;
-    };
-    std::vector<Queued> draws_;  // this frame's, drawn nearest first so hidden pixels are not shaded
 };
 
 }  // namespace ws::desktop

@@ -71,6 +71,7 @@ public:
     static std::optional<JsonDoc> Parse(std::string_view text, int maxDepth);
 
     JsonValue root() const { return JsonValue(this, nodes_.data()); }
+    size_t values() const { return nodes_.size(); }  // in the whole document
 
 private:
     friend class JsonValue;

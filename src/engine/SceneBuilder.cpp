@@ -34,23 +34,28 @@ std::string Describe(JsonValue v) {
 // Where a value sits in the file ("/objects/3/components/1/speed"), kept as a chain of parts
 // in one table and spelled out only for an error: a build makes no path strings.
 struct PathPart {
-    int up;                // the enclosing part, -1 at the top
-    std::string_view key;  // an object's key (the document outlives the build), or
-    size_t index;          // an array's index when the key is empty
+    int up;           // the enclosing part, -1 at the top
+    uint32_t n;       // the key's length, or an array's index when there is no key
+    const char* key;  // an object's key (the document outlives the build), or null
 };
 using Where = int;
 constexpr Where kTop = -1;
 
 class Builder {
 public:
-    Builder(World& w, std::string file) : world_(w), file_(std::move(file)) { parts_.reserve(256); }
+    // `values`: how many the document holds; a build takes about one place for every two and
+    // one value or check to finish for every four.
+    Builder(World& w, std::string file, size_t values) : world_(w), file_(std::move(file)) {
+        parts_.reserve(values / 2 + 16);
+        pending_.reserve(values / 4 + 4);
+    }
 
     Where Sub(Where up, std::string_view key) {
-        parts_.push_back({up, key, 0});
+        parts_.push_back({up, uint32_t(key.size()), key.data()});
         return Where(parts_.size() - 1);
     }
     Where Sub(Where up, size_t index) {
-        parts_.push_back({up, {}, index});
+        parts_.push_back({up, uint32_t(index), nullptr});
         return Where(parts_.size() - 1);
     }
     // Parts named by text with no home in the document ("/objects" of a scene).
@@ -61,7 +66,7 @@ public:
         for (Where w = at; w != kTop; w = parts_[size_t(w)].up) chain.push_back(&parts_[size_t(w)]);
         std::string s;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            s += "/" + ((*it)->key.empty() ? std::to_string((*it)->index) : std::string((*it)->key));
+            s += "/" + ((*it)->key ? std::string((*it)->key, (*it)->n) : std::to_string((*it)->n));
         return s;
     }
 
@@ -142,7 +147,7 @@ public:
         const JsonValue typeValue = node.Find("type");
         if (!typeValue || !typeValue.IsString()) Fail(Named(at, "type"), "a component class name");
         const std::string_view type = typeValue.Str();
-        const ClassInfo* cls = Registry::Get().Find(type);
+        const ClassInfo* cls = ClassNamed(type);
         if (!cls) Fail(Named(at, "type"), "a registered component class", typeValue);
         if (!cls->create)
             Fail(Named(at, "type"), "a class that can be placed in a scene (this one is abstract)",
@@ -177,6 +182,18 @@ public:
                 pending_.push_back({nullptr, nullptr, {}, at, cls, comp});
                 break;
             }
+    }
+
+    // A class by the name the file gives it, remembered for the build: a scene names a few
+    // classes many times.
+    const ClassInfo* ClassNamed(std::string_view name) {
+        const size_t slot =
+            (name.size() + (name.empty() ? 0 : size_t(uint8_t(name.back())))) % std::size(recent_);
+        Recent& r = recent_[slot];
+        if (r.cls && r.name == name) return r.cls;
+        const ClassInfo* c = Registry::Get().Find(name);
+        if (c) r = {name, c};
+        return c;
     }
 
     Vec3 Vec3At(JsonValue v, Where at) {
@@ -419,6 +436,11 @@ public:
     World& world_;
     std::string file_;
     std::vector<PathPart> parts_;
+    struct Recent {
+        std::string_view name;
+        const ClassInfo* cls = nullptr;
+    };
+    Recent recent_[16];
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> built_;
     // A field's value (type set) or a component's checks (cls set).
@@ -437,7 +459,7 @@ public:
 
 std::vector<GameObject*> SceneBuilder::BuildScene(World& world, const JsonDoc& source,
                                                   const std::string& file) {
-    Builder b(world, file);
+    Builder b(world, file, source.values());
     world.building++;
     try {
         const JsonValue doc = source.root();
@@ -459,7 +481,7 @@ std::vector<GameObject*> SceneBuilder::BuildScene(World& world, const JsonDoc& s
 }
 
 GameObject* SceneBuilder::BuildAsset(World& world, const JsonDoc& doc, const std::string& file) {
-    Builder b(world, file);
+    Builder b(world, file, doc.values());
     world.building++;
     try {
         b.BuildNode(doc.root(), nullptr, kTop, 1);

@@ -208,6 +208,7 @@
   // What a test (or a curious player's console) can ask the running game.
   window.wavestrike = {
     running: () => running,
+    waitingForOtherTab: () => waitingForLock,
     startedAt: () => startedAt,
     closed: () => closed,
     upright: () => upright,
@@ -232,13 +233,45 @@
     script.onerror = () => fail("The game's files could not be loaded.");
     document.body.appendChild(script);
   }
-  // Offline or with no file, the game starts without: its events wait in the save.
-  fetch("settings.json", {cache: "no-cache"})
-    .then((r) => (r.ok ? r.text() : null))
-    .catch(() => null)
-    .then((text) => {
-      settings = text;
-      if (settings !== null) Module.arguments.push("--settings", "/settings.json");
-      loadGame();
-    });
+  function start() {
+    // Offline or with no file, the game starts without: its events wait in the save.
+    fetch("settings.json", {cache: "no-cache"})
+      .then((r) => (r.ok ? r.text() : null))
+      .catch(() => null)
+      .then((text) => {
+        settings = text;
+        if (settings !== null) Module.arguments.push("--settings", "/settings.json");
+        loadGame();
+      });
+  }
+
+  // One game per browser, as one per data folder on the desktop: every tab of the page has its
+  // own copy of the save in memory and writes it all back, so two tabs would overwrite each
+  // other's progress (and send the same analytics events twice). The save's lock is held for the
+  // tab's life and let go by the browser however the tab ends; a second tab says the game is
+  // open elsewhere and starts by itself once that tab is closed, before it reads the save.
+  let waitingForLock = false;
+  if (navigator.locks && navigator.locks.request) {
+    const held = () => new Promise(() => {});  // never settles: the lock goes with the tab
+    navigator.locks.request("wavestrike-save", {ifAvailable: true}, (lock) => {
+      if (lock) {
+        start();
+        return held();
+      }
+      waitingForLock = true;
+      show("loading", false);
+      show("elsewhere", true);
+      console.log("page: the game is open in another tab; this one waits for it to close");
+      navigator.locks.request("wavestrike-save", () => {
+        waitingForLock = false;
+        show("elsewhere", false);
+        show("loading", true);
+        start();
+        return held();
+      });
+      return null;
+    }).catch((e) => fail("The page could not take its save (" + e + ")."));
+  } else {
+    start();  // a browser without Web Locks: as before, one tab is up to the player
+  }
 })();

@@ -359,7 +359,32 @@ def delivery(browser, server, collector, shots):
     failed = stats["answers"].get("503", 0) - answers.get("503", 0)
     check(failed == 1 and stats["preflights"] >= 1, "the request answered 503 was sent again and arrived",
           json.dumps(stats))
+    print("delivery: this page's %d events arrived; the collector over the whole test so far: %s"
+          % (len(state.get("mine") or []), json.dumps(stats)), flush=True)
     return g
+
+
+def two_tabs(browser, server, shots):
+    """A second tab of the page does not start a second game over the same save: it says the game
+    is open elsewhere, and starts once the first tab is closed."""
+    first = Game(browser, shots)
+    first.phone()
+    first.open(server.url)
+    first.running(90)
+    second = Game(browser, shots)
+    second.phone()
+    second.open(server.url)
+    waits = second.p.wait(lambda: second.js("wavestrike.waitingForOtherTab()"), 30)
+    time.sleep(2)
+    check(bool(waits) and not second.js("wavestrike.running()") and
+          second.js("document.getElementById('elsewhere').classList.contains('shown')"),
+          "a second tab says the game is open in another tab and does not start",
+          "\n".join(second.p.console[-10:]))
+    second.shot("second-tab.png")
+    first.p.close()
+    check(bool(second.running(90)) and not second.js("wavestrike.waitingForOtherTab()"),
+          "closing the first tab starts the game in the second", "\n".join(second.p.console[-10:]))
+    return second
 
 
 def offline(browser, server, shots):
@@ -441,6 +466,7 @@ def main():
         play(browser, server, shots).p.close()
         delivery(browser, server, collector, shots).p.close()
         autoplay(browser, server, shots).p.close()
+        two_tabs(browser, server, shots).p.close()
         offline(browser, server, shots)
     finally:
         browser.close()

@@ -250,7 +250,8 @@ def play(browser, server, shots):
     was = g.probe()
     g.js("(Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true}),"
          " document.dispatchEvent(new Event('visibilitychange')), true)")
-    time.sleep(0.5)
+    # The pause comes with the next frame, which a loaded machine's SwiftShader may take a while to draw.
+    g.p.wait(lambda: g.probe().get("timeScale") == 0, 5)
     paused = g.probe().get("timeScale")
     g.js("(Object.defineProperty(document, 'visibilityState', {value: 'visible', configurable: true}),"
          " document.dispatchEvent(new Event('visibilitychange')), true)")
@@ -464,8 +465,8 @@ def main():
         # A page left open keeps writing its own save back to the browser's storage, over the
         # next page's: each part closes its page before the next one starts.
         play(browser, server, shots).p.close()
-        delivery(browser, server, collector, shots).p.close()
         autoplay(browser, server, shots).p.close()
+        delivery(browser, server, collector, shots).p.close()
         two_tabs(browser, server, shots).p.close()
         offline(browser, server, shots)
     finally:

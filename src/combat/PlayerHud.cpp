@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 
 #include "platform/CharacterKit.h"
@@ -17,10 +16,16 @@ namespace {
 
 constexpr float kDegrees = 57.29578f;
 
+// "#RRGGBBAA", written by hand: the HUD makes one or two a frame.
 std::string Hex(float r, float g, float b, float a = 1) {
-    auto c = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-    char out[10];
-    std::snprintf(out, sizeof out, "#%02X%02X%02X%02X", c(r), c(g), c(b), c(a));
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out(9, '#');
+    size_t at = 1;
+    for (float v : {r, g, b, a}) {
+        const int c = int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+        out[at++] = kDigits[c >> 4];
+        out[at++] = kDigits[c & 15];
+    }
     return out;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 
 #include "ads/Handler.h"
@@ -56,9 +55,13 @@ std::string GamePlay::TimerText(float secs) {
         seconds = 0;
         minutes += 1;
     }
-    char b[48];
-    snprintf(b, sizeof b, "%02d : %02d", minutes, seconds);
-    return b;
+    // "MM : SS", two digits at least; made every frame, so without a format string.
+    auto two = [](int v) {
+        std::string d = std::to_string(v);
+        if (v >= 0 && v < 10) d.insert(d.begin(), '0');
+        return d;
+    };
+    return two(minutes) + " : " + two(seconds);
 }
 
 bool GamePlay::Decide(Ending e) {

@@ -79,10 +79,10 @@ TouchControls& TouchControls::Current() {
     return *current_;
 }
 
-void TouchControls::OfferButton(std::string name) { buttons_.try_emplace(std::move(name)); }
+void TouchControls::OfferButton(std::string name) { (void)buttons_[name]; }
 
 void TouchControls::OfferAxis(std::string name, float sensitivity) {
-    axes_[std::move(name)].sensitivity = std::max(0.0f, sensitivity);
+    axes_[name].sensitivity = std::max(0.0f, sensitivity);
 }
 
 void TouchControls::AddSource(std::shared_ptr<TouchSource> source) {
@@ -119,28 +119,28 @@ void TouchControls::Poll(float realDelta) {
 }
 
 bool TouchControls::Held(std::string_view name) const {
-    auto it = buttons_.find(name);
-    return it != buttons_.end() && it->second.held;
+    const ButtonState* b = buttons_.find(name);
+    return b && b->held;
 }
 
 bool TouchControls::Pressed(std::string_view name) const {
-    auto it = buttons_.find(name);
-    return it != buttons_.end() && it->second.pressed;
+    const ButtonState* b = buttons_.find(name);
+    return b && b->pressed;
 }
 
 bool TouchControls::Released(std::string_view name) const {
-    auto it = buttons_.find(name);
-    return it != buttons_.end() && it->second.released;
+    const ButtonState* b = buttons_.find(name);
+    return b && b->released;
 }
 
 float TouchControls::Axis(std::string_view name) const {
-    auto it = axes_.find(name);
-    return it == axes_.end() ? 0.0f : it->second.smooth;
+    const AxisState* a = axes_.find(name);
+    return a ? a->smooth : 0.0f;
 }
 
 float TouchControls::AxisRaw(std::string_view name) const {
-    auto it = axes_.find(name);
-    return it == axes_.end() ? 0.0f : it->second.raw;
+    const AxisState* a = axes_.find(name);
+    return a ? a->raw : 0.0f;
 }
 
 }  // namespace ws::kits

@@ -30,8 +30,8 @@ public:
     // --- layout
     void OfferButton(std::string name);
     void OfferAxis(std::string name, float sensitivity = 0);
-    bool OffersButton(std::string_view name) const { return buttons_.count(name) > 0; }
-    bool OffersAxis(std::string_view name) const { return axes_.count(name) > 0; }
+    bool OffersButton(std::string_view name) const { return buttons_.contains(name); }
+    bool OffersAxis(std::string_view name) const { return axes_.contains(name); }
 
     // --- sources; the on-screen controls are always the first
     OnScreenControls& screen() { return *screen_; }
@@ -57,10 +57,10 @@ private:
     struct AxisState {
         float raw = 0, smooth = 0, sensitivity = 0;
     };
-    // Read by name many times a frame: hashed. Each name is sampled on its own, so their order
-    // does not matter.
-    NameMap<ButtonState> buttons_;
-    NameMap<AxisState> axes_;
+    // Read by name many times a frame (the game asks for some fifty names each frame). Each name
+    // is sampled on its own, so their order does not matter.
+    FlatNameMap<ButtonState> buttons_;
+    FlatNameMap<AxisState> axes_;
     std::shared_ptr<OnScreenControls> screen_;
     std::vector<std::shared_ptr<TouchSource>> sources_;
     // The current run's rig, as last looked up (read many times a frame); cleared when it goes.

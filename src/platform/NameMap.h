@@ -1,10 +1,15 @@
 #pragma once
 // A hash map keyed by name that is searched with a string_view, without making a string: for
 // lookups by name on every frame (input names, object names).
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace ws {
 
@@ -15,5 +20,70 @@ struct NameHash {
 
 template <class V>
 using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
+
+// A small, fixed set of names read many times a frame (input names): the entries in one array in
+// the order they came, found through an open-addressed table by a hash of the name's length and
+// its first and last eight bytes; a found slot is confirmed by comparing the whole name.
+// Entries are never removed.
+template <class V>
+class FlatNameMap {
+public:
+    using Entry = std::pair<std::string, V>;
+
+    V* find(std::string_view name) {
+        if (slots_.empty()) return nullptr;
+        for (size_t i = Hash(name) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const uint32_t at = slots_[i];
+            if (at == 0) return nullptr;
+            if (entries_[at - 1].first == name) return &entries_[at - 1].second;
+        }
+    }
+    const V* find(std::string_view name) const { return const_cast<FlatNameMap*>(this)->find(name); }
+    bool contains(std::string_view name) const { return find(name) != nullptr; }
+
+    // The entry of that name, made (value-initialised) when missing.
+    V& operator[](std::string_view name) {
+        if (V* v = find(name)) return *v;
+        if ((entries_.size() + 1) * 2 > slots_.size()) Rehash(std::max<size_t>(16, slots_.size() * 2));
+        entries_.emplace_back(std::string(name), V{});
+        Place(entries_.size() - 1);
+        return entries_.back().second;
+    }
+
+    auto begin() { return entries_.begin(); }
+    auto end() { return entries_.end(); }
+    size_t size() const { return entries_.size(); }
+
+private:
+    static uint64_t Load8(const char* p) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    static size_t Hash(std::string_view s) {
+        uint64_t h = uint64_t(s.size()) * 0x9E3779B97F4A7C15ull;
+        if (s.size() >= 8) {
+            h = (h ^ Load8(s.data())) * 0xBF58476D1CE4E5B9ull;
+            h = (h ^ Load8(s.data() + s.size() - 8)) * 0x94D049BB133111EBull;
+        } else {
+            for (char c : s) h = (h ^ uint8_t(c)) * 0x100000001B3ull;
+        }
+        // Mixed down, so that the last bytes reach the low bits the table looks at.
+        h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+        return size_t(h ^ (h >> 33));
+    }
+    void Place(size_t index) {
+        size_t i = Hash(entries_[index].first) & (slots_.size() - 1);
+        while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = uint32_t(index + 1);
+    }
+    void Rehash(size_t slots) {
+        slots_.assign(slots, 0);
+        for (size_t i = 0; i < entries_.size(); ++i) Place(i);
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> slots_;  // entry index + 1; 0 is an empty slot
+};
 
 }  // namespace ws

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "../engine/EngineFixture.h"
+#include "platform/NameMap.h"
 #include "platform/TouchInput.h"
 
 namespace ws {
@@ -129,6 +133,31 @@ TEST_F(TouchControlsTest, EachRunHasItsOwnRig) {
     Start();
     rt_->Frame();
     EXPECT_FALSE(TouchInput::GetButton("Fire"));
+}
+
+// The rig's name table: names that share their length and first and last eight bytes (one hash),
+// short names, growth past its first table, and names it never had.
+TEST(FlatNameMapTest, FindsEveryNameItHoldsAndNoOther) {
+    FlatNameMap<int> m;
+    std::vector<std::string> names = {"Fire", "", "X", "Select Weapon 1", "Select Weapon 2",
+                                      "Select-Weapon 1", "Select Wxapon 1", "Lean Left", "Lean Right",
+                                      // only the ninth byte differs: the same hash
+                                      "ABCDEFGH1IJKLMNOP", "ABCDEFGH2IJKLMNOP"};
+    for (int i = 0; i < 40; ++i) names.push_back("Button " + std::to_string(i));
+    for (size_t i = 0; i < names.size(); ++i) m[names[i]] = int(i) + 1;
+    EXPECT_EQ(m.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int* v = m.find(names[i]);
+        ASSERT_TRUE(v) << names[i];
+        EXPECT_EQ(*v, int(i) + 1) << names[i];
+    }
+    for (std::string_view missing :
+         {"fire", "Fire ", "Select Weapon 3", "Select Wxapon 2", "Button 40", "Lean", "ABCDEFGH3IJKLMNOP"})
+        EXPECT_FALSE(m.contains(missing)) << missing;
+    m["Fire"] = 99;  // an existing name keeps its entry
+    EXPECT_EQ(m.size(), names.size());
+    EXPECT_EQ(*m.find("Fire"), 99);
+    EXPECT_EQ(m.begin()->first, "Fire");  // in the order they came
 }
 
 }  // namespace

@@ -112,6 +112,10 @@ struct PhysicsWorld::Part {
     btRigidBody* body = nullptr;
     bool trigger = false;
     bool dynamic = false;
+    // A kinematic body's motion since Bullet last noted it: its world transform was set since the
+    // last note, and whether that note saw it where the one before had left it.
+    bool placed = true;
+    bool stillAtLastNote = false;
 
     Collider* ColliderAt(int index) const {
         if (colliders.empty()) return nullptr;
@@ -204,14 +208,24 @@ struct PhysicsWorld::BulletWorld : btDiscreteDynamicsWorld {
     }
 
     // As Bullet's: each awake kinematic body notes how far code moved it (its velocity for the
-    // contacts with dynamic bodies).
+    // contacts with dynamic bodies). The note depends only on where the body was at the last note
+    // and where it is now: a body that stood still since a note that already found it standing
+    // still would be given the very same values again, so it is left as it is.
     void saveKinematicState(btScalar timeStep) override {
         if (!shortcuts) return btDiscreteDynamicsWorld::saveKinematicState(timeStep);
-        for (btCollisionObject* o : movers)
-            if (btRigidBody* body = btRigidBody::upcast(o);
-                body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
-                body->saveKinematicState(timeStep);
+        for (btCollisionObject* o : movers) {
+            btRigidBody* body = btRigidBody::upcast(o);
+            if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
+                continue;
+            auto* part = static_cast<Part*>(body->getUserPointer());
+            if (timeStep == lastNoteStep && !part->placed && part->stillAtLastNote) continue;
+            body->saveKinematicState(timeStep);
+            part->stillAtLastNote = !part->placed;
+            part->placed = false;
+        }
+        lastNoteStep = timeStep;
     }
+    btScalar lastNoteStep = -1;
 
     // One fixed step while no dynamic body is in the world: then all that Bullet's step does is
     // note the kinematic bodies' motion and find the contacts (the triggers'); gravity, islands,
@@ -512,6 +526,7 @@ void PhysicsWorld::PlaceParts(Entry& e, bool includeBody) {
             if (!includeBody) continue;
             btTransform bt = Bt(e.pos, e.rot);
             p->body->setWorldTransform(bt);
+            p->placed = true;
             if (p->dynamic) {
                 // Moved by game code: a teleport.
                 p->body->setInterpolationWorldTransform(bt);

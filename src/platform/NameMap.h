@@ -23,7 +23,7 @@ using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
 
 // A small, fixed set of names read many times a frame (input names): the entries in one array in
 // the order they came, found through an open-addressed table by a hash of the name's length and
-// its first and last eight bytes; a found slot is confirmed by comparing the whole name.
+// its first and last (up to) eight bytes; a found slot is confirmed by comparing the whole name.
 // Entries are never removed.
 template <class V>
 class FlatNameMap {
@@ -65,8 +65,14 @@ private:
         if (s.size() >= 8) {
             h = (h ^ Load8(s.data())) * 0xBF58476D1CE4E5B9ull;
             h = (h ^ Load8(s.data() + s.size() - 8)) * 0x94D049BB133111EBull;
-        } else {
-            for (char c : s) h = (h ^ uint8_t(c)) * 0x100000001B3ull;
+        } else if (s.size() >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, s.data(), 4);
+            std::memcpy(&b, s.data() + s.size() - 4, 4);
+            h = (h ^ (uint64_t(a) << 32 | b)) * 0xBF58476D1CE4E5B9ull;
+        } else if (!s.empty()) {
+            const auto at = [&s](size_t i) { return uint64_t(uint8_t(s[i])); };
+            h = (h ^ (at(0) << 16 | at(s.size() / 2) << 8 | at(s.size() - 1))) * 0xBF58476D1CE4E5B9ull;
         }
         // Mixed down, so that the last bytes reach the low bits the table looks at.
         h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;

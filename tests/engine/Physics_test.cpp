@@ -420,8 +420,9 @@ std::string PileState(engine::Runtime& rt) {
 }
 
 // A busy little level, frame by frame, as bytes: a map of static parts under one parent, a
-// kinematic body carrying a trigger through a zone, rays every frame, dynamic bodies dropped in
-// later, the map moved under them, one body destroyed and a part moved to another parent.
+// kinematic body carrying a trigger through a zone (standing still for a while), rays every
+// frame, dynamic bodies dropped in later, the map moved under them, one body destroyed and a part
+// moved to another parent.
 std::string BusyLevel(engine::Runtime& rt, bool shortcuts, std::vector<std::string>& contacts) {
     auto CreateObject = [](const std::string& name, GameObject* parent = nullptr) {
         GameObject* go = ws::CreateObject(name);
@@ -455,7 +456,8 @@ std::string BusyLevel(engine::Runtime& rt, bool shortcuts, std::vector<std::stri
     std::string bytes;
     auto put = [&bytes](const auto& v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
     for (int frame = 0; frame < 240; ++frame) {
-        const float a = float(frame) * 0.05f;
+        // The walker stands still for half a second among the dropped bodies, then goes on.
+        const float a = float(std::min(frame, 100) + std::max(0, frame - 130)) * 0.05f;
         carrier->transform().SetPosition({std::sin(a) * 6, 1, 0.5f});
         if (frame == 60)
             for (int i = 0; i < 8; ++i) {

@@ -27,7 +27,7 @@ import tempfile
 import time
 
 LINE = re.compile(r"bench: (\d+) frames at (\d+)x(\d+): p50 ([\d.]+) ms, p95 ([\d.]+) ms, "
-                  r"p99 ([\d.]+) ms, max ([\d.]+) ms; draw calls (\d+) \(median\), (\d+) \(max\)"
+                  r"p99 ([\d.]+) ms(?:, max ([\d.]+) ms)?; draw calls (\d+) \(median\), (\d+) \(max\)"
                   r"(?:; cpu ([\d.]+) ms a frame)?")
 
 
@@ -55,7 +55,7 @@ def run_once(build, scenario, width, height, frames, data):
     if (int(m.group(2)), int(m.group(3))) != (width, height):
         sys.exit("bench/window.py: the window is %sx%s, not %dx%d" % (m.group(2), m.group(3), width, height))
     return {"p50": float(m.group(4)), "p95": float(m.group(5)), "p99": float(m.group(6)),
-            "max": float(m.group(7)), "calls": int(m.group(8)), "calls max": int(m.group(9)),
+            "max": float(m.group(7) or "nan"), "calls": int(m.group(8)), "calls max": int(m.group(9)),
             "cpu": float(m.group(10) or "nan")}
 
 

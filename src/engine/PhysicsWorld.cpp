@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "engine/Runtime.h"
@@ -544,11 +545,13 @@ void PhysicsWorld::PlaceParts(Entry& e, bool includeBody) {
 void PhysicsWorld::Sync() {
     // Most objects with colliders (the map's props) never move: only the objects whose transform
     // or a parent's changed (the transforms' list of changes), those that came, went or changed
-    // their parts, and the bodies (whose settings code may change) are looked at. Only a write of
-    // some collider's shape field makes every object's shapes worth comparing.
+    // their parts, and, after a write of some body's mass or kind, the bodies are looked at. Only
+    // a write of some collider's shape field makes every object's shapes worth comparing.
     const uint64_t now = Transform::Clock();
     const bool shapesWritten = Collider::ShapeClock() != shapesSeen_;
     shapesSeen_ = Collider::ShapeClock();
+    const bool bodiesWritten = Rigidbody::SettingsClock() != bodiesSeen_;
+    bodiesSeen_ = Rigidbody::SettingsClock();
     bool complete = false;
     const uint64_t take = Transform::TakeChanged(changed_, complete);
     // Another world took changes since this one's last look: they are not all in this list.
@@ -557,8 +560,9 @@ void PhysicsWorld::Sync() {
     if (!orderDirty_ && !entriesChanged_ && !shapesWritten && now == syncedClock_) {
         // Nothing moved and nothing came or went since the last look (ray tests between two
         // steps): only the bodies' own settings may have changed.
-        for (Entry* e : bodies_)
-            if (NeedsRebuild(*e, false, false)) Build(*e);
+        if (bodiesWritten || !shortcuts_)
+            for (Entry* e : bodies_)
+                if (NeedsRebuild(*e, false, false)) Build(*e);
         return;
     }
     syncedClock_ = now;
@@ -567,14 +571,22 @@ void PhysicsWorld::Sync() {
     const std::vector<Entry*>* look = &order_;
     if (shortcuts_ && !shapesWritten && complete && !gap && !freshOverflowed_ &&
         changed_.size() + fresh_.size() < order_.size()) {
-        look_.assign(bodies_.begin(), bodies_.end());
+        moved_.clear();
         for (uint64_t key : fresh_)
-            if (auto it = entries_.find(key); it != entries_.end()) look_.push_back(it->second.get());
+            if (auto it = entries_.find(key); it != entries_.end()) moved_.push_back(it->second.get());
         for (ObjectId id : changed_)
             if (auto* go = dynamic_cast<GameObject*>(detail::Resolve(id))) LookBelow(*go);
         // In the order of a look at everything (by object), each once: Bullet's state depends on
-        // the order the parts are made and moved in.
-        std::sort(look_.begin(), look_.end(), [](const Entry* a, const Entry* b) { return a->key < b->key; });
+        // the order the parts are made and moved in. The bodies are in that order already (a
+        // fight has hundreds, and a sync before each shot's ray): only the rest is sorted.
+        const auto byKey = [](const Entry* a, const Entry* b) { return a->key < b->key; };
+        std::sort(moved_.begin(), moved_.end(), byKey);
+        look_.clear();
+        if (bodiesWritten)
+            std::merge(bodies_.begin(), bodies_.end(), moved_.begin(), moved_.end(),
+                       std::back_inserter(look_), byKey);
+        else
+            look_.swap(moved_);
         look_.erase(std::unique(look_.begin(), look_.end()), look_.end());
         look = &look_;
     }
@@ -602,7 +614,7 @@ void PhysicsWorld::Sync() {
 }
 
 void PhysicsWorld::LookBelow(GameObject& go) {
-    if (auto it = entries_.find(KeyOf(go.id())); it != entries_.end()) look_.push_back(it->second.get());
+    if (auto it = entries_.find(KeyOf(go.id())); it != entries_.end()) moved_.push_back(it->second.get());
     for (GameObject* child : go.children()) LookBelow(*child);
 }
 

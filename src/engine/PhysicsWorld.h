@@ -129,11 +129,12 @@ private:
     // made again only after an entry came, went or gained or lost its body.
     std::vector<Entry*> order_, bodies_;
     bool orderDirty_ = true;
-    bool entriesChanged_ = true;  // an entry came, went or was marked for a rebuild since Sync
-    uint64_t syncedClock_ = 0;    // Transform::Clock() at the last full Sync
-    uint64_t shapesSeen_ = 0;     // Collider::ShapeClock() at the last Sync
+    bool entriesChanged_ = true;          // an entry came, went or was marked for a rebuild since Sync
+    uint64_t syncedClock_ = 0;            // Transform::Clock() at the last full Sync
+    uint64_t shapesSeen_ = 0;             // Collider::ShapeClock() at the last Sync
+    uint64_t bodiesSeen_ = ~uint64_t{0};  // Rigidbody::SettingsClock() at the last Sync
     void RefreshOrder();
-    // Adds the entries of `go` and of everything below it to look_.
+    // Adds the entries of `go` and of everything below it to moved_.
     void LookBelow(GameObject& go);
     std::vector<ObjectId> changed_;           // the transforms' changes taken at this sync
     uint64_t lastTake_ = 0;                   // the number of this world's last take of them
@@ -141,6 +142,7 @@ private:
     bool freshOverflowed_ = false;            // some were not listed: look at everything
     void MarkFresh(Entry& e);                 // marks it for a rebuild and lists it
     std::vector<Entry*> look_;                // the entries this sync looks at
+    std::vector<Entry*> moved_;               // the entries besides the bodies that it looks at
     std::map<uint64_t, uint64_t> owners_;     // collider or body id -> object id
     std::map<ContactKey, Contact> contacts_;  // trigger overlaps now in effect
     Vec3 gravity_{0, -9.81f, 0};

@@ -85,8 +85,11 @@ enum class ForceMode {
 class Rigidbody : public Component {
 public:
     ~Rigidbody() override;
-    float mass = 1.0f;
-    bool isKinematic = false;
+    // What the body is made of: watched values, so that the physics looks at the bodies' make
+    // again only after one of them was written (a fight has hundreds of kinematic bodies, and a
+    // ray test before every shot), never at every look.
+    Watched<float, Rigidbody> mass = 1.0f;
+    Watched<bool, Rigidbody> isKinematic = false;
     bool useGravity = true;
     bool freezeRotation = false;
     float drag = 0.0f;          // fraction of the velocity lost per second, 0..1
@@ -101,8 +104,13 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // Moves on at every write of any body's `mass` or `isKinematic` (main loop only).
+    static uint64_t SettingsClock() { return settingsClock_; }
+    static void Touched() { ++settingsClock_; }
+
 private:
     friend class engine::PhysicsWorld;
+    static inline uint64_t settingsClock_ = 0;
     Vec3 pendingForce_;    // mass-scaled, applied over one step
     Vec3 pendingImpulse_;  // mass-scaled, applied at once
 };

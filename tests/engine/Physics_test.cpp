@@ -470,7 +470,11 @@ std::string BusyLevel(engine::Runtime& rt, bool shortcuts, std::vector<std::stri
                 d->AddComponent<Rigidbody>();
                 drops.push_back(d);
             }
+        // A body's make changed where it lies, without a move: held still, heavier, let go.
+        if (frame == 110) drops[0]->GetComponent<Rigidbody>()->isKinematic = true;
+        if (frame == 120) drops[1]->GetComponent<Rigidbody>()->mass = 5;
         if (frame == 140) map->transform().SetPosition({0, -0.3f, 0});
+        if (frame == 200) drops[0]->GetComponent<Rigidbody>()->isKinematic = false;
         if (frame == 170) Destroy(drops[3]);
         if (frame == 190) map->transform().GetChild(7)->SetParent(&carrier->transform());
         rt.Frame();

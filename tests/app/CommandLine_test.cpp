@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "app/AdsSetup.h"
+#include "app/AnalyticsSetup.h"
 #include "app/ContentPath.h"
+#include "sdk/EventDelivery.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -199,6 +201,70 @@ TEST(CommandLine, TheShippedAdsSettingsAreForAPersonOnDesktopAndWeb) {
         ASSERT_TRUE(opts) << c.args << ": " << error;
         EXPECT_EQ(ws::app::PlaysForAPerson(*opts), c.person) << c.args;
     }
+}
+
+// The analytics delivery's settings: the settings file (nested or flat keys), the command line's
+// endpoint over it, nothing sent by default; a file the game cannot use is refused with its reason
+// and configures nothing.
+TEST(CommandLine, AnalyticsSettingsComeFromTheFileAndTheEndpointOption) {
+    namespace fs = std::filesystem;
+    using ws::EventDelivery;
+    const fs::path dir = ws::test::MakeTempDir("settings");
+    const std::string file = (dir / "settings.json").string();
+    struct Case {
+        const char* file;  // null: no --settings; empty: a file that is not there
+        const char* args;
+        const char* error;  // empty: taken
+        const char* endpoint;
+        double capMb, interval;
+    } cases[] = {
+        {nullptr, "", "", "", 5, 8},
+        {R"({"analytics": {"endpoint": "http://a:4318/v1/logs", "store_cap_mb": 2, "batch_interval_s": 1}})",
+         "", "", "http://a:4318/v1/logs", 2, 1},
+        {R"({"analytics.endpoint": "https://a/v1/logs"})", "", "", "https://a/v1/logs", 5, 8},
+        {R"({"analytics": {"endpoint": "http://a/v1/logs"}})", "--analytics-endpoint http://b/v1/logs", "",
+         "http://b/v1/logs", 5, 8},
+        {nullptr, "--analytics-endpoint ftp://b/", "--analytics-endpoint: an http:// or https://", "", 5, 8},
+        {"", "", "cannot be read", "", 5, 8},
+        {"<!doctype html>", "", "not a JSON object", "", 5, 8},
+        {R"({"analytics": 5})", "", "\"analytics\" is not an object", "", 5, 8},
+        {R"({"analytics": {"endpoint": "file:///etc/passwd"}})", "", "analytics.endpoint: an http://", "", 5,
+         8},
+        {R"({"analytics": {"endpoint": 4318}})", "", "analytics.endpoint is not text", "", 5, 8},
+        {R"({"analytics": {"endpoint": "http://a/v1/logs", "store_cap_mb": 0}})", "",
+         "analytics.store_cap_mb needs a number from 0.01", "", 5, 8},
+        {R"({"analytics": {"batch_interval_s": "8"}})", "", "analytics.batch_interval_s needs a number", "",
+         5, 8},
+        {R"({"analytics": {"endpiont": "http://a/"}})", "", "unknown setting analytics.endpiont", "", 5, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file ? c.file : "(no file)") + " " + c.args);
+        EventDelivery::Configure({});
+        std::string args = std::string("--headless --scenario x.scn ") + c.args, error;
+        if (c.file && *c.file) {
+            ws::test::WriteFile(file, c.file);
+            args += " --settings " + file;
+        } else if (c.file) {
+            args += " --settings " + (dir / "none.json").string();
+        }
+        auto opts = ParseCommandLine(Split(args), error);
+        ASSERT_TRUE(opts) << error;
+        const std::string err = ws::app::PrepareAnalytics(*opts);
+        if (*c.error) {
+            EXPECT_NE(err.find(c.error), std::string::npos) << err;
+            EXPECT_EQ(EventDelivery::Configured().endpoint, "") << "a refused file sends nothing";
+            continue;
+        }
+        EXPECT_EQ(err, "");
+        const EventDelivery::Settings got = EventDelivery::Configured();
+        EXPECT_EQ(got.endpoint, c.endpoint);
+        EXPECT_EQ(got.capBytes, int64_t(c.capMb * 1024 * 1024));
+        EXPECT_EQ(got.interval, c.interval);
+        EXPECT_EQ(got.batchMax, 500);
+        EXPECT_EQ(got.maxBackoff, 600);
+    }
+    EventDelivery::Configure({});
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -175,6 +175,35 @@ TEST_F(EventDeliveryTest, BatchesOfAtMost500ArriveOnceAsOtlpLogsAndLeaveTheStore
     EXPECT_NEAR(rows[0]["time"].get<double>(), 1.0e9, 1e-3);
 }
 
+// Events stored while a batch is on its way are not in it: its 2xx leaves them. The next batch
+// waits for the interval, unless the game asks for it (pause, quit).
+TEST_F(EventDeliveryTest, A2xxDeletesOnlyItsOwnRowsAndTheNextBatchWaitsUntilAsked) {
+    Collector c(dir_);
+    c.Control(R"({"mode": "stall", "seconds": 1, "count": 1})");
+    Append(60);
+    auto s = Fast(c.Url());
+    s.interval = 60;
+    Start(s);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (c.Stats()["in_flight"] == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(10ms);
+    Append(10, "During");
+    while (delivery_->stats().batches == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(delivery_->stats().batches, 1);
+    auto rows = store_->All();
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows.front().name, "During");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(c.Stats()["requests"], 1) << "the next batch waits for the interval";
+    delivery_->SendNow();
+    ASSERT_TRUE(Delivered(5000ms));
+    auto st = c.Stats();
+    EXPECT_EQ(st["requests"], 2);
+    EXPECT_EQ(st["stored"], 70);
+    EXPECT_EQ(st["duplicates"], 0);
+}
+
 TEST_F(EventDeliveryTest, FailedSendsKeepTheRowsAndTryAgainUntilTheyArrive) {
     for (const char* mode : {"503", "500", "429", "404", "drop"}) {
         SCOPED_TRACE(mode);

@@ -129,6 +129,25 @@ TEST_F(AnalyticsSdkTest, EventsReachTheTranscriptEvenWithoutAStore) {
     EXPECT_DOUBLE_EQ(all[0].time, 1234.5);
 }
 
+// Usage statistics turned off: an event is neither kept nor sent, only said to be off; turned on
+// again, the next one is kept.
+TEST_F(AnalyticsSdkTest, CollectionOffKeepsNothingAndSaysSo) {
+    auto sdk = Make(dir_);
+    std::vector<std::string> off;
+    sdk->LogEvent("before");
+    sdk->SetCollection(false, [&](std::string_view n) { off.emplace_back(n); });
+    sdk->LogEvent("while-off");
+    sdk->SetCollection(true, nullptr);
+    sdk->LogEvent("after");
+    sdk->store()->Drain();
+    sdk->ReportStored();
+    EXPECT_EQ(off, std::vector<std::string>{"while-off"});
+    EXPECT_EQ(sent_, (std::vector<std::string>{"before", "after"}));
+    std::vector<std::string> kept;
+    for (const auto& e : sdk->store()->All()) kept.push_back(e.name);
+    EXPECT_EQ(kept, (std::vector<std::string>{"before", "after"}));
+}
+
 // How many rows of the event file hold `name`, read as another process would.
 int RowsNamed(const fs::path& file, const std::string& name) {
     sqlite3* db = nullptr;

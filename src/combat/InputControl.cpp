@@ -71,74 +71,74 @@ void InputControl::Update() {
         return;
     }
 
-    leftHold = GetButton("Left");
-    rightHold = GetButton("Right");
-    forwardHold = GetButton("Forward");
-    backHold = GetButton("Back");
+    leftHold = GetButton<"Left">();
+    rightHold = GetButton<"Right">();
+    forwardHold = GetButton<"Forward">();
+    backHold = GetButton<"Back">();
     moveXButton = ButtonAxis(leftHold, rightHold);
     moveYButton = ButtonAxis(backHold, forwardHold);
 
-    moveInput = RadialDeadzone({GetAxis("Joystick Move X"), GetAxis("Joystick Move Y")});
+    moveInput = RadialDeadzone({GetAxis<"Joystick Move X">(), GetAxis<"Joystick Move Y">()});
     lookInput = RadialDeadzone(
-        {AccelerateInput(GetAxis("Joystick Look X")), AccelerateInput(GetAxis("Joystick Look Y"))});
+        {AccelerateInput(GetAxis<"Joystick Look X">()), AccelerateInput(GetAxis<"Joystick Look Y">())});
 
     moveX = std::clamp(moveXButton + moveInput.x, -1.0f, 1.0f);
     moveY = std::clamp(moveYButton + moveInput.y, -1.0f, 1.0f);
-    lookX = GetAxisRaw("Mouse X") + lookInput.x;
-    lookY = GetAxisRaw("Mouse Y") + lookInput.y;
+    lookX = GetAxisRaw<"Mouse X">() + lookInput.x;
+    lookY = GetAxisRaw<"Mouse Y">() + lookInput.y;
     if (GameSettings::InvertY()) lookY = -lookY;  // the player's setting: pushing up looks down
 
-    if (!AutoFire) fireHold = GetAxisRaw("Xbox R Trigger") > 0.1f || GetButton("Fire");
-    zoomHold = GetAxisRaw("Xbox L Trigger") > 0.1f || GetButton("Zoom");
+    if (!AutoFire) fireHold = GetAxisRaw<"Xbox R Trigger">() > 0.1f || GetButton<"Fire">();
+    zoomHold = GetAxisRaw<"Xbox L Trigger">() > 0.1f || GetButton<"Zoom">();
 
-    PadAxis(GetAxis("Xbox Dpad X"), xboxDpadRightHold, xboxDpadLeftHold, xboxDpadRightPress,
+    PadAxis(GetAxis<"Xbox Dpad X">(), xboxDpadRightHold, xboxDpadLeftHold, xboxDpadRightPress,
             xboxDpadLeftPress, xbdpRstate, xbdpLstate);
-    PadAxis(GetAxis("Xbox Dpad Y"), xboxDpadUpHold, xboxDpadDownHold, xboxDpadUpPress, xboxDpadDownPress,
+    PadAxis(GetAxis<"Xbox Dpad Y">(), xboxDpadUpHold, xboxDpadDownHold, xboxDpadUpPress, xboxDpadDownPress,
             xbdpUstate, xbdpDstate);
 
-    mouseWheel = GetAxis("Mouse Scroll Wheel");
-    zoomPress = GetButtonDown("Zoom");
-    reloadPress = GetButtonDown("Reload");
+    mouseWheel = GetAxis<"Mouse Scroll Wheel">();
+    zoomPress = GetButtonDown<"Zoom">();
+    reloadPress = GetButtonDown<"Reload">();
     if (!AutoFire) {
-        firePress = GetButtonDown("Fire");
-        fireModePress = GetButtonDown("Fire Mode");
+        firePress = GetButtonDown<"Fire">();
+        fireModePress = GetButtonDown<"Fire Mode">();
     }
 
-    jumpHold = GetButton("Jump");
-    jumpPress = GetButtonDown("Jump");
-    crouchHold = GetButton("Crouch");
-    proneHold = GetButton("Prone");
-    sprintHold = GetButton("Sprint");
-    leanLeftHold = GetButton("Lean Left");
-    leanRightHold = GetButton("Lean Right");
-    useHold = GetButton("Use");
-    usePress = GetButtonDown("Use");
-    usePressUp = GetButtonUp("Use");
-    toggleCameraHold = GetButton("Toggle Camera");
-    toggleCameraDown = GetButtonDown("Toggle Camera");
-    grenadeHold = GetButton("Throw Grenade");
-    meleePress = GetButtonDown("Melee Attack");
-    flashlightPress = GetButtonDown("Toggle Flashlight");
-    holsterPress = GetButtonDown("Holster Weapon");
-    dropPress = GetButtonDown("Drop Weapon");
-    bulletTimePress = GetButtonDown("Bullet Time");
-    deadzonePress = GetButtonDown("Toggle Deadzone Aiming");
-    helpPress = GetButtonDown("Help");
-    menuPress = GetButtonDown("Main Menu");
-    pausePress = GetButtonDown("Pause");
-    selectNextPress = GetButtonDown("Select Next Weapon");
-    selectPrevPress = GetButtonDown("Select Previous Weapon");
-    selectGrenPress = GetButtonDown("Select Next Grenade");
-    selectWeap1Press = GetButtonDown("Select Weapon 1");
-    selectWeap2Press = GetButtonDown("Select Weapon 2");
-    selectWeap3Press = GetButtonDown("Select Weapon 3");
-    selectWeap4Press = GetButtonDown("Select Weapon 4");
-    selectWeap5Press = GetButtonDown("Select Weapon 5");
-    selectWeap6Press = GetButtonDown("Select Weapon 6");
-    selectWeap7Press = GetButtonDown("Select Weapon 7");
-    selectWeap8Press = GetButtonDown("Select Weapon 8");
-    selectWeap9Press = GetButtonDown("Select Weapon 9");
-    selectWeap0Press = GetButtonDown("Select Weapon 0");
+    jumpHold = GetButton<"Jump">();
+    jumpPress = GetButtonDown<"Jump">();
+    crouchHold = GetButton<"Crouch">();
+    proneHold = GetButton<"Prone">();
+    sprintHold = GetButton<"Sprint">();
+    leanLeftHold = GetButton<"Lean Left">();
+    leanRightHold = GetButton<"Lean Right">();
+    useHold = GetButton<"Use">();
+    usePress = GetButtonDown<"Use">();
+    usePressUp = GetButtonUp<"Use">();
+    toggleCameraHold = GetButton<"Toggle Camera">();
+    toggleCameraDown = GetButtonDown<"Toggle Camera">();
+    grenadeHold = GetButton<"Throw Grenade">();
+    meleePress = GetButtonDown<"Melee Attack">();
+    flashlightPress = GetButtonDown<"Toggle Flashlight">();
+    holsterPress = GetButtonDown<"Holster Weapon">();
+    dropPress = GetButtonDown<"Drop Weapon">();
+    bulletTimePress = GetButtonDown<"Bullet Time">();
+    deadzonePress = GetButtonDown<"Toggle Deadzone Aiming">();
+    helpPress = GetButtonDown<"Help">();
+    menuPress = GetButtonDown<"Main Menu">();
+    pausePress = GetButtonDown<"Pause">();
+    selectNextPress = GetButtonDown<"Select Next Weapon">();
+    selectPrevPress = GetButtonDown<"Select Previous Weapon">();
+    selectGrenPress = GetButtonDown<"Select Next Grenade">();
+    selectWeap1Press = GetButtonDown<"Select Weapon 1">();
+    selectWeap2Press = GetButtonDown<"Select Weapon 2">();
+    selectWeap3Press = GetButtonDown<"Select Weapon 3">();
+    selectWeap4Press = GetButtonDown<"Select Weapon 4">();
+    selectWeap5Press = GetButtonDown<"Select Weapon 5">();
+    selectWeap6Press = GetButtonDown<"Select Weapon 6">();
+    selectWeap7Press = GetButtonDown<"Select Weapon 7">();
+    selectWeap8Press = GetButtonDown<"Select Weapon 8">();
+    selectWeap9Press = GetButtonDown<"Select Weapon 9">();
+    selectWeap0Press = GetButtonDown<"Select Weapon 0">();
 
     if (AutoFire) AutoFireRay();
 }

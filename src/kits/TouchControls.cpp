@@ -143,6 +143,43 @@ float TouchControls::AxisRaw(std::string_view name) const {
     return a ? a->raw : 0.0f;
 }
 
+template <class V>
+const V* TouchControls::Lookup(const FlatNameMap<V>& map, std::string_view name,
+                               TouchInput::Found& found) const {
+    if (found.rig != rig_ || (found.index == 0 && found.offered != map.size())) {
+        const size_t at = map.index(name);
+        found.rig = rig_;
+        found.index = at < map.size() ? uint32_t(at + 1) : 0;
+        found.offered = uint32_t(map.size());
+    }
+    return found.index ? &map.at(found.index - 1) : nullptr;
+}
+
+bool TouchControls::Held(std::string_view name, TouchInput::Found& found) const {
+    const ButtonState* b = Lookup(buttons_, name, found);
+    return b && b->held;
+}
+
+bool TouchControls::Pressed(std::string_view name, TouchInput::Found& found) const {
+    const ButtonState* b = Lookup(buttons_, name, found);
+    return b && b->pressed;
+}
+
+bool TouchControls::Released(std::string_view name, TouchInput::Found& found) const {
+    const ButtonState* b = Lookup(buttons_, name, found);
+    return b && b->released;
+}
+
+float TouchControls::Axis(std::string_view name, TouchInput::Found& found) const {
+    const AxisState* a = Lookup(axes_, name, found);
+    return a ? a->smooth : 0.0f;
+}
+
+float TouchControls::AxisRaw(std::string_view name, TouchInput::Found& found) const {
+    const AxisState* a = Lookup(axes_, name, found);
+    return a ? a->raw : 0.0f;
+}
+
 }  // namespace ws::kits
 
 namespace ws::TouchInput {
@@ -154,6 +191,17 @@ bool GetButtonDown(std::string_view name) { return TouchControls::Current().Pres
 bool GetButtonUp(std::string_view name) { return TouchControls::Current().Released(name); }
 float GetAxis(std::string_view name) { return TouchControls::Current().Axis(name); }
 float GetAxisRaw(std::string_view name) { return TouchControls::Current().AxisRaw(name); }
+bool GetButton(std::string_view name, Found& found) { return TouchControls::Current().Held(name, found); }
+bool GetButtonDown(std::string_view name, Found& found) {
+    return TouchControls::Current().Pressed(name, found);
+}
+bool GetButtonUp(std::string_view name, Found& found) {
+    return TouchControls::Current().Released(name, found);
+}
+float GetAxis(std::string_view name, Found& found) { return TouchControls::Current().Axis(name, found); }
+float GetAxisRaw(std::string_view name, Found& found) {
+    return TouchControls::Current().AxisRaw(name, found);
+}
 bool cursorHidden() { return TouchControls::Current().cursorHidden; }
 void SetCursorHidden(bool hidden) { TouchControls::Current().cursorHidden = hidden; }
 

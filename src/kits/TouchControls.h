@@ -15,6 +15,7 @@
 #include "kits/OnScreenControls.h"
 #include "kits/TouchSource.h"
 #include "platform/NameMap.h"
+#include "platform/TouchInput.h"
 
 namespace ws::kits {
 
@@ -47,6 +48,13 @@ public:
     bool Released(std::string_view name) const;
     float Axis(std::string_view name) const;
     float AxisRaw(std::string_view name) const;
+    // The same, through what an earlier read found (TouchInput::Found), found again when this is
+    // not the rig that found it.
+    bool Held(std::string_view name, TouchInput::Found& found) const;
+    bool Pressed(std::string_view name, TouchInput::Found& found) const;
+    bool Released(std::string_view name, TouchInput::Found& found) const;
+    float Axis(std::string_view name, TouchInput::Found& found) const;
+    float AxisRaw(std::string_view name, TouchInput::Found& found) const;
 
     bool cursorHidden = false;
 
@@ -62,6 +70,10 @@ private:
     FlatNameMap<ButtonState> buttons_;
     FlatNameMap<AxisState> axes_;
     std::shared_ptr<OnScreenControls> screen_;
+    static inline uint64_t rigs_ = 0;  // rigs made so far: each one's number tells them apart
+    const uint64_t rig_ = ++rigs_;
+    template <class V>
+    const V* Lookup(const FlatNameMap<V>& map, std::string_view name, TouchInput::Found& found) const;
     std::vector<std::shared_ptr<TouchSource>> sources_;
     // The current run's rig, as last looked up (read many times a frame); cleared when it goes.
     static inline TouchControls* current_ = nullptr;

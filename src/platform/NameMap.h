@@ -2,6 +2,7 @@
 // A hash map keyed by name that is searched with a string_view, without making a string: for
 // lookups by name on every frame (input names, object names).
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -30,16 +31,22 @@ class FlatNameMap {
 public:
     using Entry = std::pair<std::string, V>;
 
-    V* find(std::string_view name) {
-        if (slots_.empty()) return nullptr;
+    // The entry's place in the order they came (stable: entries are never removed), or size().
+    size_t index(std::string_view name) const {
+        if (slots_.empty()) return entries_.size();
         for (size_t i = Hash(name) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
             const uint32_t at = slots_[i];
-            if (at == 0) return nullptr;
-            if (entries_[at - 1].first == name) return &entries_[at - 1].second;
+            if (at == 0) return entries_.size();
+            if (entries_[at - 1].first == name) return at - 1;
         }
     }
+    V* find(std::string_view name) {
+        const size_t i = index(name);
+        return i < entries_.size() ? &entries_[i].second : nullptr;
+    }
     const V* find(std::string_view name) const { return const_cast<FlatNameMap*>(this)->find(name); }
-    bool contains(std::string_view name) const { return find(name) != nullptr; }
+    bool contains(std::string_view name) const { return index(name) < entries_.size(); }
+    const V& at(size_t index) const { return entries_[index].second; }
 
     // The entry of that name, made (value-initialised) when missing.
     V& operator[](std::string_view name) {

@@ -135,6 +135,42 @@ TEST_F(TouchControlsTest, EachRunHasItsOwnRig) {
     EXPECT_FALSE(TouchInput::GetButton("Fire"));
 }
 
+// Reads through a name fixed in the code find it once per rig: they follow the rig's state, a new
+// run's rig, and a name the rig offers only later.
+TEST_F(TouchControlsTest, FixedNameReadsAgreeWithReadsByName) {
+    auto same = [] {
+        EXPECT_EQ(TouchInput::GetButton<"Fire">(), TouchInput::GetButton("Fire"));
+        EXPECT_EQ(TouchInput::GetButtonDown<"Fire">(), TouchInput::GetButtonDown("Fire"));
+        EXPECT_EQ(TouchInput::GetButtonUp<"Fire">(), TouchInput::GetButtonUp("Fire"));
+        EXPECT_EQ(TouchInput::GetAxis<"Joystick Move X">(), TouchInput::GetAxis("Joystick Move X"));
+        EXPECT_EQ(TouchInput::GetAxisRaw<"Joystick Move X">(), TouchInput::GetAxisRaw("Joystick Move X"));
+        EXPECT_EQ(TouchInput::GetButton<"Late Button">(), TouchInput::GetButton("Late Button"));
+    };
+    Rig().screen().Press("Fire");
+    Rig().screen().SetAxis("Joystick Move X", 0.5f);
+    rt_->Frame();
+    EXPECT_TRUE(TouchInput::GetButtonDown<"Fire">());
+    EXPECT_EQ(TouchInput::GetAxis<"Joystick Move X">(), 0.5f);
+    same();
+    Rig().screen().Release("Fire");
+    rt_->Frame();
+    EXPECT_TRUE(TouchInput::GetButtonUp<"Fire">());
+    same();
+    EXPECT_FALSE(TouchInput::GetButton<"Late Button">());
+    Rig().OfferButton("Late Button");
+    Rig().screen().Press("Late Button");
+    rt_->Frame();
+    EXPECT_TRUE(TouchInput::GetButton<"Late Button">()) << "offered after the first read";
+    same();
+    // A new run has a new rig: nothing found in the old one is used.
+    rt_.reset();
+    Start();
+    rt_->Frame();
+    EXPECT_FALSE(TouchInput::GetButton<"Late Button">());
+    EXPECT_FALSE(TouchInput::GetButton<"Fire">());
+    same();
+}
+
 // The rig's name table: names that share their length and first and last eight bytes (one hash),
 // short names, growth past its first table, and names it never had.
 TEST(FlatNameMapTest, FindsEveryNameItHoldsAndNoOther) {

@@ -77,6 +77,16 @@ def text(size, align="MiddleCenter", bold=False, color=None):
 # checks every screen at several window sizes). Below this line a control clears the top banners.
 BANNER_TOP_CLEAR = 62
 
+# The smallest room, in reference pixels, every screen is laid out to fit: a 5:4 window's width
+# and a 20:9 one's height. A canvas shrinks its screens to fit where the window and the player's
+# interface scale leave less (a large scale in a 4:3 window), rather than cutting their edges.
+LAYOUT_BOX = (1073, 644)
+
+
+def canvas():
+    return dict(fill(), fit=list(LAYOUT_BOX))
+
+
 BACKDROP = {"type": "Image", "color": "#000000B0"}  # darkens the world behind a mission's panels
 PANEL = {"type": "Image", "sprite": "dialog_background"}
 
@@ -84,59 +94,68 @@ PANEL = {"type": "Image", "sprite": "dialog_background"}
 # component to add when the object has no picture of its own or None).
 
 SPLASH = [
-    ("Canvas", fill(), None, None),
+    ("Canvas", canvas(), None, None),
     ("Canvas/SplashImage", fill(), None, None),
     ("Canvas/Title", centre((0, -20), (900, 140)), text(88, bold=True, color="#F0B429"), None),
     ("Canvas/Progress", centre((0, 110), (520, 22)), None, None),
     ("Canvas/Progress/Fill", fill(3, 3, 3, 3), None, None),
     ("Canvas/ProgressLabel", centre((0, 150), (520, 40)), text(24, color="#C9D1DC"), None),
-    ("AdsManager", fill(), None, None),
+    ("AdsManager", canvas(), None, None),
     ("AdsManager/LoadingPanel", fill(modal=True), None, {"type": "Image", "color": "#000000C0"}),
     ("AdsManager/LoadingPanel/Label", centre((0, 0), (600, 80)), text(40, bold=True), None),
 ]
 
 def settings_layout(root):
-    """The settings screen: the sliders on the left, the switches, the scale and the keys on the
-    right, the back button at the bottom middle; clear of the top corners' banners and of the
-    medium banner at the lower left."""
+    """The settings screen: the sliders on the left, the switches, the scale, the keys and the
+    privacy entries on the right, the back button at the bottom middle; clear of the top corners'
+    banners and of the medium banner at the lower left. It is laid out in SETTINGS_BOX, which
+    leaves room to grow with the interface scale in a 16:9 window; a window too narrow or too
+    short for it (or a large interface scale) shrinks the whole screen to fit (`fit`)."""
+    fit_panel = dict(fill(modal=True), fit=list(SETTINGS_BOX))
+    label = text(22, "MiddleLeft", bold=True, color="#C9D1DC")
     rules = [
-        (root, fill(modal=True), None, {"type": "Image", "sprite": "promo_background"}),
-        (root + "/Title", centre((0, -290), (600, 70)), text(52, bold=True, color="#F0B429"), None),
-        (root + "/*Row", column(-300, -274, 74, (520, 64)), None, None),
-        (root + "/*Row/Label", at((0, 0), (0, 0), (520, 26)), text(22, "UpperLeft", bold=True, color="#C9D1DC"), None),
-        (root + "/*Row/Slider", at((0, 1), (0, -4), (400, 30)), None, None),
-        (root + "/*Row/Value", at((1, 1), (0, 0), (100, 36)), text(24, "MiddleRight", bold=True), None),
+        (root, fit_panel, None, {"type": "Image", "sprite": "promo_background"}),
+        (root + "/Title", centre((0, -275), (600, 60)), text(46, bold=True, color="#F0B429"), None),
+        (root + "/*Row", column(-265, -270, 70, (500, 60)), None, None),  # MasterRow is the second child
+        (root + "/*Row/Label", at((0, 0), (0, 0), (500, 26)), text(22, "UpperLeft", bold=True, color="#C9D1DC"), None),
+        (root + "/*Row/Slider", at((0, 1), (0, -2), (390, 28)), None, None),
+        (root + "/*Row/Value", at((1, 1), (0, 0), (100, 32)), text(24, "MiddleRight", bold=True), None),
         # The switches and the scale: the right column, label left, control right.
-        (root + "/InvertYRow", centre((300, -200), (520, 56)), None, None),
-        (root + "/FullscreenRow", centre((300, -136), (520, 56)), None, None),
-        (root + "/ScaleRow", centre((300, -72), (520, 56)), None, None),
-        (root + "/InvertYRow/Label", at((0, 0.5), (0, 0), (300, 40)), text(22, "MiddleLeft", bold=True, color="#C9D1DC"), None),
-        (root + "/FullscreenRow/Label", at((0, 0.5), (0, 0), (300, 40)), text(22, "MiddleLeft", bold=True, color="#C9D1DC"), None),
-        (root + "/ScaleRow/Label", at((0, 0.5), (0, 0), (300, 40)), text(22, "MiddleLeft", bold=True, color="#C9D1DC"), None),
-        (root + "/*Row/Button", at((1, 0.5), (0, 0), (150, 50)), text(26, bold=True), None),
-        (root + "/ScaleRow/DownButton", at((1, 0.5), (-160, 0), (50, 50)), text(30, bold=True), None),
-        (root + "/ScaleRow/Value", at((1, 0.5), (-60, 0), (100, 50)), text(24, bold=True), None),
-        (root + "/ScaleRow/UpButton", at((1, 0.5), (0, 0), (50, 50)), text(30, bold=True), None),
-        (root + "/KeysTitle", centre((300, -12), (520, 36)), text(24, "MiddleLeft", bold=True, color="#7CC4FF"), None),
-        (root + "/Keys", centre((300, 70), (520, 120)), None, None),
-        (root + "/Keys/*", grid(2, -132, -40, 264, 40, (256, 36)), text(20, bold=True), None),
-        (root + "/KeysHint", centre((300, 150), (520, 30)), text(20, color="#C9D1DC"), None),
-        (root + "/ResetKeysButton", centre((420, 200), (240, 48)), text(22, bold=True), None),
+        (root + "/InvertYRow", centre((265, -222), (500, 48)), None, None),
+        (root + "/FullscreenRow", centre((265, -170), (500, 48)), None, None),
+        (root + "/ScaleRow", centre((265, -118), (500, 48)), None, None),
+        (root + "/InvertYRow/Label", at((0, 0.5), (0, 0), (300, 40)), label, None),
+        (root + "/FullscreenRow/Label", at((0, 0.5), (0, 0), (300, 40)), label, None),
+        (root + "/ScaleRow/Label", at((0, 0.5), (0, 0), (300, 40)), label, None),
+        (root + "/*Row/Button", at((1, 0.5), (0, 0), (140, 44)), text(24, bold=True), None),
+        (root + "/ScaleRow/DownButton", at((1, 0.5), (-150, 0), (44, 44)), text(28, bold=True), None),
+        (root + "/ScaleRow/Value", at((1, 0.5), (-52, 0), (96, 44)), text(22, bold=True), None),
+        (root + "/ScaleRow/UpButton", at((1, 0.5), (0, 0), (44, 44)), text(28, bold=True), None),
+        (root + "/KeysTitle", centre((265, -70), (500, 32)), text(22, "MiddleLeft", bold=True, color="#7CC4FF"), None),
+        (root + "/Keys", centre((265, 10), (500, 110)), None, None),
+        (root + "/Keys/*", grid(2, -126, -38, 252, 38, (246, 34)), text(19, bold=True), None),
+        (root + "/KeysHint", centre((265, 88), (500, 26)), text(19, color="#C9D1DC"), None),
+        (root + "/ResetKeysButton", centre((393, 136), (244, 44)), text(21, bold=True), None),
         # The privacy entries at the bottom of the right column, clear of the medium banner of
         # the lower left: the privacy text beside DEFAULT KEYS, the two switches under them,
         # right of the back button.
-        (root + "/Extras", centre((300, 248), (520, 144)), None, None),
-        (root + "/Extras/*Row", column(55, 10, 42, (410, 36), anchor=(0.5, 0.5)), None, None),
-        (root + "/Extras/*Row/Label", at((0, 0.5), (0, 0), (270, 36)), text(20, "MiddleLeft", bold=True, color="#C9D1DC"), None),
-        (root + "/Extras/*Row/Button", at((1, 0.5), (0, 0), (130, 36)), text(22, bold=True), None),
-        (root + "/Extras/PrivacyTextButton", at((0, 0), (0, 0), (240, 48)), text(22, bold=True), None),
-        (root + "/BackButton", centre((0, 300), (260, 64)), text(30, bold=True), None),
+        (root + "/Extras", centre((265, 186), (500, 144)), None, None),
+        (root + "/Extras/*Row", column(45, 0, 38, (410, 34), anchor=(0.5, 0.5)), None, None),
+        (root + "/Extras/*Row/Label", at((0, 0.5), (0, 0), (270, 34)), text(19, "MiddleLeft", bold=True, color="#C9D1DC"), None),
+        (root + "/Extras/*Row/Button", at((1, 0.5), (0, 0), (120, 34)), text(21, bold=True), None),
+        (root + "/Extras/PrivacyTextButton", at((0, 0), (0, 0), (244, 44)), text(21, bold=True), None),
+        (root + "/BackButton", centre((0, 278), (240, 56)), text(28, bold=True), None),
     ]
     return rules
 
 
+# The settings screen's room in reference pixels (its content spans 1030 x 611), narrower than a
+# 5:4 window and lower than a 20:9 one.
+SETTINGS_BOX = (1060, 640)
+
+
 MAIN_MENU = [
-    ("Canvas", fill(), None, None),
+    ("Canvas", canvas(), None, None),
     ("Canvas/MainPanel", fill(), None, None),
     # The top corners hold the small banners: the cash sits between them.
     ("Canvas/MainPanel/CashBar", at((0.5, 0), (0, 12), (220, 60)), None, None),
@@ -280,7 +299,7 @@ MAIN_MENU += level_map("Canvas/Maps") + [
 ]
 
 LEVEL_SELECTION = [
-    ("Canvas", fill(), None, None),
+    ("Canvas", canvas(), None, None),
     ("Canvas/LevelMap", fill(), None, {"type": "Image", "sprite": "panel_background"}),
 ] + level_map("Canvas/LevelMap") + [
     ("Canvas/LevelMap/StartButton", at((1, 1), (-30, -24), (260, 80)), None, None),
@@ -314,7 +333,7 @@ def end_dialog(root):
 
 
 GAMEPLAY = [
-    ("Canvas", fill(), None, None),
+    ("Canvas", canvas(), None, None),
     ("Canvas/HUD", fill(), None, None),
     ("Canvas/HUD/Timer", at((0.5, 0), (0, 16), (300, 56), pivot=(0.5, 0)), text(40, bold=True, color="#FFFFFF"), None),
     # Below the small banners of the top corners, which the menus may leave up.

@@ -441,6 +441,9 @@ std::vector<std::string> DesktopApp::ControlsOverlapping() {
             if (controls[i].rect.Overlaps(controls[j].rect))
                 out.push_back(controls[i].widget->gameObject().Path() + " and " +
                               controls[j].widget->gameObject().Path());
+    for (const auto& [go, r] : interface_->CutByTheEdge())
+        out.push_back(go->Path() + " cut by the window's edge at " + std::to_string(int(r.x)) + "," +
+                      std::to_string(int(r.y)) + " " + std::to_string(int(r.w)) + "x" + std::to_string(int(r.h)));
     return out;
 }
 
@@ -461,6 +464,10 @@ std::vector<std::string> DesktopApp::ModelsOverControls() {
 void DesktopApp::Resize(int width, int height) {
     SDL_SetWindowSize(window_.handle(), width, height);
     PumpEvents();
+    // Some drivers (Mesa's under X) size the back buffer anew only at a swap: one frame shown
+    // here, so the next one drawn (a screenshot's) fills the new size.
+    Render();
+    window_.Swap();
 }
 
 bool DesktopApp::Screenshot(const std::string& file, std::string& error, bool withoutEnemies) {

@@ -110,7 +110,8 @@ public:
     // Draws the current state and names every interface model (the armory's gun) drawn over a
     // control the player can reach, one line each.
     std::vector<std::string> ModelsOverControls();
-    // Draws the current state and names every two controls the player can reach that overlap.
+    // Draws the current state and names every two controls the player can reach that overlap,
+    // and every such control and every interface text the window's edge cuts.
     std::vector<std::string> ControlsOverlapping();
     // Resizes the window as a player dragging its edge would.
     void Resize(int width, int height);

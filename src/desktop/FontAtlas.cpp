@@ -1,5 +1,6 @@
 #include "desktop/FontAtlas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ws::desktop {
@@ -166,9 +167,10 @@ std::vector<FontAtlas::Line> FontAtlas::Wrap(std::string_view text, float px, bo
     return lines;
 }
 
-void FontAtlas::Draw(GlRenderer& r, std::string_view text, const Rect& box, float px, bool bold, int column,
+Rect FontAtlas::Draw(GlRenderer& r, std::string_view text, const Rect& box, float px, bool bold, int column,
                      int row, Color color) {
-    if (text.empty()) return;
+    if (text.empty()) return {};
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     int size = std::max(1, int(std::lround(px)));
     std::vector<Line> lines = Wrap(text, float(size), bold, std::max(box.w, 1.0f));
     Atlas& a = AtlasFor(size, bold);
@@ -180,13 +182,17 @@ void FontAtlas::Draw(GlRenderer& r, std::string_view text, const Rect& box, floa
         x = std::round(x);
         for (char32_t c : line.text) {
             const Glyph& g = GlyphOf(a, c);
-            if (g.w > 0)
-                r.Quad({x + float(g.left), baseline - float(g.top), float(g.w), float(g.h)}, color,
-                       QuadStyle::Glyph, 0, a.texture, g.uv);
+            if (g.w > 0) {
+                const Rect q{x + float(g.left), baseline - float(g.top), float(g.w), float(g.h)};
+                r.Quad(q, color, QuadStyle::Glyph, 0, a.texture, g.uv);
+                x0 = std::min(x0, q.x), y0 = std::min(y0, q.y);
+                x1 = std::max(x1, q.x + q.w), y1 = std::max(y1, q.y + q.h);
+            }
             x += g.advance;
         }
         y += a.lineHeight;
     }
+    return x1 > x0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
 }
 
 }  // namespace ws::desktop

@@ -35,7 +35,8 @@ public:
     float LineHeight(float px, bool bold);
 
     // Draws `text` inside `box`; column and row 0, 1, 2 = left/top, centre, right/bottom.
-    void Draw(GlRenderer& r, std::string_view text, const Rect& box, float px, bool bold, int column, int row,
+    // Returns the rectangle its letters cover (empty when nothing was drawn).
+    Rect Draw(GlRenderer& r, std::string_view text, const Rect& box, float px, bool bold, int column, int row,
               Color color);
 
 private:

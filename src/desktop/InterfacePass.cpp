@@ -33,6 +33,7 @@ void InterfacePass::Draw(engine::Runtime& rt, float width, float height,
                          const std::optional<CameraView>& camera, const Pointer& pointer) {
     targets_.clear();
     stands_.clear();
+    letters_.clear();
     modal_ = crosshair_ = false;
     screen_ = {0, 0, width, height};
     const float scale = RectTransform::LayoutScale(width, height);
@@ -93,13 +94,15 @@ void InterfacePass::DrawTree(GameObject& go, const Rect& parent, float scale, co
         DrawSlider(*s, rect, scale);
         targets_.push_back({const_cast<Slider*>(s), rect});
     }
-    if (const Text* t = go.GetComponent<Text>(); t && t->enabled()) DrawText(*t, rect, scale);
+    if (const Text* t = go.GetComponent<Text>(); t && t->enabled())
+        if (Rect ink = DrawText(*t, rect, scale); ink.w > 0) letters_.push_back({&go, ink});
     if (touchControl) DrawTouchControl(go, rect, scale);
     if (const ModelStand* stand = go.GetComponent<ModelStand>(); stand && stand->enabled() && stand_) {
         r_.FlushQuads();  // what is drawn so far lies behind the model
         if (stand_(rect)) stands_.push_back({rect, targets_.size()});
     }
-    for (GameObject* child : go.children()) DrawTree(*child, rect, scale, pointer, button ? button : within);
+    const float inner = layout ? layout->ChildScale(rect, scale) : scale;
+    for (GameObject* child : go.children()) DrawTree(*child, rect, inner, pointer, button ? button : within);
 }
 
 void InterfacePass::DrawImage(const Image& img, const GameObject& go, const Rect& rect, float scale,
@@ -184,7 +187,7 @@ void InterfacePass::DrawBar(const Slider& s, const Rect& r) {
     r_.Quad({r.x, r.y, r.w * f, r.h}, fill, QuadStyle::Fill, 1);
 }
 
-void InterfacePass::DrawText(const Text& t, const Rect& r, float scale) {
+Rect InterfacePass::DrawText(const Text& t, const Rect& r, float scale) {
     int column = 1, row = 1;
     Text::AlignmentOf(t.alignment, column, row);
     Color c = Color::Parse(t.color).value_or(Color{});
@@ -199,7 +202,7 @@ void InterfacePass::DrawText(const Text& t, const Rect& r, float scale) {
             font_.Draw(r_, t.text, {r.x + dx, r.y + dy, r.w, r.h}, px, t.bold, column, row,
                        {0, 0, 0, c.a * 0.6f});
     }
-    font_.Draw(r_, t.text, r, px, t.bold, column, row, c);
+    return font_.Draw(r_, t.text, r, px, t.bold, column, row, c);
 }
 
 void InterfacePass::DrawTouchControl(const GameObject& go, const Rect& r, float scale) {
@@ -260,7 +263,14 @@ std::vector<InterfacePass::Control> InterfacePass::Reachable() const {
         const Target& t = targets_[i];
         const Component* c = t.widget.get();
         if (!c || t.rect.w <= 0 || t.rect.h <= 0) continue;
-        Hit h = At(t.rect.Center());
+        // Tried where the window shows it: the middle of its part inside the window, or the
+        // nearest point of the window for one wholly outside (a panel over the window still
+        // keeps the pointer off it there).
+        const float x0 = std::clamp(t.rect.x, screen_.x, screen_.x + screen_.w - 1),
+                    x1 = std::clamp(t.rect.x + t.rect.w, screen_.x + 1, screen_.x + screen_.w),
+                    y0 = std::clamp(t.rect.y, screen_.y, screen_.y + screen_.h - 1),
+                    y1 = std::clamp(t.rect.y + t.rect.h, screen_.y + 1, screen_.y + screen_.h);
+        Hit h = At({(x0 + x1) / 2, (y0 + y1) / 2});
         const Component* got = h.button        ? static_cast<const Component*>(h.button)
                                : h.slider      ? static_cast<const Component*>(h.slider)
                                : h.touchButton ? static_cast<const Component*>(h.touchButton)
@@ -276,6 +286,21 @@ std::vector<std::pair<Rect, InterfacePass::Control>> InterfacePass::ModelsOverCo
     for (const Stand& s : stands_)
         for (const Control& c : controls)
             if (c.order < s.below && s.rect.Overlaps(c.rect)) out.push_back({s.rect, c});
+    return out;
+}
+
+std::vector<std::pair<const GameObject*, Rect>> InterfacePass::CutByTheEdge() const {
+    // Half a pixel of slack: rounding puts a letter flush with the edge a hair over it.
+    const Rect inside{screen_.x - 0.5f, screen_.y - 0.5f, screen_.w + 1, screen_.h + 1};
+    auto within = [&](const Rect& r) {
+        return r.x >= inside.x && r.y >= inside.y && r.x + r.w <= inside.x + inside.w &&
+               r.y + r.h <= inside.y + inside.h;
+    };
+    std::vector<std::pair<const GameObject*, Rect>> out;
+    for (const Control& c : Reachable())
+        if (!within(c.rect)) out.push_back({&c.widget->gameObject(), c.rect});
+    for (const auto& [go, ink] : letters_)
+        if (!within(ink) && go) out.push_back({go.get(), ink});
     return out;
 }
 

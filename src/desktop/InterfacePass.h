@@ -53,7 +53,8 @@ public:
     void ShowTouchControls(bool on) { touch_ = on; }
     Hit At(Vec2 p) const;
     // The controls of the last drawn frame the pointer can reach (buttons, sliders, the phone's
-    // controls whose centre is not under a panel above them), with their rectangles.
+    // controls whose middle, of the part the window shows, is not under a panel above them), with
+    // their rectangles.
     struct Control {
         const Component* widget = nullptr;
         Rect rect;
@@ -63,6 +64,9 @@ public:
     // The rectangles of the last frame's model stands that showed a model over a reachable control
     // drawn before them (a model over a button), each with that control.
     std::vector<std::pair<Rect, Control>> ModelsOverControls() const;
+    // What the last frame cut at the window's edge: reachable controls and the letters of the
+    // interface's texts that do not lie wholly inside it, each with its rectangle.
+    std::vector<std::pair<const GameObject*, Rect>> CutByTheEdge() const;
     // Whether the last frame showed a modal panel, or a crosshair.
     bool modalShown() const { return modal_; }
     bool crosshairShown() const { return crosshair_; }
@@ -77,7 +81,7 @@ private:
                    const Pointer& pointer);
     void DrawSlider(const Slider& s, const Rect& r, float scale);
     void DrawBar(const Slider& s, const Rect& r);
-    void DrawText(const Text& t, const Rect& r, float scale);
+    Rect DrawText(const Text& t, const Rect& r, float scale);  // the rectangle of its letters
     void DrawTouchControl(const GameObject& go, const Rect& r, float scale);
     void DrawWorldWidgets(engine::Runtime& rt, const CameraView& cam, float scale);
     void DrawFocus(const Rect& r, float scale);
@@ -93,6 +97,7 @@ private:
         size_t below = 0;  // the targets drawn before it
     };
     std::vector<Stand> stands_;  // the stands of the last frame that showed a model
+    std::vector<std::pair<Ref<GameObject>, Rect>> letters_;  // the interface's texts of the last frame
     Rect screen_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/Registry.h"
 
@@ -17,9 +18,26 @@ Rect RectTransform::Place(const Rect& parent, float scale) const {
     return {pivotAt.x - w * pivot.x, pivotAt.y - h * pivot.y, w, h};
 }
 
+float RectTransform::ChildScale(const Rect& placed, float scale) const {
+    if (fit.x > 0) scale = std::min(scale, placed.w / fit.x);
+    if (fit.y > 0) scale = std::min(scale, placed.h / fit.y);
+    return scale;
+}
+
 namespace {
 float interfaceScale = 1.0f;
+
+// An object's rectangle and the scale its children are laid out at.
+std::pair<Rect, float> Layout(const GameObject& go, float screenWidth, float screenHeight) {
+    auto [parent, scale] = go.parent() ? Layout(*go.parent(), screenWidth, screenHeight)
+                                       : std::pair{Rect{0, 0, screenWidth, screenHeight},
+                                                   RectTransform::LayoutScale(screenWidth, screenHeight)};
+    const RectTransform* rt = go.GetComponent<RectTransform>();
+    if (!rt) return {parent, scale};
+    const Rect placed = rt->Place(parent, scale);
+    return {placed, rt->ChildScale(placed, scale)};
 }
+}  // namespace
 
 float RectTransform::InterfaceScale() { return interfaceScale; }
 
@@ -32,10 +50,7 @@ float RectTransform::CanvasScale(float screenWidth, float screenHeight) {
 }
 
 Rect RectTransform::ScreenRect(const GameObject& go, float screenWidth, float screenHeight) {
-    Rect parent = go.parent() ? ScreenRect(*go.parent(), screenWidth, screenHeight)
-                              : Rect{0, 0, screenWidth, screenHeight};
-    const RectTransform* rt = go.GetComponent<RectTransform>();
-    return rt ? rt->Place(parent, LayoutScale(screenWidth, screenHeight)) : parent;
+    return Layout(go, screenWidth, screenHeight).first;
 }
 
 namespace {
@@ -49,6 +64,7 @@ WS_REGISTER(RectTransform, Component) {
         .Field("position", &RectTransform::position)
         .Field("size", &RectTransform::size)
         .Field("modal", &RectTransform::modal)
+        .Field("fit", &RectTransform::fit)
         .Check([](const RectTransform& r) -> FieldProblem {
             if (!InUnit(r.anchorMin)) return {"anchorMin", "fractions of the parent between 0 and 1"};
             if (!InUnit(r.anchorMax)) return {"anchorMax", "fractions of the parent between 0 and 1"};
@@ -58,6 +74,7 @@ WS_REGISTER(RectTransform, Component) {
             bool pinnedX = r.anchorMin.x == r.anchorMax.x, pinnedY = r.anchorMin.y == r.anchorMax.y;
             if ((pinnedX && r.size.x < 0) || (pinnedY && r.size.y < 0))
                 return {"size", "a size of 0 or more where the anchors pin the object to a point"};
+            if (!(r.fit.x >= 0 && r.fit.y >= 0)) return {"fit", "reference pixels of 0 or more"};
             return {};
         });
 }

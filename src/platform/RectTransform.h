@@ -38,9 +38,16 @@ public:
     // A panel that takes the pointer while it is shown (dialogs, the pause screen): on the
     // desktop the mouse stops steering the view and the cursor comes back.
     bool modal = false;
+    // The reference size the object's children are laid out in (0 on an axis: none). Where the
+    // object's rectangle is smaller than that at the current scale (a narrow or short window, a
+    // large interface scale), its children are laid out at the smaller scale that fits, so a
+    // screen that fills the window shrinks to it instead of losing its edges.
+    Vec2 fit;
 
     // This object's rectangle inside `parent`, with reference pixels scaled by `scale`.
     Rect Place(const Rect& parent, float scale) const;
+    // The scale this object's children are laid out at, inside its rectangle `placed`.
+    float ChildScale(const Rect& placed, float scale) const;
 
     // How many window pixels one reference pixel takes when the canvas fits the window.
     static float CanvasScale(float screenWidth, float screenHeight);

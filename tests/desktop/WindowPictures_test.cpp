@@ -385,10 +385,11 @@ TEST(WindowPictures, TheArmorysGunStaysOnItsStandBehindDialogs) {
     fs::remove_all(tour.dir);
 }
 
-// Every screen a player meets, with the banners the game shows there, at several window sizes:
-// no banner may cover a control the player can reach (a tap there would be an ad's click, which
-// ad networks count as invalid). "{check N}" checks the current screen at every size, with at
-// least N banners up.
+// Every screen a player meets, with the banners the game shows there, at several window sizes
+// (the desktop's, a 20:9 phone's, the web page's canvas on a landscape phone): no banner may
+// cover a control the player can reach (a tap there would be an ad's click, which ad networks
+// count as invalid), no two controls overlap and the window's edge cuts no control and no text.
+// "{check N}" checks the current screen at every size, with at least N banners up.
 const char* kBannerTour = R"(until-scene MainMenu 10
 advance 3
 {check 2}
@@ -406,6 +407,21 @@ advance 9
 click Canvas/MainPanel/SettingsButton
 frames 1
 {check 2}
+click Canvas/SettingsPanel/ScaleRow/UpButton
+click Canvas/SettingsPanel/ScaleRow/UpButton
+click Canvas/SettingsPanel/ScaleRow/UpButton
+frames 1
+expect float InterfaceScale 1.3
+{check 2}
+click Canvas/SettingsPanel/BackButton
+frames 1
+{check 2}
+click Canvas/MainPanel/SettingsButton
+frames 1
+click Canvas/SettingsPanel/ScaleRow/DownButton
+click Canvas/SettingsPanel/ScaleRow/DownButton
+click Canvas/SettingsPanel/ScaleRow/DownButton
+frames 1
 click Canvas/SettingsPanel/BackButton
 frames 1
 click Canvas/MainPanel/CrossPromoButton
@@ -463,7 +479,7 @@ frames 2
 )";
 
 std::string WithChecks(std::string tour) {
-    const char* sizes[] = {"1280 720", "800 600", "1024 768", "1920 1080", "2400 1080"};
+    const char* sizes[] = {"1280 720", "800 600", "1024 768", "1920 1080", "2400 1080", "1688 780"};
     for (size_t at; (at = tour.find("{check ")) != std::string::npos;) {
         size_t end = tour.find('}', at);
         std::string least = tour.substr(at + 7, end - at - 7), block;

@@ -10,7 +10,8 @@
 //                       each one), with at least MIN banners on screen (default 0)
 //   expect-models-clear no model of the interface (the armory's gun) drawn over a control the
 //                       player can reach (exit 1 naming each one)
-//   expect-controls-apart  no two controls the player can reach overlap (exit 1 naming them)
+//   expect-controls-apart  no two controls the player can reach overlap, and the window's edge
+//                       cuts none of them nor the letters of a text (exit 1 naming them)
 //   window-size W H     the window resized to W x H pixels
 //   press-key NAME [shift]  a key pressed and let go through the window's events, by its place
 //                       (SDL's scancode name: Tab, Down, Return, Escape, W)
@@ -95,7 +96,7 @@ const bool registered = [] {
                                     if (over.empty()) return;
                                     std::string got;
                                     for (const std::string& o : over) got += (got.empty() ? "" : "; ") + o;
-                                    ScenarioDriver::Fail("no two controls over each other", got);
+                                    ScenarioDriver::Fail("no two controls over each other, none cut by the edge", got);
                                 }});
     ScenarioDriver::AddCommand("window-size", {2, 2, [](ScenarioDriver&, Args a) {
                                                    int w = 0, h = 0;

@@ -494,7 +494,9 @@ def canvas(mode):
                 obj("Story", [
                     comp("Text", text=""),
                     comp("AnimatedDailog", textArea=UI + "/ObjectiveDG/Story", Strings=[""], speed=0.03),
-                    comp("Button", onClick=[call(UI + "/ObjectiveDG/Story", "AnimatedDailog.TextComplete")]),
+                    # A tap shows the whole text; the keyboard's first focus goes to START.
+                    comp("Button", navigable=False,
+                         onClick=[call(UI + "/ObjectiveDG/Story", "AnimatedDailog.TextComplete")]),
                 ]),
                 button("StartButton", "START", [gp("StartGame")]),
             ], active=False),

@@ -8,7 +8,8 @@ namespace ws::desktop {
 namespace {
 
 bool Focusable(const InterfacePass::Control& c) {
-    return dynamic_cast<const Button*>(c.widget) || dynamic_cast<const Slider*>(c.widget);
+    if (const auto* b = dynamic_cast<const Button*>(c.widget)) return b->navigable;
+    return dynamic_cast<const Slider*>(c.widget) != nullptr;
 }
 
 // Reading order: rows from the top (controls whose centres are within half a control's height

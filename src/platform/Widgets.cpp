@@ -80,7 +80,9 @@ WS_REGISTER(Slider, Component) {
 }
 
 WS_REGISTER(Button, Component) {
-    c.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick);
+    c.Field("interactable", &Button::interactable)
+        .Field("navigable", &Button::navigable)
+        .Field("onClick", &Button::onClick);
 }
 
 }  // namespace ws

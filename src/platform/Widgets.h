@@ -55,6 +55,9 @@ class ModelStand : public Component {};
 class Button : public Component {
 public:
     bool interactable = true;
+    // Whether the keyboard's and a controller's focus stops on it. A tap area that is not a
+    // control of its own (the objective's text, tapped to show it whole) is for the pointer only.
+    bool navigable = true;
     EventList onClick;
     // A press: fires onClick when the button is live, enabled and interactable.
     bool Click();

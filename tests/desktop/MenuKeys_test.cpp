@@ -1,7 +1,8 @@
 // The menus and dialogs without a mouse: the arrows, Tab and Enter, and a controller's d-pad, A
 // and B move a visible focus and press, in the window under Xvfb: from the main menu to the
 // level map, a mode chosen, back by the BACK button, the exit dialog opened by B and answered
-// NO, the focus kept inside the dialog while it is up.
+// NO, the focus kept inside the dialog while it is up; a mission's objective panel, where the first
+// key lands on START (not on the text, which a tap shows whole) and Enter starts the mission.
 #include <gtest/gtest.h>
 
 #include "desktop/WindowTour.h"
@@ -55,6 +56,18 @@ pad-button a
 frames 2
 expect line hide Canvas/ExitDialogue
 expect no-line quit
+set-int SelectedLevel 2
+set-static GameManager.ModeNum 2
+load-scene "GamePlay Zombie"
+frames 2
+expect shown GamePlay.ObjectiveDG
+press-key Down
+expect-focus Canvas/ObjectiveDG/StartButton
+press-key Tab
+expect-focus Canvas/ObjectiveDG/StartButton
+press-key Return
+frames 2
+expect hidden GamePlay.ObjectiveDG
 )";
 
 bool Gold(int r, int g, int b) { return r > 220 && g > 180 && g < 230 && b < 120; }

@@ -393,15 +393,15 @@ GAMEPLAY = [
 ]
 
 # The phone's on-screen controls in a mission's HUD: the move stick under the left thumb, the
-# look stick and the fire, aim, reload and jump buttons under the right one. The desktop draws
-# them with --touch or a touch screen.
+# look stick and the fire, aim and reload buttons under the right one (the player walks on flat
+# ground and cannot jump, so there is no jump button). The desktop draws them with --touch or a
+# touch screen.
 TOUCH_CONTROLS = [
     {"name": "MoveStick", "components": [{"type": "TouchStick", "axisX": "Joystick Move X", "axisY": "Joystick Move Y"}]},
     {"name": "LookStick", "components": [{"type": "TouchStick", "axisX": "Joystick Look X", "axisY": "Joystick Look Y"}]},
     {"name": "Fire", "components": [{"type": "TouchButton", "button": "Fire", "label": "FIRE"}]},
     {"name": "Zoom", "components": [{"type": "TouchButton", "button": "Zoom", "label": "AIM"}]},
     {"name": "Reload", "components": [{"type": "TouchButton", "button": "Reload", "label": "R"}]},
-    {"name": "Jump", "components": [{"type": "TouchButton", "button": "Jump", "label": "JUMP"}]},
 ]
 GAMEPLAY += [
     ("Canvas/HUD/Controls/MoveStick", at((0, 1), (60, -60), (260, 260)), None, None),
@@ -409,7 +409,6 @@ GAMEPLAY += [
     ("Canvas/HUD/Controls/Fire", at((1, 1), (-340, -200), (150, 150)), None, None),
     ("Canvas/HUD/Controls/Zoom", at((1, 1), (-200, -350), (110, 110)), None, None),
     ("Canvas/HUD/Controls/Reload", at((1, 1), (-340, -370), (100, 100)), None, None),
-    ("Canvas/HUD/Controls/Jump", at((1, 1), (-500, -90), (110, 110)), None, None),
 ]
 
 RULES = {"Splash": SPLASH, "MainMenu": MAIN_MENU, "LevelSelection": LEVEL_SELECTION}

@@ -413,8 +413,7 @@ TUTORIAL_KEYS = [
 TUTORIAL_PAD = [
     ("Move / look", "left stick / right stick"),
     ("Fire / aim", "right trigger / left trigger (hold)"),
-    ("Reload / jump", "X / A"),
-    ("Crouch / sprint", "B / left stick click"),
+    ("Reload", "X"),
     ("Next weapon", "Y"),
     ("Pause", "Start"),
 ]
@@ -423,7 +422,7 @@ TUTORIAL_TOUCH = [
     ("Right stick", "look around"),
     ("FIRE", "shoot (hold to keep firing)"),
     ("AIM", "look down the sights"),
-    ("R / JUMP", "reload the gun, jump"),
+    ("R", "reload the gun"),
     ("II, top right", "pause the mission"),
 ]
 

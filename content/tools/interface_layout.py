@@ -87,6 +87,7 @@ def canvas():
     return dict(fill(), fit=list(LAYOUT_BOX))
 
 
+HUD_PLATE = {"type": "Image", "sprite": "hud_plate", "raycastTarget": False}  # never takes a finger
 BACKDROP = {"type": "Image", "color": "#000000B0"}  # darkens the world behind a mission's panels
 PANEL = {"type": "Image", "sprite": "dialog_background"}
 
@@ -335,16 +336,18 @@ def end_dialog(root):
 GAMEPLAY = [
     ("Canvas", canvas(), None, None),
     ("Canvas/HUD", fill(), None, None),
-    ("Canvas/HUD/Timer", at((0.5, 0), (0, 16), (300, 56), pivot=(0.5, 0)), text(40, bold=True, color="#FFFFFF"), None),
+    # The HUD's numbers each sit on a plate of their own (HUD_PLATE), so nothing of the world
+    # behind them (a medkit on the sand, a pale sky, a floating "+HEALTH") blends with the digits.
+    ("Canvas/HUD/Timer", at((0.5, 0), (0, 16), (190, 56), pivot=(0.5, 0)), text(40, bold=True, color="#FFFFFF"), HUD_PLATE),
     # Below the small banners of the top corners, which the menus may leave up.
-    ("Canvas/HUD/Kills", at((0, 0), (24, 66), (300, 56)), text(34, "MiddleLeft", bold=True, color="#FFFFFF"), None),
+    ("Canvas/HUD/Kills", at((0, 0), (24, 66), (170, 56)), text(34, bold=True, color="#FFFFFF"), HUD_PLATE),
     # Health at the lower left, the gun and its rounds at the lower right: under the sticks'
     # circles, clear of the fire buttons and of the banners, which the pause and end panels show.
     ("Canvas/HUD/HealthBar", at((0, 1), (24, -26), (220, 20), pivot=(0, 1)), None, None),
     ("Canvas/HUD/HealthBar/Fill", fill(3, 3, 3, 3), None, None),
-    ("Canvas/HUD/Health", at((0, 1), (254, -8), (130, 56), pivot=(0, 1)), text(38, "MiddleLeft", bold=True, color="#7CFC9A"), None),
-    ("Canvas/HUD/Ammo", at((1, 1), (-24, -8), (240, 56), pivot=(1, 1)), text(38, "MiddleRight", bold=True, color="#FFFFFF"), None),
-    ("Canvas/HUD/GunName", at((1, 1), (-272, -14), (300, 44), pivot=(1, 1)), text(24, "MiddleRight", bold=True, color="#FFFFFF"), None),
+    ("Canvas/HUD/Health", at((0, 1), (254, -8), (120, 56), pivot=(0, 1)), text(38, bold=True, color="#7CFC9A"), HUD_PLATE),
+    ("Canvas/HUD/Ammo", at((1, 1), (-24, -8), (120, 56), pivot=(1, 1)), text(38, bold=True, color="#FFFFFF"), HUD_PLATE),
+    ("Canvas/HUD/GunName", at((1, 1), (-152, -14), (300, 44), pivot=(1, 1)), text(24, "MiddleRight", bold=True, color="#FFFFFF"), None),
     ("Canvas/HUD/Reloading", centre((0, 64), (320, 40)), text(26, bold=True, color="#FFC83D"), None),
     ("Canvas/HUD/DamageArc", centre((0, -250), (300, 56)), None, None),
     ("Canvas/HUD/Crosshair", centre((0, 0), (48, 48)), None, None),

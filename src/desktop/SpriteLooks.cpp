@@ -25,6 +25,9 @@ SpriteLook Generated(const std::string& n, bool clickable) {
     } else if (n == "crosshair") {
         l.outline = true;
         l.color = Rgb(0xffffff, 0.95f);
+    } else if (n == "hud_plate") {
+        l.color = Rgb(0x0b0d10, 0.62f);  // under the HUD's numbers: the world shows dimmed
+        l.radius = 10;
     } else if (n == "bar_fill") {
         l.color = Rgb(0xffffff);  // a bar's fill, tinted by what it shows (health, progress)
         l.radius = 3;

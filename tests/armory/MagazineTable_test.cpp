@@ -24,17 +24,7 @@ struct Gun {
 // Runs `look` with a runtime on the repository's content, scene `scene` loaded.
 template <class F>
 void InScene(const std::string& scene, F look) {
-    std::filesystem::path data = test::MakeTempDir("magazines");
-    {
-        engine::RuntimeConfig cfg;
-        cfg.dataDir = data;
-        cfg.contentDir = std::string(WS_SOURCE_DIR) + "/content";
-        cfg.loadFirstScene = false;
-        engine::Runtime rt(cfg);
-        rt.LoadScene(rt.content()->IndexOf(scene));
-        look();
-    }
-    std::filesystem::remove_all(data);
+    test::InContentScene(scene, [&](engine::Runtime&) { look(); });
 }
 
 TEST(MagazineTable, FollowsTheShopsMagazineStat) {

@@ -3,7 +3,6 @@
 // jump on the flat ground the player walks, would mislead the player).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,14 +28,7 @@ TEST(TouchButtons, EveryButtonOnAMissionsHudReachesWhatThePlayerDoes) {
     app::Game::Install();
     for (const char* scene : {"GamePlay SandStorm", "GamePlay Scifi", "GamePlay Zombie"}) {
         SCOPED_TRACE(scene);
-        std::filesystem::path data = test::MakeTempDir("touch-buttons");
-        {
-            engine::RuntimeConfig cfg;
-            cfg.dataDir = data;
-            cfg.contentDir = std::string(WS_SOURCE_DIR) + "/content";
-            cfg.loadFirstScene = false;
-            engine::Runtime rt(cfg);
-            rt.LoadScene(rt.content()->IndexOf(scene));
+        test::InContentScene(scene, [&](engine::Runtime& rt) {
             rt.Frame();
             GamePlay* mission = FindObjectOfType<GamePlay>();
             ASSERT_TRUE(mission);
@@ -64,8 +56,7 @@ TEST(TouchButtons, EveryButtonOnAMissionsHudReachesWhatThePlayerDoes) {
             }
             screen.ReleaseAll();
             EXPECT_EQ(labels, (std::vector<std::string>{"FIRE", "AIM", "R"}));
-        }
-        std::filesystem::remove_all(data);
+        });
     }
     app::Game::Uninstall();
 }

@@ -3,6 +3,7 @@
 // screenshots of one tour under Xvfb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -133,7 +134,9 @@ load-scene "GamePlay SandStorm"
 frames 1
 call GamePlay.StartGame
 invulnerable on
-advance 20
+advance 3
+screenshot {dir}/play.png
+advance 17
 kill-active part=head
 advance 3
 kill-active
@@ -157,12 +160,40 @@ bool Overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
+float MedianLuma(const Picture& p, const Rect& r) {
+    std::vector<float> l;
+    for (int y = int(r.y); y < int(r.y + r.h); ++y)
+        for (int x = int(r.x); x < int(r.x + r.w); ++x) l.push_back(p.Luma(x, y));
+    if (l.empty()) return 0;
+    std::nth_element(l.begin(), l.begin() + long(l.size() / 2), l.end());
+    return l[l.size() / 2];
+}
+
+// The same tour: the mission's start in the pale desert, then its end panel.
 TEST(HudPictures, TheEndPanelLabelsEveryLineAndKeepsClearOfItsButtonsAndBanner) {
 #ifdef WS_SANITIZED
     GTEST_SKIP() << "the software renderer is not built with the sanitizers";
 #endif
     Tour tour = RunTour(kEndTour);
     ASSERT_EQ(tour.code, 0) << tour.output;
+    {
+        // Each of the HUD's numbers sits on a dark plate of its own: whatever lies behind it
+        // (a dropped medkit, the bright sand and sky here) cannot blend with its digits.
+        Picture play = tour.Load("play.png");
+        ASSERT_EQ(play.w, 1280);
+        for (const char* number : {"Timer", "Kills", "Health", "Ammo"}) {
+            SCOPED_TRACE(number);
+            Rect r = LaidOut("GamePlay SandStorm", std::string("Canvas/HUD/") + number);
+            ASSERT_GT(r.w, 50);
+            Rect beside{r.x + r.w + 8, r.y, 24, r.h};
+            if (beside.x + beside.w > 1280) beside.x = r.x - 32;
+            EXPECT_GT(MedianLuma(play, beside), 140) << "a bright scene beside it";
+            EXPECT_LT(MedianLuma(play, r), 110) << "a dark plate behind the digits";
+            EXPECT_GT(play.Count(r, White) + play.Count(r, [](int rr, int g, int b) { return g > 200 && rr > 100 && b > 120; }),
+                      int(r.w * r.h) / 40)
+                << "its digits";
+        }
+    }
     Picture p = tour.Load("complete.png");
     ASSERT_EQ(p.w, 1280);
     const std::string scene = "GamePlay SandStorm";

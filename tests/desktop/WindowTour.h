@@ -91,19 +91,11 @@ inline Tour RunTour(const std::string& scenario, const std::string& args = "",
 
 // Where the layout puts an object of a scene in a 1280x720 window, from the scene itself.
 inline Rect LaidOut(const std::string& scene, const std::string& path) {
-    fs::path data = MakeTempDir("layout");
     Rect r;
-    {
-        engine::RuntimeConfig cfg;
-        cfg.dataDir = data;
-        cfg.contentDir = std::string(WS_SOURCE_DIR) + "/content";
-        cfg.loadFirstScene = false;
-        engine::Runtime rt(cfg);
-        rt.LoadScene(rt.content()->IndexOf(scene));
+    InContentScene(scene, [&](engine::Runtime&) {
         // Shown or not: the layout of a panel is there before it opens.
         if (GameObject* go = FindObject(path, true)) r = RectTransform::ScreenRect(*go, 1280, 720);
-    }
-    fs::remove_all(data);
+    });
     return r;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Files and folders for tests and benchmarks: fresh temporary folders, whole-file reads and
-// writes, and a runtime set-up with no content.
+// writes, a runtime set-up with no content, and one on the repository's content.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,5 +41,24 @@ inline engine::RuntimeConfig BareConfig(const std::filesystem::path& dataDir) {
     cfg.lockstepEvents = true;  // event lines at once, as in headless runs
     return cfg;
 }
+
+#ifdef WS_SOURCE_DIR
+// Runs `look(runtime)` with a runtime on the repository's content and the scene `scene` loaded
+// (its objects started, no frame run), its data in a temporary folder removed afterwards.
+template <class F>
+void InContentScene(const std::string& scene, F look) {
+    const std::filesystem::path data = MakeTempDir("scene");
+    {
+        engine::RuntimeConfig cfg;
+        cfg.dataDir = data;
+        cfg.contentDir = std::string(WS_SOURCE_DIR) + "/content";
+        cfg.loadFirstScene = false;
+        engine::Runtime rt(cfg);
+        rt.LoadScene(rt.content()->IndexOf(scene));
+        look(rt);
+    }
+    std::filesystem::remove_all(data);
+}
+#endif
 
 }  // namespace ws::test

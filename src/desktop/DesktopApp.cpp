@@ -443,7 +443,8 @@ std::vector<std::string> DesktopApp::ControlsOverlapping() {
                               controls[j].widget->gameObject().Path());
     for (const auto& [go, r] : interface_->CutByTheEdge())
         out.push_back(go->Path() + " cut by the window's edge at " + std::to_string(int(r.x)) + "," +
-                      std::to_string(int(r.y)) + " " + std::to_string(int(r.w)) + "x" + std::to_string(int(r.h)));
+                      std::to_string(int(r.y)) + " " + std::to_string(int(r.w)) + "x" +
+                      std::to_string(int(r.h)));
     return out;
 }
 

@@ -189,7 +189,8 @@ TEST(HudPictures, TheEndPanelLabelsEveryLineAndKeepsClearOfItsButtonsAndBanner) 
             if (beside.x + beside.w > 1280) beside.x = r.x - 32;
             EXPECT_GT(MedianLuma(play, beside), 140) << "a bright scene beside it";
             EXPECT_LT(MedianLuma(play, r), 110) << "a dark plate behind the digits";
-            EXPECT_GT(play.Count(r, White) + play.Count(r, [](int rr, int g, int b) { return g > 200 && rr > 100 && b > 120; }),
+            EXPECT_GT(play.Count(r, White) +
+                          play.Count(r, [](int rr, int g, int b) { return g > 200 && rr > 100 && b > 120; }),
                       int(r.w * r.h) / 40)
                 << "its digits";
         }

@@ -96,7 +96,8 @@ const bool registered = [] {
                                     if (over.empty()) return;
                                     std::string got;
                                     for (const std::string& o : over) got += (got.empty() ? "" : "; ") + o;
-                                    ScenarioDriver::Fail("no two controls over each other, none cut by the edge", got);
+                                    ScenarioDriver::Fail(
+                                        "no two controls over each other, none cut by the edge", got);
                                 }});
     ScenarioDriver::AddCommand("window-size", {2, 2, [](ScenarioDriver&, Args a) {
                                                    int w = 0, h = 0;

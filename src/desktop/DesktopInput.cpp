@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/KeyBindings.h"
+
 namespace ws::desktop {
 
 namespace {
@@ -28,6 +30,21 @@ float StickValue(Sint16 v) { return std::fmax(-1.0f, float(v) / 32767.0f); }
 
 DesktopInput::DesktopInput() { OpenControllers(); }
 
+const char* DesktopInput::Bound(int scancode) const {
+    const char* bound = nullptr;
+    if (boundAction) {
+        bound = boundAction(scancode);
+    } else if (const KeyBindings::Action* a = KeyBindings::DefaultActionOf(scancode)) {
+        bound = a->button.c_str();
+    }
+    return bound ? bound : KeyBindings::FixedActionOf(scancode);
+}
+
+std::string DesktopInput::PrintedName(int scancode) {
+    const SDL_Keycode printed = SDL_GetKeyFromScancode(SDL_Scancode(scancode));
+    return printed == SDLK_UNKNOWN ? "" : SDL_GetKeyName(printed);
+}
+
 DesktopInput::~DesktopInput() {
     for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
 }
@@ -52,12 +69,9 @@ void DesktopInput::Handle(const SDL_Event& e, bool playing) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;
-            // By the key's place, whatever the layout prints on it: the player's stored bindings
-            // first (platform/KeyBindings.h), then the fixed keys, less the defaults moved away.
-            if (const char* b = boundAction ? boundAction(int(e.key.keysym.scancode)) : nullptr)
-                Set(b, e.type == SDL_KEYDOWN);
-            else if (!(defaultKey && defaultKey(int(e.key.keysym.scancode))))
-                if (const char* d = keys_.ActionAt(e.key.keysym.scancode)) Set(d, e.type == SDL_KEYDOWN);
+            // By the key's place, whatever the layout prints on it: the player's bindings first
+            // (platform/KeyBindings.h), then the fixed keys.
+            if (const char* b = Bound(int(e.key.keysym.scancode))) Set(b, e.type == SDL_KEYDOWN);
             break;
         case SDL_MOUSEMOTION:
             if (playing) {

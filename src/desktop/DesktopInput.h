@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/KeyBindings.h"
 #include "kits/TouchSource.h"
 
 namespace ws::desktop {
@@ -30,18 +29,16 @@ public:
     float Axis(std::string_view name) const override;
     void FrameRead() override;
 
-    KeyBindings& keys() { return keys_; }
-    const KeyBindings& keys() const { return keys_; }
-
     // Look units per pixel of mouse movement (the stored sensitivity multiplies it in the kit).
     static constexpr float kMouseScale = 0.08f;
 
     // The player's key bindings (platform/KeyBindings.h): the action a key, by its scancode,
-    // is bound to, or null; and whether a scancode is some action's default key (one that,
-    // bound to nothing now, was moved away and does nothing). Without them (tests without a
-    // store) the keys are the default ones. The arrow keys and Left Ctrl always move and crouch.
+    // is bound to now, or null. Without it (tests without a store) the keys are the defaults.
+    // The fixed keys (the arrows, the weapon numbers) come after it.
     std::function<const char*(int scancode)> boundAction;
-    std::function<bool(int scancode)> defaultKey;
+    // The name the player's keyboard layout prints on the key at this place ("Z" at W's place on
+    // AZERTY), or empty when SDL knows none.
+    static std::string PrintedName(int scancode);
 
 private:
     struct Held {
@@ -49,9 +46,9 @@ private:
         bool tapped = false;
     };
     void Set(const std::string& name, bool down);
+    const char* Bound(int scancode) const;  // the rig's button a key holds, or null
     void OpenControllers();
 
-    KeyBindings keys_;
     std::map<std::string, Held, std::less<>> buttons_;
     float mouseX_ = 0, mouseY_ = 0, wheel_ = 0;
     std::map<std::string, float, std::less<>> sticks_;

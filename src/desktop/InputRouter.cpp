@@ -36,15 +36,7 @@ InputRouter::InputRouter(Parts parts, bool touch)
         return a ? a->button.c_str() : nullptr;
     };
     // Keys named as the player's layout prints them.
-    ws::KeyBindings::SetKeyNamer([](int scancode) -> std::string {
-        SDL_Keycode printed = SDL_GetKeyFromScancode(SDL_Scancode(scancode));
-        return printed == SDLK_UNKNOWN ? "" : SDL_GetKeyName(printed);
-    });
-    input_->defaultKey = [](int scancode) {
-        for (const ws::KeyBindings::Action& a : ws::KeyBindings::Actions())
-            if (a.defaultKey == scancode) return true;
-        return false;
-    };
+    ws::KeyBindings::SetKeyNamer(&DesktopInput::PrintedName);
     kits::TouchControls::Current().AddSource(input_);
 }
 

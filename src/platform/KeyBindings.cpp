@@ -7,7 +7,7 @@ namespace ws::KeyBindings {
 namespace {
 
 // USB HID keyboard usage ids.
-constexpr int kA = 4, k1 = 30, k0 = 39;
+constexpr int kA = 4, k1 = 30, k0 = 39, kRight = 79, kLeft = 80, kDown = 81, kUp = 82;
 
 }  // namespace
 
@@ -58,6 +58,31 @@ const Action* ActionOf(int key) {
     for (const Action& a : Actions())
         if (KeyOf(a.button) == key) return &a;
     return nullptr;
+}
+
+const Action* DefaultActionOf(int key) {
+    for (const Action& a : Actions())
+        if (a.defaultKey == key) return &a;
+    return nullptr;
+}
+
+const char* FixedActionOf(int key) {
+    static const char* const kWeapons[] = {
+        "Select Weapon 1", "Select Weapon 2", "Select Weapon 3", "Select Weapon 4", "Select Weapon 5",
+        "Select Weapon 6", "Select Weapon 7", "Select Weapon 8", "Select Weapon 9", "Select Weapon 0"};
+    if (key >= k1 && key <= k0) return kWeapons[key - k1];
+    switch (key) {
+        case kUp:
+            return "Forward";
+        case kDown:
+            return "Back";
+        case kLeft:
+            return "Left";
+        case kRight:
+            return "Right";
+        default:
+            return nullptr;
+    }
 }
 
 namespace {
@@ -124,13 +149,13 @@ std::string UsName(int key) {
             return "/";
         case 57:
             return "Caps Lock";
-        case 79:
+        case kRight:
             return "Right";
-        case 80:
+        case kLeft:
             return "Left";
-        case 81:
+        case kDown:
             return "Down";
-        case 82:
+        case kUp:
             return "Up";
         case 224:
             return "Left Ctrl";

@@ -1,6 +1,7 @@
 #pragma once
-// The keyboard actions a player can bind to keys, in one table: what the settings screen lists
-// and changes, what the tutorial shows, and what the window's keyboard reads. A key is a USB HID
+// The keyboard actions a player can bind to keys, in one table with their default keys: what the
+// settings screen lists and changes, what the tutorial shows, and what the window's keyboard
+// reads, with the few keys that are not rebindable (FixedActionOf). A key is a USB HID
 // usage id (SDL's scancodes are these): where the key sits on the keyboard, whatever its layout,
 // so W A S D stay under the left hand on an AZERTY keyboard too. Each action's key is stored
 // under "Key <action>" ("Key Reload"); a missing entry means the action's default.
@@ -32,6 +33,13 @@ bool Bind(std::string_view button, int key);
 void ResetAll();
 // The action bound to `key`, or null.
 const Action* ActionOf(int key);
+// The action whose default key `key` is, or null: the bindings before any was stored (a
+// front-end's tests without a store).
+const Action* DefaultActionOf(int key);
+// The keys that stay where they are, beside the rebindable ones: the arrows, a second way to
+// move, and the number row's 1 to 9 and 0, the weapon slots. The rig's button name of a fixed
+// key, or null; a key the player bound to an action is that action's first.
+const char* FixedActionOf(int key);
 
 // What the player's keyboard prints on the key ("Z" at W's place on AZERTY) when the front-end
 // has said (SetKeyNamer), else its US name; empty for a key the table has no name for (such a

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/KeyBindings.h"
+
 namespace ws::desktop {
 namespace {
 
@@ -138,24 +140,35 @@ TEST(DesktopInput, ActionsTheGameDoesNotActOnAreNotBound) {
     EXPECT_TRUE(in.Button("Forward"));  // and the bound ones are
 }
 
-TEST(KeyBindings, RebindByScancodeNameAndNameKeysByTheLayout) {
-    KeyBindings keys;
-    EXPECT_EQ(keys.ScancodeName("Forward"), "W");
-    std::string error;
-    ASSERT_TRUE(keys.Bind("Reload", "F", error)) << error;
-    EXPECT_STREQ(keys.ActionAt(SDL_SCANCODE_F), "Reload");
-    EXPECT_EQ(keys.ActionAt(SDL_SCANCODE_R), nullptr);
-    // A key taken from another action leaves that one on its alternate.
-    ASSERT_TRUE(keys.Bind("Reload", "W", error));
-    EXPECT_STREQ(keys.ActionAt(SDL_SCANCODE_W), "Reload");
-    EXPECT_EQ(keys.ScancodeName("Forward"), "");
-    EXPECT_STREQ(keys.ActionAt(SDL_SCANCODE_UP), "Forward");
-    EXPECT_FALSE(keys.Bind("Crouch", "C", error));
-    EXPECT_NE(error.find("Crouch"), std::string::npos);
-    EXPECT_FALSE(keys.Bind("Reload", "NoSuchKey", error));
-    EXPECT_NE(error.find("NoSuchKey"), std::string::npos);
-    // Without a window SDL knows no layout yet: the place's own name.
-    EXPECT_EQ(KeyBindings().KeyName("Forward"), "W");
+// The player's bindings (the store's, handed over by the window) come first: a key moved to an
+// action does it, the key it left does nothing, and the fixed keys (arrows, weapon numbers) stay
+// unless the player bound one of them.
+TEST(DesktopInput, ThePlayersBindingsComeFirstThenTheFixedKeys) {
+    DesktopInput in;
+    in.boundAction = [](int scancode) -> const char* {
+        if (scancode == SDL_SCANCODE_F) return "Reload";
+        if (scancode == SDL_SCANCODE_1) return "Select Next Weapon";
+        return nullptr;
+    };
+    struct Case {
+        SDL_Scancode key;
+        const char* button;  // held by the key, or null: none of those below
+    } cases[] = {{SDL_SCANCODE_F, "Reload"},          {SDL_SCANCODE_R, nullptr},
+                 {SDL_SCANCODE_W, nullptr},           {SDL_SCANCODE_UP, "Forward"},
+                 {SDL_SCANCODE_3, "Select Weapon 3"}, {SDL_SCANCODE_1, "Select Next Weapon"}};
+    const char* names[] = {"Reload", "Forward", "Select Weapon 3", "Select Weapon 1", "Select Next Weapon"};
+    for (const Case& c : cases) {
+        in.Handle(Key(c.key, true), true);
+        for (const char* n : names)
+            EXPECT_EQ(in.Button(n), c.button && std::string(c.button) == n)
+                << SDL_GetScancodeName(c.key) << " " << n;
+        in.Handle(Key(c.key, false), true);
+        in.FrameRead();
+    }
+    // Before the window opens SDL knows no layout: a key is named by its place.
+    KeyBindings::SetKeyNamer(&DesktopInput::PrintedName);
+    EXPECT_EQ(KeyBindings::KeyName(SDL_SCANCODE_W), "W");
+    KeyBindings::SetKeyNamer({});
 }
 
 }  // namespace

@@ -9,24 +9,12 @@
 
 #include "desktop/WindowTour.h"
 
-namespace ws {
+namespace ws::test {
 namespace {
-
-using test::LaidOut;
-using test::Picture;
-using test::RunTour;
-using test::Tour;
 
 // The AK-47 against the first zombie of a level: a body hit, a head hit that does not kill, a
 // kill, a reload, a hit from the zombie ahead.
-const char* kHudTour = R"(set-int SelectedLevel 2
-set-static GameManager.ModeNum 2
-set-static GameManager.GunNum 2
-load-scene "GamePlay Zombie"
-frames 1
-call GamePlay.StartGame
-invulnerable on
-advance 6
+const std::string kHudTour = MissionStart("Zombie", 2, "set-static GameManager.GunNum 2\n") + R"(advance 6
 aim "Zombie 1"
 frames 1
 screenshot {dir}/aim.png
@@ -69,14 +57,11 @@ int OnDiagonals(const Picture& p, F pick) {
     return n;
 }
 
-bool White(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
 bool Gold(int r, int g, int b) { return r > 200 && g > 140 && g < 230 && b < 120; }
 bool Red(int r, int g, int b) { return r > 180 && g < 110 && b < 110; }
 
 TEST(HudPictures, RoundsMarkersReloadAndTheDamageArc) {
-#ifdef WS_SANITIZED
-    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
-#endif
+    WS_NEEDS_SOFTWARE_RENDERER();
     Tour tour = RunTour(kHudTour);
     ASSERT_EQ(tour.code, 0) << tour.output;
     Picture aim = tour.Load("aim.png"), body = tour.Load("body.png"), head = tour.Load("head.png"),
@@ -127,14 +112,7 @@ TEST(HudPictures, RoundsMarkersReloadAndTheDamageArc) {
 }
 
 // A SandStorm level won with three head shots: the level-complete panel and its account.
-const char* kEndTour = R"(set-int SelectedLevel 2
-set-int Cash 1000
-set-static GameManager.ModeNum 0
-load-scene "GamePlay SandStorm"
-frames 1
-call GamePlay.StartGame
-invulnerable on
-advance 3
+const std::string kEndTour = MissionStart("SandStorm", 2, "set-int Cash 1000\n") + R"(advance 3
 screenshot {dir}/play.png
 advance 17
 kill-active part=head
@@ -171,9 +149,7 @@ float MedianLuma(const Picture& p, const Rect& r) {
 
 // The same tour: the mission's start in the pale desert, then its end panel.
 TEST(HudPictures, TheEndPanelLabelsEveryLineAndKeepsClearOfItsButtonsAndBanner) {
-#ifdef WS_SANITIZED
-    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
-#endif
+    WS_NEEDS_SOFTWARE_RENDERER();
     Tour tour = RunTour(kEndTour);
     ASSERT_EQ(tour.code, 0) << tour.output;
     {
@@ -225,4 +201,4 @@ TEST(HudPictures, TheEndPanelLabelsEveryLineAndKeepsClearOfItsButtonsAndBanner) 
 }
 
 }  // namespace
-}  // namespace ws
+}  // namespace ws::test

@@ -73,9 +73,7 @@ expect hidden GamePlay.ObjectiveDG
 bool Gold(int r, int g, int b) { return r > 220 && g > 180 && g < 230 && b < 120; }
 
 TEST(MenuKeys, TheFocusMovesShowsAndPresses) {
-#ifdef WS_SANITIZED
-    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
-#endif
+    WS_NEEDS_SOFTWARE_RENDERER();
     Tour tour = RunTour(kMenuKeysTour);
     ASSERT_EQ(tour.code, 0) << tour.output;
     // The ring: a gold frame just outside PLAY once focused, none before.

@@ -10,13 +10,8 @@
 
 #include "desktop/WindowTour.h"
 
-namespace ws {
+namespace ws::test {
 namespace {
-
-using test::LaidOut;
-using test::Picture;
-using test::RunTour;
-using test::Tour;
 
 const char* kSettingsTour = R"(until-scene MainMenu 10
 advance 3
@@ -40,12 +35,9 @@ int ColourDistanceAt(const Picture& p, int ax, int ay, int bx, int by) {
 
 bool Gold(int r, int g, int b) { return r > 200 && g > 140 && g < 210 && b < 90; }
 bool Blue(int r, int g, int b) { return b > 150 && r < 90 && g > 80 && g < 150; }
-bool White(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
 
 TEST(MenuPictures, TheSettingsScreenAsDrawnAndChangedByClicks) {
-#ifdef WS_SANITIZED
-    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
-#endif
+    WS_NEEDS_SOFTWARE_RENDERER();
     Tour tour = RunTour(kSettingsTour);
     ASSERT_EQ(tour.code, 0) << tour.output;
     Picture p = tour.Load("settings.png"), inverted = tour.Load("inverted.png"),
@@ -103,9 +95,7 @@ int Colours(const Picture& p, const Rect& r) {
 }
 
 TEST(MenuPictures, TheArmoryShowsEachGunAndEachSkinAsAPicture) {
-#ifdef WS_SANITIZED
-    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
-#endif
+    WS_NEEDS_SOFTWARE_RENDERER();
     Tour tour = RunTour(kArmoryTour);
     ASSERT_EQ(tour.code, 0) << tour.output;
     Picture shop = tour.Load("shop.png"), skins = tour.Load("skins.png");
@@ -138,4 +128,4 @@ TEST(MenuPictures, TheArmoryShowsEachGunAndEachSkinAsAPicture) {
 }
 
 }  // namespace
-}  // namespace ws
+}  // namespace ws::test

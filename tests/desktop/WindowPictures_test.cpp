@@ -12,18 +12,12 @@
 
 #include "desktop/WindowTour.h"
 
-namespace ws {
+namespace ws::test {
 namespace {
-
-using test::ColourDistance;
-using test::LaidOut;
-using test::Picture;
-using test::RunTour;
-using test::Tour;
 
 namespace fs = std::filesystem;
 
-const char* kTour = R"(frames 2
+const std::string kTour = R"(frames 2
 until-scene MainMenu 10
 frames 2
 screenshot {dir}/menu.png
@@ -31,13 +25,8 @@ mouse-click Canvas/MainPanel/PlayButton
 until-scene LevelSelection 5
 frames 2
 screenshot {dir}/levels.png
-set-int SelectedLevel 2
-set-static GameManager.ModeNum 2
-load-scene "GamePlay Zombie"
-frames 1
-call GamePlay.StartGame
-invulnerable on
-advance 6
+)" + MissionStart("Zombie", 2) +
+                          R"(advance 6
 aim "Zombie 1"
 frames 1
 screenshot {dir}/enemy.png
@@ -58,9 +47,7 @@ screenshot {dir}/pause.png
 
 // One run of the window for every check: starting Xvfb is the slow part.
 TEST(WindowPictures, MenusAndAMissionAsDrawn) {
-#ifdef WS_SANITIZED
-    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
-#endif
+    WS_NEEDS_SOFTWARE_RENDERER();
     Tour tour = RunTour(kTour);
     ASSERT_EQ(tour.code, 0) << tour.output;
     // No sound card under Xvfb: one line of the game's own, none of the sound library's.
@@ -150,13 +137,7 @@ TEST(WindowPictures, MenusAndAMissionAsDrawn) {
 
 // The phone's controls on a desktop (--touch): fingers on the drawn sticks and buttons reach the
 // mission through the touch rig, as on a phone.
-const char* kTouch = R"(set-int SelectedLevel 2
-set-static GameManager.ModeNum 2
-load-scene "GamePlay Zombie"
-frames 1
-call GamePlay.StartGame
-invulnerable on
-frames 2
+const std::string kTouch = MissionStart("Zombie", 2) + R"(frames 2
 screenshot {dir}/touch.png
 finger Canvas/HUD/Controls/MoveStick 0 -400
 frames 1
@@ -172,9 +153,7 @@ expect field InputControl.moveY 0
 )";
 
 TEST(WindowPictures, FingersOnTheDrawnControlsDriveTheMission) {
-#ifdef WS_SANITIZED
-    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
-#endif
+    WS_NEEDS_SOFTWARE_RENDERER();
     Tour tour = RunTour(kTouch, "--touch");
     ASSERT_EQ(tour.code, 0) << tour.output;
     Rect fire = LaidOut("GamePlay Zombie", "Canvas/HUD/Controls/Fire");
@@ -189,9 +168,7 @@ TEST(WindowPictures, FingersOnTheDrawnControlsDriveTheMission) {
 
 // At a keyboard, level 1's objective names the keys and the mouse, not the phone's sticks.
 TEST(WindowPictures, TheFirstObjectiveNamesTheKeyboardAndMouse) {
-#ifdef WS_SANITIZED
-    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
-#endif
+    WS_NEEDS_SOFTWARE_RENDERER();
     Tour t = RunTour(R"(set-int SelectedLevel 0
 set-static GameManager.ModeNum 0
 load-scene "GamePlay SandStorm"
@@ -206,12 +183,7 @@ expect text AnimatedDailog.textArea "Training ground. Move with W A S D, aim wit
 
 // Level 1's HOW TO PLAY panel: the player reads with the mission frozen, and switching away pauses
 // it as in any other level; resuming goes back to the panel, still frozen.
-const char* kTutorial = R"(set-int SelectedLevel 0
-set-static GameManager.ModeNum 2
-load-scene "GamePlay Zombie"
-frames 1
-call GamePlay.StartGame
-frames 2
+const std::string kTutorial = MissionStart("Zombie", 0, "", false) + R"(frames 2
 expect shown GamePlay.Tutorial
 focus-lost
 frames 1
@@ -229,9 +201,7 @@ expect time-scale 1
 )";
 
 TEST(WindowPictures, TheTutorialPausesWhenTheWindowLosesTheFocus) {
-#ifdef WS_SANITIZED
-    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
-#endif
+    WS_NEEDS_SOFTWARE_RENDERER();
     Tour tour = RunTour(kTutorial);
     EXPECT_EQ(tour.code, 0) << tour.output;
     fs::remove_all(tour.dir);
@@ -240,16 +210,14 @@ TEST(WindowPictures, TheTutorialPausesWhenTheWindowLosesTheFocus) {
 // Aiming down the sights, with every gun: its sights come to the middle of the view, right under
 // the crosshair, and none of the gun covers the crosshair or most of the view.
 TEST(WindowPictures, AimingBringsEveryGunsSightsUnderTheCrosshair) {
-#ifdef WS_SANITIZED
-    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
-#endif
+    WS_NEEDS_SOFTWARE_RENDERER();
     const char* guns[] = {"m9", "mp5", "ak47", "m4a1", "spas12", "m249", "awm"};
-    std::string tour = "frames 1\nset-int SelectedLevel 3\nset-static GameManager.ModeNum 1\n";
+    std::string tour = "frames 1\n";
     for (int g = 0; g < 7; ++g) {
-        tour += "set-int Gun" + std::to_string(g) + " 1\nset-static GameManager.GunNum " + std::to_string(g) +
-                "\nload-scene \"GamePlay Scifi\"\nframes 1\ncall GamePlay.StartGame\ninvulnerable on\n"
-                "hold Zoom\nadvance 1\nscreenshot {dir}/" +
-                guns[g] + ".png\nrelease Zoom\n";
+        const std::string gun = std::to_string(g);
+        tour += MissionStart("Scifi", 3,
+                             "set-int Gun" + gun + " 1\nset-static GameManager.GunNum " + gun + "\n") +
+                "hold Zoom\nadvance 1\nscreenshot {dir}/" + guns[g] + ".png\nrelease Zoom\n";
     }
     Tour t = RunTour(tour);
     ASSERT_EQ(t.code, 0) << t.output;
@@ -279,9 +247,7 @@ TEST(WindowPictures, AimingBringsEveryGunsSightsUnderTheCrosshair) {
 // ((Le - Lb) / (Le + Lb), its size; bodies of light and dark parts cancel out in it). Scifi, the
 // dark station, is held to the other two modes' level: their mean.
 TEST(WindowPictures, EnemiesStandOutInEveryMode) {
-#ifdef WS_SANITIZED
-    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
-#endif
+    WS_NEEDS_SOFTWARE_RENDERER();
     struct Mode {
         const char* scene;
         const char* enemy;
@@ -290,11 +256,9 @@ TEST(WindowPictures, EnemiesStandOutInEveryMode) {
     } modes[] = {{"SandStorm", "Soldier"}, {"Scifi", "Trooper"}, {"Zombie", "Zombie"}};
     std::string tour;
     for (int m = 0; m < 3; ++m) {
-        tour +=
-            "frames 1\nset-int SelectedLevel 3\nset-int Gun2 1\nset-static GameManager.GunNum 2\n"
-            "set-static GameManager.ModeNum " +
-            std::to_string(m) + "\nload-scene \"GamePlay " + modes[m].scene +
-            "\"\nframes 1\ncall GamePlay.StartGame\ninvulnerable on\nadvance 14\n";
+        tour += "frames 1\n" +
+                MissionStart(modes[m].scene, 3, "set-int Gun2 1\nset-static GameManager.GunNum 2\n") +
+                "advance 14\n";
         for (int k = 1; k <= 3; ++k) {
             std::string shot = "{dir}/" + std::string(modes[m].scene) + std::to_string(k);
             tour += "aim \"" + std::string(modes[m].enemy) + " " + std::to_string(k) +
@@ -359,9 +323,7 @@ screenshot {dir}/not-enough.png
 )";
 
 TEST(WindowPictures, TheArmorysGunStaysOnItsStandBehindDialogs) {
-#ifdef WS_SANITIZED
-    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
-#endif
+    WS_NEEDS_SOFTWARE_RENDERER();
     Tour tour = RunTour(kArmory);
     ASSERT_EQ(tour.code, 0) << tour.output;
     Picture skins = tour.Load("skins.png"), dialog = tour.Load("not-enough.png");
@@ -493,13 +455,11 @@ std::string WithChecks(std::string tour) {
 }
 
 TEST(WindowPictures, NoBannerCoversAControlAtAnyWindowSize) {
-#ifdef WS_SANITIZED
-    GTEST_SKIP() << "the software renderer is not built with the sanitizers";
-#endif
+    WS_NEEDS_SOFTWARE_RENDERER();
     Tour tour = RunTour(WithChecks(kBannerTour), "--touch", "2400x1440");
     EXPECT_EQ(tour.code, 0) << tour.output;
     fs::remove_all(tour.dir);
 }
 
 }  // namespace
-}  // namespace ws
+}  // namespace ws::test

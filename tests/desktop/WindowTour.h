@@ -1,7 +1,8 @@
 #pragma once
 // The window under Xvfb for picture tests: a scenario played in the game's window (the slow part
 // is starting Xvfb, so a test plays one tour for many checks), its screenshots loaded back, and
-// where the layout puts an object. No golden pictures: drivers differ in the last bits.
+// where the layout puts an object, with the pieces the window's tests share: the start of a
+// mission as a tour's lines, a colour test. No golden pictures: drivers differ in the last bits.
 #include <stb_image.h>
 #include <sys/wait.h>
 
@@ -17,9 +18,29 @@
 #include "platform/SceneObjects.h"
 #include "support/TestFiles.h"
 
+// The window's tests run the software renderer, which the sanitizer builds do not carry.
+#ifdef WS_SANITIZED
+#define WS_NEEDS_SOFTWARE_RENDERER() GTEST_SKIP() << "the software renderer is not built with the sanitizers"
+#else
+#define WS_NEEDS_SOFTWARE_RENDERER() (void)0
+#endif
+
 namespace ws::test {
 
 namespace fs = std::filesystem;
+
+// A tour's lines that start level `level` (from 0) of `mode` ("SandStorm", "Scifi", "Zombie"):
+// `setup` lines before the scene loads, the objective answered, the player invulnerable unless
+// said.
+inline std::string MissionStart(const std::string& mode, int level, const std::string& setup = "",
+                                bool invulnerable = true) {
+    const int modeNum = mode == "SandStorm" ? 0 : mode == "Scifi" ? 1 : 2;
+    return "set-int SelectedLevel " + std::to_string(level) + "\nset-static GameManager.ModeNum " +
+           std::to_string(modeNum) + "\n" + setup + "load-scene \"GamePlay " + mode +
+           "\"\nframes 1\ncall GamePlay.StartGame\n" + (invulnerable ? "invulnerable on\n" : "");
+}
+
+inline bool White(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
 
 struct Picture {
     int w = 0, h = 0;

@@ -76,12 +76,15 @@ void PlayerHud::Start() {
 void PlayerHud::Update() {
     PlayerCharacter* p = player.get();
     if (!p) return;
-    // The readouts go with the crosshair: the pause and end panels hide it, and the medium
-    // banner those panels bring sits where the health bar is.
+    // The readouts go with the crosshair, each with the plate under it: the pause and end panels
+    // hide it, and the medium banner those panels bring sits where the health bar is.
     bool inPlay = !crosshair || crosshair->gameObject().activeInHierarchy();
     for (Component* c : std::initializer_list<Component*>{ammoText.get(), reloadText.get(), gunNameText.get(),
                                                           healthText.get()})
-        if (c) c->SetEnabled(inPlay);
+        if (c) {
+            c->SetEnabled(inPlay);
+            if (auto* plate = c->gameObject().GetComponent<Image>()) plate->SetEnabled(inPlay);
+        }
     if (Image* f = healthFill.get()) {
         f->SetEnabled(inPlay);
         if (GameObject* bar = f->gameObject().parent())

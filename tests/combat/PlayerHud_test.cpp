@@ -1,7 +1,17 @@
-// The HUD's two pieces of arithmetic: where the damage arc points and how the health reads.
+// The HUD's two pieces of arithmetic, where the damage arc points and how the health reads, and
+// what of it the pause panel hides.
 #include "combat/PlayerHud.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+
+#include "app/Game.h"
+#include "engine/Runtime.h"
+#include "flow/GamePlay.h"
+#include "platform/SceneObjects.h"
+#include "platform/Widgets.h"
+#include "support/TestFiles.h"
 
 namespace ws {
 namespace {
@@ -33,6 +43,35 @@ TEST(PlayerHud, HealthReadsGreenThenAmberThenRed) {
         EXPECT_LE(g, lastGreen) << s;
         lastGreen = g;
     }
+}
+
+// The rounds and the health go with the crosshair while a panel is up, and the plates under them
+// too: an empty plate would sit beside the panel's buttons.
+TEST(PlayerHud, APanelHidesTheReadoutsWithTheirPlates) {
+    app::Game::Install();
+    test::InContentScene("GamePlay SandStorm", [](engine::Runtime& rt) {
+        rt.Frame();
+        GamePlay* mission = FindObjectOfType<GamePlay>();
+        ASSERT_TRUE(mission);
+        mission->StartGame();
+        rt.Frame();
+        // Whether the readout's text and its plate are drawn.
+        auto drawn = [](const char* path) -> std::pair<bool, bool> {
+            GameObject* go = FindObject(path, true);
+            const Text* text = go ? go->GetComponent<Text>() : nullptr;
+            const Image* plate = go ? go->GetComponent<Image>() : nullptr;
+            return {text && text->enabled(), plate && plate->enabled()};
+        };
+        const char* readouts[] = {"Canvas/HUD/Ammo", "Canvas/HUD/Health"};
+        for (const char* path : readouts) EXPECT_EQ(drawn(path), std::pair(true, true)) << path;
+        mission->Pause();
+        rt.Frame();
+        for (const char* path : readouts) EXPECT_EQ(drawn(path), std::pair(false, false)) << path;
+        mission->Resume();
+        rt.Frame();
+        for (const char* path : readouts) EXPECT_EQ(drawn(path), std::pair(true, true)) << path;
+    });
+    app::Game::Uninstall();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "engine/Runtime.h"
 #include "kits/TouchControls.h"
@@ -157,6 +158,13 @@ void InterfacePass::DrawImage(const Image& img, const GameObject& go, const Rect
         caption.text = look.caption;
         caption.bold = true;
         caption.fontSize = std::min(34.0f, rect.h / scale * 0.42f);
+        // On one line where a smaller size allows it ("MORE GAMES" on the menu's narrow buttons):
+        // two lines fill the button to its edges.
+        const float room = rect.w * 0.88f;
+        const std::vector<FontAtlas::Line> lines =
+            font_.Wrap(caption.text, caption.fontSize * scale, true, 1e9f);
+        if (lines.size() == 1 && lines[0].width > room)
+            caption.fontSize *= std::max(0.7f, room / lines[0].width);
         DrawText(caption, rect, scale);
     }
 }

@@ -4,6 +4,7 @@
 // wrong thing or in the wrong place. No golden pictures: drivers differ in the last bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -81,6 +82,21 @@ TEST(WindowPictures, MenusAndAMissionAsDrawn) {
         EXPECT_GT(white, n / 100) << "letters inside the button";
         EXPECT_LT(white, n / 2) << "letters, not a white block";
         EXPECT_LT(ColourDistance(p.At(int(r.x) - 40, int(r.y + r.h / 2)), bg), 30) << "no panel beside it";
+    }
+    {
+        // A caption on two lines fills a narrow button to its edges: each sits on one line.
+        Picture p = tour.Load("menu.png");
+        for (const char* button : {"MoreGamesButton", "SettingsButton", "CrossPromoButton"}) {
+            SCOPED_TRACE(button);
+            Rect r = LaidOut("MainMenu", std::string("Canvas/MainPanel/") + button);
+            ASSERT_GT(r.h, 20);
+            int top = p.h, bottom = -1;
+            for (int y = int(r.y); y < int(r.y + r.h); ++y)
+                for (int x = int(r.x); x < int(r.x + r.w); ++x)
+                    if (p.White(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+            EXPECT_GT(bottom, top) << "a caption";
+            EXPECT_LT(bottom - top, r.h / 2) << "on one line";
+        }
     }
     {
         SCOPED_TRACE("the level map shows its numbers and titles");

@@ -374,8 +374,12 @@ GAMEPLAY = [
     ("Canvas/HUD/Tutorial/TouchPanel/Touch", fill(18, 14, 18, 14), text(23, "UpperLeft"), None),
     ("Canvas/ObjectiveDG", fill(modal=True), None, BACKDROP),
     ("Canvas/ObjectiveDG/Title", centre((0, -230), (1000, 90)), text(56, bold=True, color="#F0B429"), None),
-    ("Canvas/ObjectiveDG/Story", centre((0, -20), (900, 300)), text(32, "UpperLeft"),
-     {"type": "Image", "color": "#FFFFFF14"}),
+    # The story on a dark panel a margin larger than its text, so the words keep off the panel's
+    # edges and read on the pale desert; the text itself is the tap area that shows it whole.
+    ("Canvas/ObjectiveDG/StoryBack", centre((0, -20), (948, 324)), None,
+     {"type": "Image", "sprite": "hud_plate", "raycastTarget": False}),
+    ("Canvas/ObjectiveDG/Story", centre((0, -20), (900, 288)), text(32, "UpperLeft"),
+     {"type": "Image", "color": "#FFFFFF00"}),
     ("Canvas/ObjectiveDG/StartButton", centre((0, 220), (320, 84)), text(34, bold=True), None),
     ("Canvas/PauseDG", fill(modal=True), None, BACKDROP),
     ("Canvas/PauseDG/PauseText", centre((0, -250), (1000, 90)), text(56, bold=True, color="#F0B429"), None),

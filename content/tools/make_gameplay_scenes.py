@@ -490,6 +490,7 @@ def canvas(mode):
             ]),
             obj("ObjectiveDG", children=[
                 text("Title", "OBJECTIVE"),
+                obj("StoryBack"),
                 obj("Story", [
                     comp("Text", text=""),
                     comp("AnimatedDailog", textArea=UI + "/ObjectiveDG/Story", Strings=[""], speed=0.03),

@@ -26,8 +26,8 @@ void GameObject::SetActive(bool active) { W().SetActive(*this, active); }
 
 std::string GameObject::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
 
-void GameObject::Attach(std::unique_ptr<Component> c, bool hasUpdate) {
-    W().AttachComponent(*this, std::move(c), hasUpdate);
+void GameObject::Attach(std::unique_ptr<Component> c, detail::UpdateRun update) {
+    W().AttachComponent(*this, std::move(c), update);
 }
 
 Component* GameObject::AddComponent(std::string_view className) {
@@ -35,7 +35,7 @@ Component* GameObject::AddComponent(std::string_view className) {
     if (!cls || !cls->create) return nullptr;
     auto c = cls->create();
     Component* p = c.get();
-    Attach(std::move(c), cls->hasUpdate);
+    Attach(std::move(c), cls->update);
     return p;
 }
 

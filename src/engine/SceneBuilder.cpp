@@ -159,7 +159,7 @@ public:
                     cls = standIn;
         std::unique_ptr<Component> c = cls->create();
         Component* comp = c.get();
-        world_.AttachComponent(go, std::move(c), cls->hasUpdate);
+        world_.AttachComponent(go, std::move(c), cls->update);
         for (size_t i = 0; i < node.size(); ++i) {
             const std::string_view key = node.KeyAt(i);
             const JsonValue value = node[i];

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "engine/Runtime.h"
@@ -12,6 +14,9 @@ namespace ws::engine {
 namespace {
 // Wake-up comparisons forgive the rounding of summed frame steps (300 x 1/60 is not exactly 5).
 constexpr double kTimeSlack = 1e-7;
+constexpr double kEveryFrame = -std::numeric_limits<double>::infinity();
+constexpr double kNever = std::numeric_limits<double>::infinity();
+constexpr size_t kLookAhead = 8;  // routines ahead of the one being woken whose frames are fetched
 }  // namespace
 
 // Kept by value in one array in start order, with what the routine waits for copied out of its
@@ -20,9 +25,9 @@ struct World::RoutineEntry {
     RoutineId id;
     ObjectId owner;
     Routine::Handle handle;
-    Routine::promise_type::WaitKind wait = Routine::promise_type::WaitKind::None;
     double due = 0;  // for Scaled / Realtime waits
     long frame = 0;  // frame the routine last suspended in
+    Routine::promise_type::WaitKind wait = Routine::promise_type::WaitKind::None;
     bool cancelled = false;
     bool finished = false;
 };
@@ -41,6 +46,7 @@ World::~World() {
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
+    wake_.clear();
     // Tear down without lifecycle steps: the runtime is going away.
     objects_.clear();
 }
@@ -142,10 +148,9 @@ std::vector<GameObject*> World::FindObjects(std::string_view nameOrPath, bool in
     return out;
 }
 
-void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c, bool hasUpdate) {
+void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c, detail::UpdateRun update) {
     Component* p = c.get();
     p->owner_ = &go;
-    p->hasUpdate_ = hasUpdate;
     Register(p);
     p->serial_ = nextSerial_++;
     go.components_.push_back(std::move(c));
@@ -153,9 +158,13 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c, bool h
     const std::type_index type = typeid(*p);
     auto [slot, added] = classOf_.try_emplace(type, nullptr);
     if (added) {
-        classes_.push_back(std::make_unique<ClassList>(ClassList{type, {}}));
+        if (classes_.size() > std::numeric_limits<decltype(p->class_)>::max())
+            throw std::length_error("more component classes than a component can name");
+        classes_.push_back(std::make_unique<ClassList>(ClassList{type, {}, update}));
         slot->second = classes_.back().get();
+        slot->second->index = uint16_t(classes_.size() - 1);
     }
+    p->class_ = slot->second->index;
     slot->second->members.push_back(p);
     // A component added to a live object at run time starts its life at once; one added while a
     // scene or asset is being built waits for Activate.
@@ -197,7 +206,8 @@ void World::Discard(const std::vector<GameObject*>& roots) {
 
 void World::ForgetComponents(const std::function<bool(Component*)>& gone) {
     std::erase_if(components_, gone);
-    if (std::erase_if(updaters_, gone)) ++updatersVersion_;
+    if (std::erase_if(updaters_, [&](const detail::UpdateEntry& u) { return gone(u.component); }))
+        ++updatersVersion_;
     std::erase_if(startQueue_, gone);
     for (auto& cl : classes_) std::erase_if(cl->members, gone);
 }
@@ -218,13 +228,21 @@ const std::vector<const std::vector<Component*>*>& World::ComponentsOfType(std::
 
 void World::SetLive(Component& c, bool live) {
     c.live_ = live;
-    if (!c.hasUpdate_) return;
-    auto at = std::lower_bound(updaters_.begin(), updaters_.end(), c.serial_,
-                               [](const Component* u, uint64_t serial) { return u->serial_ < serial; });
-    const bool listed = at != updaters_.end() && *at == &c;
-    if (live == listed) return;
-    if (live)
-        updaters_.insert(at, &c);
+    ListUpdater(c);
+}
+
+void World::ListUpdater(Component& c) {
+    const detail::UpdateRun update = classes_[c.class_]->update;
+    if (!update) return;
+    // Not before Start: one that came live during this frame's Updates waits for its Start.
+    const bool wanted = c.live_ && c.started_;
+    auto at = std::lower_bound(
+        updaters_.begin(), updaters_.end(), c.serial_,
+        [](const detail::UpdateEntry& u, uint64_t serial) { return u.component->serial_ < serial; });
+    const bool listed = at != updaters_.end() && at->component == &c;
+    if (wanted == listed) return;
+    if (wanted)
+        updaters_.insert(at, {&c, update});
     else
         updaters_.erase(at);
     ++updatersVersion_;
@@ -344,37 +362,46 @@ void World::RunStarts() {
     for (Component* c : due) {
         if (c->destroyed_ || !c->live_ || c->started_) continue;
         c->started_ = true;
+        ListUpdater(*c);
         c->Start();
     }
 }
 
 void World::RunUpdates() {
-    // Only live components are listed, in creation order. An Update may show or hide others:
-    // the walk then finds its place again by creation order, so each component is visited once
-    // and one made during the walk waits for the next frame.
-    const uint64_t last = nextSerial_ - 1;
+    // Only live, started components are listed, in creation order, so nothing is checked per
+    // component; each stretch of one class runs in that class's own loop. An Update may show or
+    // hide others: the walk then finds its place again by creation order, so each component is
+    // visited once. One made during the walk has not started, so it waits for the next frame.
     size_t i = 0;
     while (i < updaters_.size()) {
-        Component* c = updaters_[i];
-        if (c->serial_ > last) break;
-        const uint64_t serial = c->serial_, version = updatersVersion_;
-        if (c->live_ && c->started_ && !c->destroyed_) c->Update();
+        const uint64_t version = updatersVersion_;
+        const detail::UpdateEntry* from = &updaters_[i];
+        Component* last = nullptr;
+        const size_t done = from->run(from, updaters_.size() - i, updatersVersion_, last);
         if (updatersVersion_ == version) {
-            ++i;
+            i += done;
         } else {
-            i = size_t(std::upper_bound(updaters_.begin(), updaters_.end(), serial,
-                                        [](uint64_t s, const Component* u) { return s < u->serial_; }) -
+            i = size_t(std::upper_bound(updaters_.begin(), updaters_.end(), last->serial_,
+                                        [](uint64_t s, const detail::UpdateEntry& u) {
+                                            return s < u.component->serial_;
+                                        }) -
                        updaters_.begin());
         }
     }
 }
 
-void World::Schedule(RoutineEntry& e) {
+void World::Schedule(size_t index) {
+    RoutineEntry& e = routines_[index];
     e.frame = rt_.time.frame;
     auto& p = e.handle.promise();
     e.wait = p.wait;
-    if (p.wait == Routine::promise_type::WaitKind::Scaled) e.due = rt_.time.scaled + p.seconds;
+    if (p.wait == Routine::promise_type::WaitKind::Scaled) {
+        e.due = rt_.time.scaled + p.seconds;
+        wake_[index] = e.due;
+        return;
+    }
     if (p.wait == Routine::promise_type::WaitKind::Realtime) e.due = rt_.time.unscaled + p.seconds;
+    wake_[index] = kEveryFrame;
 }
 
 World::RoutineEntry* World::FindRoutine(RoutineId id, size_t hint) {
@@ -395,17 +422,20 @@ void World::RunRoutine(size_t index) {
     // The routine may have started others (the array grew) or loaded a scene (it shrank).
     RoutineEntry* e = FindRoutine(id, index);
     if (!e) return;
+    index = size_t(e - routines_.data());
     auto& p = h.promise();
     if (p.failed) {
         if (auto* c = dynamic_cast<Component*>(Resolve(e->owner)))
             rt_.Log("A timed routine of " + c->gameObject().Path() + " ended with an error");
         e->finished = true;
+        wake_[index] = kNever;
         routinesEnded_ = true;
     } else if (h.done()) {
         e->finished = true;
+        wake_[index] = kNever;
         routinesEnded_ = true;
     } else {
-        Schedule(*e);
+        Schedule(index);
     }
 }
 
@@ -423,6 +453,7 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
     e.handle = h;
     ++owner.routines_;
     routines_.push_back(e);
+    wake_.push_back(kEveryFrame);
     RunRoutine(routines_.size() - 1);  // up to its first wait, now
     return e.id;
 }
@@ -430,6 +461,7 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
 void World::StopRoutine(RoutineId id) {
     if (RoutineEntry* e = FindRoutine(id, routines_.size())) {
         e->cancelled = true;
+        wake_[size_t(e - routines_.data())] = kNever;
         routinesEnded_ = true;
     }
 }
@@ -437,9 +469,10 @@ void World::StopRoutine(RoutineId id) {
 void World::StopRoutines(const Component& owner) {
     // Most components never start one: nothing to look through.
     if (owner.routines_ == 0) return;
-    for (auto& e : routines_)
-        if (e.owner == owner.id()) {
-            e.cancelled = true;
+    for (size_t i = 0; i < routines_.size(); ++i)
+        if (routines_[i].owner == owner.id()) {
+            routines_[i].cancelled = true;
+            wake_[i] = kNever;
             routinesEnded_ = true;
         }
 }
@@ -451,9 +484,24 @@ size_t World::RoutineCount() const {
     return n;
 }
 
+template <class Gone>
+void World::DropRoutines(Gone&& gone) {
+    size_t kept = 0;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        if (gone(routines_[i])) continue;
+        if (kept != i) {
+            routines_[kept] = routines_[i];
+            wake_[kept] = wake_[i];
+        }
+        ++kept;
+    }
+    routines_.resize(kept);
+    wake_.resize(kept);
+}
+
 void World::DropEndedRoutines() {
     routinesEnded_ = false;
-    std::erase_if(routines_, [this](RoutineEntry& e) {
+    DropRoutines([this](RoutineEntry& e) {
         if (!(e.cancelled || e.finished) && e.handle) return false;
         if (e.handle) e.handle.destroy();
         if (auto* c = dynamic_cast<Component*>(Resolve(e.owner)); c && c->routines_ > 0) --c->routines_;
@@ -483,11 +531,23 @@ void World::RunTimers() {
     // Routines started during this step ran their first part already; they wait for later frames.
     const size_t n = routines_.size();
     const double scaledNow = now + kTimeSlack;
-    for (size_t i = 0; i < n && i < routines_.size(); ++i) {
+    for (size_t i = 0;; ++i) {
+        // The common case first: a routine not yet due costs one comparison, in one array.
+        {
+            const size_t end = std::min(n, wake_.size());
+            const double* wake = wake_.data();
+            while (i < end && scaledNow < wake[i]) ++i;
+            if (i >= end) break;
+        }
         const RoutineEntry& e = routines_[i];
-        // The common case first: a game-time wait not yet over costs one comparison.
-        if (e.wait == WaitKind::Scaled && scaledNow < e.due) continue;
         if (e.cancelled || e.finished) continue;
+        // Waking a routine reads its frame, off in the heap: ask for a later one's now, so many
+        // routines falling due together do not wait on memory one after the other.
+        if (i + kLookAhead < routines_.size()) {
+            const char* later = static_cast<const char*>(routines_[i + kLookAhead].handle.address());
+            __builtin_prefetch(later);
+            __builtin_prefetch(later + sizeof(Routine::promise_type) + 2 * sizeof(void*) - 1);
+        }
         bool due = false;
         switch (e.wait) {
             case WaitKind::None:
@@ -554,7 +614,7 @@ void World::FlushDestroyed() {
             if (c->awoken_) c->OnDestroy();
             c->awoken_ = false;
         }
-        std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
+        DropRoutines([](const RoutineEntry& e) { return !e.handle; });
         ForgetComponents([](Component* c) { return c->destroyed_; });
         for (auto& o : objects_) {
             auto& comps = o->components_;

@@ -37,7 +37,8 @@ public:
     // wait for Activate; otherwise a component added to a live object starts at once.
     int building = 0;
     GameObject* NewObject(std::string name, GameObject* parent);
-    void AttachComponent(GameObject& go, std::unique_ptr<Component> c, bool hasUpdate);
+    // `update` is the loop of the component's exact class (detail::UpdateRunOf), null without an Update.
+    void AttachComponent(GameObject& go, std::unique_ptr<Component> c, detail::UpdateRun update);
     // Initial state of freshly built objects: no steps run, nothing is written to the transcript.
     void InitActive(GameObject& go, bool active) { go.activeSelf_ = active; }
     void InitEnabled(Component& c, bool enabled) { c.enabled_ = enabled; }
@@ -92,13 +93,14 @@ private:
     void Deactivate(GameObject& go);
     void MarkDestroyed(GameObject& go);
     void RunRoutine(size_t index);
-    void Schedule(RoutineEntry& e);
+    void Schedule(size_t index);
     RoutineEntry* FindRoutine(RoutineId id, size_t hint);
     void DropEndedRoutines();  // cancelled and finished ones leave the array
     ObjectId Register(Object* o);
     void Unregister(Object* o);
     void QueueStart(Component& c);
     void SetLive(Component& c, bool live);
+    void ListUpdater(Component& c);  // in the list of updaters exactly while live and started
     // Drops destroyed (or discarded) components from every list that names them.
     void ForgetComponents(const std::function<bool(Component*)>& gone);
     void Unindex(GameObject& go);  // drops a departing object from the index by name
@@ -118,8 +120,9 @@ private:
     // the name, and a path is checked up the parent chain at lookup.
     NameMap<std::vector<GameObject*>> byName_;
     std::vector<Component*> components_;  // creation order
-    // Live components with an Update, in creation order: a frame visits no hidden one.
-    std::vector<Component*> updaters_;
+    // Live, started components with an Update, in creation order, each beside its class's loop:
+    // a frame visits no hidden one and reads nothing but this list and the components it updates.
+    std::vector<detail::UpdateEntry> updaters_;
     uint64_t updatersVersion_ = 0;  // moves on whenever updaters_ changes
     // Components that became live and have not run Start: only what changed, never a scan.
     std::vector<Component*> startQueue_;
@@ -128,6 +131,8 @@ private:
     struct ClassList {
         std::type_index type;
         std::vector<Component*> members;
+        detail::UpdateRun update;
+        uint16_t index = 0;  // in classes_
     };
     std::vector<std::unique_ptr<ClassList>> classes_;
     std::unordered_map<std::type_index, ClassList*> classOf_;
@@ -139,6 +144,12 @@ private:
     std::unordered_map<std::type_index, TypeQuery> queries_;
     bool pendingDestroy_ = false;
     std::vector<RoutineEntry> routines_;  // start order
+    // Beside each entry, the game time at which it next needs a look: its wake-up for a game-time
+    // wait, -inf for the waits checked every frame, +inf once it ended. A frame's pass over the
+    // routines not yet due reads only this array.
+    std::vector<double> wake_;
+    template <class Gone>
+    void DropRoutines(Gone&& gone);  // from both arrays
     std::vector<InvokeEntry> invokes_;
     std::vector<std::pair<ObjectId, double>> delayedDestroys_;
     RoutineId running_ = 0;

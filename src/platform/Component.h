@@ -8,7 +8,8 @@
 //   Update     every frame while live and enabled
 //   OnDisable  every time it stops being live or enabled
 //   OnDestroy  once, when it goes away (end of the frame it was destroyed in, or scene change)
-// Only classes that override Update are visited every frame.
+// Only classes that override Update are visited every frame, and those without a virtual call:
+// the frame runs each stretch of one class's components through that class's own loop.
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -76,16 +77,18 @@ protected:
 private:
     friend class GameObject;
     friend class engine::World;
+    // Widest first, so the last four bytes are free for a derived class's first small field:
+    // a component with three floats of its own takes 56 bytes, not 64.
     GameObject* owner_ = nullptr;
+    uint64_t serial_ = 0;      // creation order within the world
+    uint32_t routines_ = 0;    // entries it has in the world's list of timed routines
+    std::uint16_t class_ = 0;  // its class in the world's table of classes
     bool enabled_ = true;
-    bool hasUpdate_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool live_ = false;  // OnEnable ran and OnDisable has not since
     bool destroyed_ = false;
     bool startQueued_ = false;  // waiting in the world's queue of Start steps
-    uint32_t routines_ = 0;     // entries it has in the world's list of timed routines
-    uint64_t serial_ = 0;       // creation order within the world
 };
 
 namespace detail {
@@ -96,6 +99,47 @@ constexpr bool HasOwnUpdate() {
         return !std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>;
     else
         return true;
+}
+
+// One entry of the world's list of components to update each frame, in creation order.
+struct UpdateEntry {
+    Component* component;
+    UpdateRun run;  // UpdateEach of the component's own class
+};
+
+// Updates `from[0]` and the entries after it while they are of class T (at most `count`), with
+// T's Update called directly, so a short one is inlined into the loop. An Update that changes
+// the list (shows, hides or destroys a component: `listVersion` moves on) ends the run; the
+// caller finds its place again from `last`, the last one updated. Returns how many it updated.
+template <class T>
+std::size_t UpdateEach(const UpdateEntry* from, std::size_t count, const std::uint64_t& listVersion,
+                       Component*& last) {
+    const std::uint64_t version = listVersion;
+    std::size_t i = 0;
+    do {
+        Component* c = from[i].component;
+        ++i;
+        // The entry holds a component whose exact class is T, so T's Update is the one a
+        // virtual call would reach. An Update that cannot be named from here is called virtually.
+        if constexpr (requires(T * t) { t->T::Update(); })
+            static_cast<T*>(c)->T::Update();
+        else
+            c->Update();
+        if (listVersion != version) {
+            last = c;
+            return i;
+        }
+    } while (i < count && from[i].run == &UpdateEach<T>);
+    last = from[i - 1].component;
+    return i;
+}
+
+template <class T>
+constexpr UpdateRun UpdateRunOf() {
+    if constexpr (HasOwnUpdate<T>())
+        return &UpdateEach<T>;
+    else
+        return nullptr;
 }
 }  // namespace detail
 

@@ -4,6 +4,7 @@
 // Raw pointers to objects are valid until the end of the current frame (destruction is deferred
 // to the end of the frame). Anything kept across frames is held as a Ref<T>, which reads as
 // null once its target is gone.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +50,12 @@ Object* Resolve(ObjectId id);
 // Whether T overrides Component::Update (defined in Component.h).
 template <class T>
 constexpr bool HasOwnUpdate();
+// The loop that updates a run of components of one class (defined in Component.h).
+struct UpdateEntry;
+using UpdateRun = std::size_t (*)(const UpdateEntry* from, std::size_t count,
+                                  const std::uint64_t& listVersion, Component*& last);
+template <class T>
+constexpr UpdateRun UpdateRunOf();
 }  // namespace detail
 
 template <class T>
@@ -183,7 +190,7 @@ public:
     T* AddComponent() {
         auto c = std::make_unique<T>();
         T* p = c.get();
-        Attach(std::move(c), detail::HasOwnUpdate<T>());
+        Attach(std::move(c), detail::UpdateRunOf<T>());
         return p;
     }
     // By registered class name; null when the name is unknown.
@@ -201,7 +208,7 @@ private:
     friend class Transform;
     friend class Component;
     GameObject() = default;
-    void Attach(std::unique_ptr<Component> c, bool hasUpdate);
+    void Attach(std::unique_ptr<Component> c, detail::UpdateRun update);
 
     std::string name_;
     std::string tag_;

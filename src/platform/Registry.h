@@ -187,8 +187,8 @@ struct ClassInfo {
     std::type_index type = typeid(void);
     std::type_index baseType = typeid(void);
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract classes
-    bool hasUpdate = true;
-    void* (*self)(Component*) = nullptr;  // the component as this exact class
+    detail::UpdateRun update = nullptr;                  // null for classes without an Update of their own
+    void* (*self)(Component*) = nullptr;                 // the component as this exact class
     bool (*isInstance)(const Component*) = nullptr;
     std::vector<FieldDesc> fields;
     std::vector<OpDesc> ops;  // instance and static operations
@@ -320,7 +320,7 @@ public:
             std::is_same_v<C, Base> ? std::type_index(typeid(void)) : std::type_index(typeid(Base));
         if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>)
             info->create = [] { return std::unique_ptr<Component>(new C()); };
-        info->hasUpdate = detail::HasOwnUpdate<C>();
+        info->update = detail::UpdateRunOf<C>();
         info->self = [](Component* c) -> void* { return dynamic_cast<C*>(c); };
         info->isInstance = [](const Component* c) { return dynamic_cast<const C*>(c) != nullptr; };
         ClassBuilder<C> b(*info);

@@ -32,15 +32,21 @@ struct WaitUntil {  // checked once per frame, from the next frame on
 class Routine {
 public:
     struct promise_type {
-        enum class WaitKind { None, NextFrame, Scaled, Realtime, Until };
-        WaitKind wait = WaitKind::None;
+        enum class WaitKind : std::uint8_t { None, NextFrame, Scaled, Realtime, Until };
+        // Largest first: the promise sits in every routine's frame, which a frame's routine step
+        // reads for each routine it wakes.
         double seconds = 0;
         std::function<bool()> until;
+        WaitKind wait = WaitKind::None;
         bool failed = false;
 
-        // Coroutine frames share slabs too, so a scene's routines sit together.
-        static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
-        static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
+        // Coroutine frames share slabs too, so a scene's routines sit together. A frame's layout
+        // may count on the usual 16-byte alignment of new whatever its size: round up to 16.
+        static void* operator new(std::size_t size) { return detail::PoolAllocate(RoundUp(size)); }
+        static void operator delete(void* p, std::size_t size) noexcept {
+            detail::PoolFree(p, RoundUp(size));
+        }
+        static constexpr std::size_t RoundUp(std::size_t size) { return (size + 15) & ~std::size_t(15); }
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

@@ -22,7 +22,10 @@ void PoolFree(void* block, std::size_t) noexcept { ::operator delete(block); }
 
 namespace {
 
-constexpr std::size_t kGrain = 16;      // block sizes are multiples of this (and so aligned to it)
+// Block sizes are multiples of 8. A slab starts 16-aligned, so a block whose size is a multiple
+// of 16 is 16-aligned and any other is 8-aligned: as aligned as any type of that size can need
+// (a type's size is a multiple of its alignment), without rounding a 56-byte component up to 64.
+constexpr std::size_t kGrain = 8;
 constexpr std::size_t kLargest = 1024;  // larger blocks are plain heap blocks
 constexpr std::size_t kSlab = 64 * 1024;
 constexpr std::size_t kClasses = kLargest / kGrain + 1;

@@ -8,6 +8,7 @@
 
 namespace ws::detail {
 
+// A block of `size` bytes, aligned as a type of that size can need (at most 16).
 void* PoolAllocate(std::size_t size);
 void PoolFree(void* block, std::size_t size) noexcept;
 

@@ -73,6 +73,25 @@ public:
     }
 };
 
+// Notes its Start and Update, and runs `onUpdate` (once) from its Update.
+class Walker : public Component {
+public:
+    std::function<void()> onUpdate;
+    void Start() override { g_calls.push_back(gameObject().name() + ".Start"); }
+    void Update() override {
+        g_calls.push_back(gameObject().name() + ".Update");
+        if (auto act = std::exchange(onUpdate, nullptr)) act();
+    }
+};
+class InheritsWalker : public Walker {};  // Walker's Update, a class of its own
+class PrivateWalker : public Walker {
+    // Cannot be named from outside, so it is called virtually.
+    void Update() override {
+        g_calls.push_back(gameObject().name() + ".Private");
+        Walker::Update();
+    }
+};
+
 }  // namespace
 
 WS_REGISTER(Recorder, Component) {
@@ -193,7 +212,43 @@ TEST_F(WorldTest, HiddenObjectWakesOnlyWhenFirstShown) {
 TEST_F(WorldTest, OnlyClassesWithUpdateAreScheduledEveryFrame) {
     EXPECT_FALSE(detail::HasOwnUpdate<Quiet>());
     EXPECT_TRUE(detail::HasOwnUpdate<Recorder>());
-    EXPECT_FALSE(Registry::Get().Find("Quiet")->hasUpdate);
+    EXPECT_FALSE(Registry::Get().Find("Quiet")->update);
+}
+
+// Updates run in creation order across classes, each stretch of one class in its own loop. An
+// Update that changes the list mid-walk (shows one already passed, hides and destroys later ones,
+// disables itself, adds a component) leaves every other component updated once, in order, and
+// what it added waits for its Start.
+TEST_F(WorldTest, UpdatesKeepCreationOrderAcrossClassesWhenAnUpdateChangesTheList) {
+    std::vector<GameObject*> o;
+    std::vector<Walker*> w;
+    for (int i = 0; i < 7; ++i) {
+        o.push_back(CreateObject("o" + std::to_string(i)));
+        // Stretches: Walker, InheritsWalker, Walker x2, PrivateWalker, InheritsWalker x2
+        Walker* c = i == 1 || i >= 5 ? o.back()->AddComponent<InheritsWalker>()
+                    : i == 4         ? o.back()->AddComponent<PrivateWalker>()
+                                     : o.back()->AddComponent<Walker>();
+        w.push_back(c);
+    }
+    rt_->Frame();
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"o0.Start", "o1.Start", "o2.Start", "o3.Start", "o4.Start",
+                                        "o5.Start", "o6.Start", "o0.Update", "o1.Update", "o2.Update",
+                                        "o3.Update", "o4.Private", "o4.Update", "o5.Update", "o6.Update"}));
+    o[0]->SetActive(false);
+    w[2]->onUpdate = [&] {
+        o[0]->SetActive(true);
+        o[4]->SetActive(false);
+        Destroy(o[3]);
+        o[6]->AddComponent<Walker>();
+        w[2]->SetEnabled(false);
+    };
+    w[5]->onUpdate = [&] { o[4]->SetActive(true); };  // shown again after the walk passed it
+    rt_->Frame();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"o1.Update", "o2.Update", "o5.Update", "o6.Update"}));
+    rt_->Frame();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"o6.Start", "o0.Update", "o1.Update", "o4.Private",
+                                                "o4.Update", "o5.Update", "o6.Update", "o6.Update"}));
 }
 
 TEST_F(WorldTest, DestructionIsDeferredAndHandlesReadNoneAfter) {

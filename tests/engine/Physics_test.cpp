@@ -452,7 +452,7 @@ std::string BusyLevel(engine::Runtime& rt, bool shortcuts, std::vector<std::stri
     sensorBox->isTrigger = true;
     sensor->AddComponent<ContactLog>();
 
-    std::vector<GameObject*> drops;
+    std::vector<Ref<GameObject>> drops;  // one is destroyed: refs tell, a pointer would dangle
     std::string bytes;
     auto put = [&bytes](const auto& v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
     for (int frame = 0; frame < 240; ++frame) {
@@ -470,11 +470,12 @@ std::string BusyLevel(engine::Runtime& rt, bool shortcuts, std::vector<std::stri
                 d->AddComponent<Rigidbody>();
                 drops.push_back(d);
             }
+        // A body's make changed where it lies, without a move: held still, heavier, let go.
+        if (frame == 110) drops[0]->GetComponent<Rigidbody>()->isKinematic = true;
+        if (frame == 120) drops[1]->GetComponent<Rigidbody>()->mass = 5;
         if (frame == 140) map->transform().SetPosition({0, -0.3f, 0});
-        if (frame == 170) {
-            Destroy(drops[3]);  // freed at the end of this frame: no longer read after it
-            drops.erase(drops.begin() + 3);
-        }
+        if (frame == 200) drops[0]->GetComponent<Rigidbody>()->isKinematic = false;
+        if (frame == 170) Destroy(drops[3].get());
         if (frame == 190) map->transform().GetChild(7)->SetParent(&carrier->transform());
         rt.Frame();
         for (int r = 0; r < 3; ++r) {
@@ -483,8 +484,8 @@ std::string BusyLevel(engine::Runtime& rt, bool shortcuts, std::vector<std::stri
             put(hit ? hit->distance : -1.0f);
             bytes += hit ? hit->gameObject->name() : "-";
         }
-        for (GameObject* d : drops)
-            if (Ref<GameObject>(d)) {
+        for (const Ref<GameObject>& d : drops)
+            if (d) {
                 put(d->transform().position());
                 put(d->transform().rotation());
             }

@@ -30,7 +30,14 @@ target_link_options(wavestrike PRIVATE
   "--exclude-file=*/content/tools*")
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_custom_command(TARGET wavestrike POST_BUILD
+# The page is made again when the game is linked again or one of the page's own files changed
+# (an edit of page.js alone must reach build-web/ too).
+set(WS_PAGE_FILES index.html page.js manifest.webmanifest sw.js)
+list(TRANSFORM WS_PAGE_FILES PREPEND ${CMAKE_SOURCE_DIR}/web/)
+add_custom_command(OUTPUT ${WS_WEB_OUT}/sw.js
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/content/tools/make_web_icons.py ${WS_WEB_OUT}/icons
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/web/make_page.py ${CMAKE_SOURCE_DIR}/web ${WS_WEB_OUT}
+  DEPENDS wavestrike ${WS_PAGE_FILES} ${CMAKE_SOURCE_DIR}/scripts/web/make_page.py
+          ${CMAKE_SOURCE_DIR}/content/tools/make_web_icons.py
   VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${WS_WEB_OUT}/sw.js)

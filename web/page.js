@@ -16,10 +16,17 @@
     show("loading", false);
     show("failed", true);
   }
-  function notice(text) {
+  // A line over the top of the page: for good, or for `seconds` beside the lasting one.
+  let lasting = "";
+  function notice(text, seconds) {
     const n = $("notice");
-    n.textContent = text;
+    if (!seconds) lasting = text;
+    n.textContent = seconds && lasting ? lasting + " " + text : text;
     n.style.display = "block";
+    if (seconds) setTimeout(() => {
+      n.textContent = lasting;
+      n.style.display = lasting ? "block" : "none";
+    }, seconds * 1000);
   }
 
   // The game's options a link may carry (tests and the benchmark use them). Only these, each
@@ -166,7 +173,7 @@
   // the desktop's settings file: {"analytics": {"endpoint": "https://collector.example/v1/logs"}}.
   // The game checks it as it checks the desktop's. A link cannot set these: a crafted link would
   // send the player's usage statistics wherever it names.
-  let settings = null;
+  let settings = null, settingsProblem = "";
   function writeSettings() {
     if (settings !== null) FS.writeFile("/settings.json", settings);
   }
@@ -201,6 +208,15 @@
       syncSave();
     },
     onAbort: (what) => fail("The game stopped: " + what),
+    // The site's settings.json is bad: the game plays on its defaults, sending nothing. Whoever
+    // serves the page learns why (the console, the game's log); the player, for a while, that
+    // the game is fine.
+    onSettingsProblem: (why) => {
+      settingsProblem = why;
+      console.warn("page: settings.json not used: " + why);
+      notice("Usage statistics are not sent: this site's settings.json is not valid (" +
+             why.replace(/^settings file \/settings\.json: /, "") + "). The game plays as usual.", 15);
+    },
     // Events the collector took are out of the store: the save goes back at once, so a tab closed
     // now does not send them again at its next visit.
     saveSoon: () => syncSave(),
@@ -213,6 +229,7 @@
     closed: () => closed,
     upright: () => upright,
     storageProblem: () => Module.storageProblem || "",
+    settingsProblem: () => settingsProblem,
     // Where the game shows the object at `path`, in CSS pixels of the page; null when it does not.
     locate: (path) => {
       const at = running ? Module.ccall("ws_web_locate", "string", ["string"], [path]) : "";
@@ -236,8 +253,14 @@
   function start() {
     // Offline or with no file, the game starts without: its events wait in the save.
     fetch("settings.json", {cache: "no-cache"})
-      .then((r) => (r.ok ? r.text() : null))
-      .catch(() => null)
+      .then((r) => {
+        if (!r.ok) console.log("page: no settings.json (HTTP " + r.status + "): no usage statistics are sent");
+        return r.ok ? r.text() : null;
+      })
+      .catch((e) => {
+        console.log("page: settings.json could not be read (" + e + "): the events wait in the save");
+        return null;
+      })
       .then((text) => {
         settings = text;
         if (settings !== null) Module.arguments.push("--settings", "/settings.json");

@@ -20,6 +20,10 @@
 #include "app/Window.h"
 #include "engine/Runtime.h"
 
+#ifdef __EMSCRIPTEN__
+#include "desktop/WebPage.h"
+#endif
+
 namespace {
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
@@ -151,9 +155,18 @@ int main(int argc, char** argv) {
 
     app::Game::Install();
     app::PrepareAds(*opts);
+    std::string settingsProblem;
     if (std::string err = app::PrepareAnalytics(*opts); !err.empty()) {
+#ifdef __EMSCRIPTEN__
+        // The page's settings.json is the site's, which the player cannot mend: the game plays
+        // on the default settings (nothing is sent; the events wait in the save) and the page
+        // says why.
+        desktop::web::SettingsProblem(err);
+        settingsProblem = err + "; the game plays without sending its usage statistics";
+#else
         std::cerr << "wavestrike: " << err << "\n";
         return 2;
+#endif
     }
     std::unique_ptr<engine::Runtime> rt;
     try {
@@ -162,6 +175,7 @@ int main(int argc, char** argv) {
         std::cerr << "wavestrike: " << e.what() << "\n";
         return 2;
     }
+    if (!settingsProblem.empty()) rt->Note(settingsProblem, engine::Runtime::LogLevel::error);
     if (std::string err = app::StartAds(*rt, *opts); !err.empty()) {
         std::cerr << "wavestrike: " << err << "\n";
         rt->Note(err, engine::Runtime::LogLevel::error);

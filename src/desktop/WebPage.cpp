@@ -51,6 +51,14 @@ void Closed() {
     });
 }
 
+void SettingsProblem(const std::string& why) {
+    EM_ASM(
+        {
+            if (Module.onSettingsProblem) Module.onSettingsProblem(UTF8ToString($0));
+        },
+        why.c_str());
+}
+
 void ReportStorage() {
     char* problem = reinterpret_cast<char*>(static_cast<uintptr_t>(EM_ASM_INT({
         var p = Module.storageProblem;

@@ -6,6 +6,7 @@
 // browser's back gesture (the phone's back key). The page's script (web/page.js) calls the
 // functions below; they reach the game only through the window, as the desktop's events do.
 #ifdef __EMSCRIPTEN__
+#include <string>
 
 namespace ws::desktop {
 
@@ -24,6 +25,8 @@ void FitCanvas(SdlWindow& window);
 void Started();
 // The game has ended (the exit dialog's "yes"): the page shows its closing screen.
 void Closed();
+// The page's settings.json cannot be used (`why`): the page says so; the game plays on.
+void SettingsProblem(const std::string& why);
 // What the page found when it opened the save folder: empty, or why progress will not be kept
 // (logged once).
 void ReportStorage();

@@ -169,6 +169,17 @@ def text_pixels(game, rect):
     return white / max(1, len(px)), len(set(px))
 
 
+def hide(g):
+    """The page hidden (another tab, another app): a lost focus for the game."""
+    g.js("(Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true}),"
+         " document.dispatchEvent(new Event('visibilitychange')), true)")
+
+
+def show(g):
+    g.js("(Object.defineProperty(document, 'visibilityState', {value: 'visible', configurable: true}),"
+         " document.dispatchEvent(new Event('visibilitychange')), true)")
+
+
 def accept_privacy(g, timeout):
     """The privacy panel, where it asks: usage statistics on (they are off until the player says
     so), then Accept."""
@@ -248,13 +259,11 @@ def play(browser, server, shots):
 
     # A hidden page is a lost focus: the mission pauses.
     was = g.probe()
-    g.js("(Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true}),"
-         " document.dispatchEvent(new Event('visibilitychange')), true)")
+    hide(g)
     # The pause comes with the next frame, which a loaded machine's SwiftShader may take a while to draw.
     g.p.wait(lambda: g.probe().get("timeScale") == 0, 5)
     paused = g.probe().get("timeScale")
-    g.js("(Object.defineProperty(document, 'visibilityState', {value: 'visible', configurable: true}),"
-         " document.dispatchEvent(new Event('visibilitychange')), true)")
+    show(g)
     check(paused == 0, "a hidden page pauses the mission", "time scale %s; before: %s" % (paused, was))
     time.sleep(0.5)
     g.shot("paused.png")
@@ -340,8 +349,7 @@ def delivery(browser, server, collector, shots):
     g.p.wait(lambda: g.locate("MoveStick", 0.1) or g.locate("StartButton", 0.1), 60)
     time.sleep(1)
     # Hidden: the stores flush and the waiting events go at once.
-    g.js("(Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true}),"
-         " document.dispatchEvent(new Event('visibilitychange')), true)")
+    hide(g)
     state = {}
 
     def arrived():
@@ -363,6 +371,51 @@ def delivery(browser, server, collector, shots):
     print("delivery: this page's %d events arrived; the collector over the whole test so far: %s"
           % (len(state.get("mine") or []), json.dumps(stats)), flush=True)
     return g
+
+
+def without_settings(browser, server, collector, settings, shots):
+    """A settings.json the game cannot use (here the site answers with a web page for it) or none
+    at all: the page still plays, sends nothing, and says why a bad file was not used."""
+    with open(settings) as f:
+        good = f.read()
+    try:
+        for case, text in (("bad", "<!doctype html><title>Not here</title>"), ("missing", None)):
+            if text is None:
+                os.remove(settings)
+            else:
+                with open(settings, "w") as f:
+                    f.write(text)
+            requests = collector.stats()["requests"]
+            g = Game(browser, shots)
+            g.phone()
+            g.open(server.url + "?transcript")
+            check(bool(g.running(90)), "with a %s settings.json the game starts" % case,
+                  "\n".join(g.p.console[-20:]))
+            problem = g.js("wavestrike.settingsProblem()")
+            shown = g.js("getComputedStyle(document.getElementById('notice')).display") == "block"
+            note = g.js("document.getElementById('notice').textContent") or ""
+            g.shot("settings-%s.png" % case)
+            accept_privacy(g, 10)
+            g.tap("Canvas/MainPanel/PlayButton", 30)
+            check(bool(g.locate("Canvas/LevelMap/StartButton", 30)),
+                  "with a %s settings.json the game plays (a tap reaches level selection)" % case)
+            if case == "bad":
+                check(bool(problem) and "not a JSON object" in problem and shown and "settings.json" in note,
+                      "a bad settings.json is named on the page with its reason",
+                      "problem %r, notice %r shown %s" % (problem, note, shown))
+            else:
+                check(not problem and not shown and any("no settings.json (HTTP 404)" in l for l in g.p.console),
+                      "a missing settings.json is said in the console only", "problem %r, notice %r" % (problem, note))
+            # Hidden: the stores flush, and a batch would go at once.
+            hide(g)
+            time.sleep(3)
+            show(g)
+            sent = collector.stats()["requests"] - requests
+            check(sent == 0, "with a %s settings.json nothing is sent" % case, "%d requests" % sent)
+            g.p.close()
+    finally:
+        with open(settings, "w") as f:
+            f.write(good)
 
 
 def two_tabs(browser, server, shots):
@@ -467,6 +520,7 @@ def main():
         play(browser, server, shots).p.close()
         autoplay(browser, server, shots).p.close()
         delivery(browser, server, collector, shots).p.close()
+        without_settings(browser, server, collector, settings, shots)
         two_tabs(browser, server, shots).p.close()
         offline(browser, server, shots)
     finally:

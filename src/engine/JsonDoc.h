@@ -70,8 +70,8 @@ public:
     // `maxDepth` deep (reading takes no stack however deep the text goes).
     static std::optional<JsonDoc> Parse(std::string_view text, int maxDepth);
 
-    JsonValue root() const { return JsonValue(this, nodes_.data()); }
-    size_t values() const { return nodes_.size(); }  // in the whole document
+    JsonValue root() const;
+    size_t values() const;  // in the whole document
 
 private:
     friend class JsonValue;
@@ -94,6 +94,10 @@ struct JsonValue::Node {
     uint32_t n = 0;  // a string's length, a container's size
     JsonType type = JsonType::Null;
 };
+
+// Defined once Node is complete: clang instantiates the vector's members where they are used.
+inline JsonValue JsonDoc::root() const { return JsonValue(this, nodes_.data()); }
+inline size_t JsonDoc::values() const { return nodes_.size(); }
 
 inline JsonType JsonValue::type() const { return n_->type; }
 inline bool JsonValue::Bool() const { return n_->b; }

@@ -88,6 +88,9 @@ def canvas():
 
 
 HUD_PLATE = {"type": "Image", "sprite": "hud_plate", "raycastTarget": False}  # never takes a finger
+# Where a mission panel's title sits from the middle: its letters clear the HUD's timer, which
+# shows dimmed through the backdrop, even in a 20:9 window (644 reference pixels high).
+PANEL_TITLE_Y = -220
 BACKDROP = {"type": "Image", "color": "#000000B0"}  # darkens the world behind a mission's panels
 PANEL = {"type": "Image", "sprite": "dialog_background"}
 
@@ -328,7 +331,7 @@ def end_dialog(root):
     left, clear of the medium banner at the lower left, and the buttons in a column on the right."""
     return [
         (root, fill(modal=True), None, BACKDROP),
-        (root + "/Title", centre((0, -250), (1000, 80)), text(56, bold=True, color="#F0B429"), None),
+        (root + "/Title", centre((0, PANEL_TITLE_Y), (1000, 80)), text(56, bold=True, color="#F0B429"), None),
         (root + "/*Button", column(360, -110, 86, (320, 70)), text(30, bold=True), None),
     ]
 
@@ -360,8 +363,8 @@ GAMEPLAY = [
     ("Canvas/HUD/DetonateBtn", at((1, 1), (-30, -150), (220, 80)), text(30, bold=True), None),
     ("Canvas/HUD/Tutorial", fill(modal=True), None, None),
     ("Canvas/HUD/Tutorial/GotItButton", at((0.5, 1), (0, -60), (260, 80)), text(30, bold=True), None),
-    ("Canvas/HUD/Tutorial/Title", centre((0, -245), (1000, 80)), text(52, bold=True, color="#F0B429"), None),
-    ("Canvas/HUD/Tutorial/Goal", centre((0, -190), (1000, 40)), text(26), None),
+    ("Canvas/HUD/Tutorial/Title", centre((0, PANEL_TITLE_Y), (1000, 80)), text(52, bold=True, color="#F0B429"), None),
+    ("Canvas/HUD/Tutorial/Goal", centre((0, -175), (1000, 40)), text(26), None),
     ("Canvas/HUD/Tutorial/KeysHeading", centre((-270, -135), (500, 44)), text(28, bold=True, color="#7CC4FF"), None),
     ("Canvas/HUD/Tutorial/KeysPanel", centre((-270, 30), (500, 276)), None, {"type": "Image", "color": "#FFFFFFD0"}),
     ("Canvas/HUD/Tutorial/KeysPanel/Keys", fill(18, 14, 18, 14), text(23, "UpperLeft"), None),
@@ -373,7 +376,7 @@ GAMEPLAY = [
     ("Canvas/HUD/Tutorial/TouchPanel", centre((270, 30), (500, 276)), None, {"type": "Image", "color": "#FFFFFFD0"}),
     ("Canvas/HUD/Tutorial/TouchPanel/Touch", fill(18, 14, 18, 14), text(23, "UpperLeft"), None),
     ("Canvas/ObjectiveDG", fill(modal=True), None, BACKDROP),
-    ("Canvas/ObjectiveDG/Title", centre((0, -230), (1000, 90)), text(56, bold=True, color="#F0B429"), None),
+    ("Canvas/ObjectiveDG/Title", centre((0, PANEL_TITLE_Y), (1000, 90)), text(56, bold=True, color="#F0B429"), None),
     # The story on a dark panel a margin larger than its text, so the words keep off the panel's
     # edges and read on the pale desert; the text itself is the tap area that shows it whole.
     ("Canvas/ObjectiveDG/StoryBack", centre((0, -20), (948, 324)), None,
@@ -382,7 +385,7 @@ GAMEPLAY = [
      {"type": "Image", "color": "#FFFFFF00"}),
     ("Canvas/ObjectiveDG/StartButton", centre((0, 220), (320, 84)), text(34, bold=True), None),
     ("Canvas/PauseDG", fill(modal=True), None, BACKDROP),
-    ("Canvas/PauseDG/PauseText", centre((0, -250), (1000, 90)), text(56, bold=True, color="#F0B429"), None),
+    ("Canvas/PauseDG/PauseText", centre((0, PANEL_TITLE_Y), (1000, 90)), text(56, bold=True, color="#F0B429"), None),
     ("Canvas/PauseDG/*Button", column(0, -230, 76, (360, 64)), text(30, bold=True), None),
     ("Canvas/PauseDG/Sensitivity", centre((0, 252), (420, 40)), None, None),
     ("Canvas/PauseDG/Sensitivity/Label", at((0.5, 0), (0, -6), (420, 34), pivot=(0.5, 1)), text(24), None),

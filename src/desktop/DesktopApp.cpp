@@ -448,6 +448,15 @@ std::vector<std::string> DesktopApp::ControlsOverlapping() {
     return out;
 }
 
+std::vector<std::string> DesktopApp::TextsOverlapping() {
+    PumpEvents();
+    Render();
+    std::vector<std::string> out;
+    for (const auto& [a, b] : interface_->LettersOverlapping())
+        out.push_back(a->Path() + " and " + b->Path());
+    return out;
+}
+
 std::vector<std::string> DesktopApp::ModelsOverControls() {
     PumpEvents();
     Render();

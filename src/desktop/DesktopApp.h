@@ -113,6 +113,9 @@ public:
     // Draws the current state and names every two controls the player can reach that overlap,
     // and every such control and every interface text the window's edge cuts.
     std::vector<std::string> ControlsOverlapping();
+    // Draws the current state and names every two interface texts whose letters lie over each
+    // other where the player sees them (not under an opaque picture drawn after them).
+    std::vector<std::string> TextsOverlapping();
     // Resizes the window as a player dragging its edge would.
     void Resize(int width, int height);
 

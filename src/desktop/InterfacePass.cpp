@@ -28,6 +28,28 @@ float ScreenAngle(const GameObject& go) {
     return -std::atan2(right.y, right.x) * 180.0f / 3.14159265f;
 }
 
+// A panel over the whole of its parent that takes the pointer: a mission's pause panel, the
+// tutorial, the settings screen, the ad's loading panel.
+bool FullPanel(const GameObject& go) {
+    const RectTransform* r = go.GetComponent<RectTransform>();
+    return r && r->modal && r->anchorMin.x == 0 && r->anchorMin.y == 0 && r->anchorMax.x == 1 &&
+           r->anchorMax.y == 1;
+}
+
+// The last such panel shown in drawing order from `go` on, else `top`.
+const GameObject* LastFullPanel(const GameObject& go, const GameObject* top) {
+    if (!go.activeSelf() || go.destroyed()) return top;
+    if (FullPanel(go)) top = &go;
+    for (const GameObject* child : go.children()) top = LastFullPanel(*child, top);
+    return top;
+}
+
+bool Within(const GameObject* go, const GameObject& ancestor) {
+    for (; go; go = go->parent())
+        if (go == &ancestor) return true;
+    return false;
+}
+
 }  // namespace
 
 void InterfacePass::Draw(engine::Runtime& rt, float width, float height,
@@ -35,10 +57,14 @@ void InterfacePass::Draw(engine::Runtime& rt, float width, float height,
     targets_.clear();
     stands_.clear();
     letters_.clear();
+    covers_.clear();
     modal_ = crosshair_ = false;
     screen_ = {0, 0, width, height};
     const float scale = RectTransform::LayoutScale(width, height);
     if (camera) DrawWorldWidgets(rt, *camera, scale);
+    topPanel_ = nullptr;
+    for (GameObject* root : rt.world().Roots())
+        if (!root->destroyed() && IsCanvas(*root)) topPanel_ = LastFullPanel(*root, topPanel_);
     for (GameObject* root : rt.world().Roots())
         if (!root->destroyed() && root->activeSelf() && IsCanvas(*root))
             DrawTree(*root, {0, 0, width, height}, scale, pointer, nullptr);
@@ -70,6 +96,9 @@ void InterfacePass::DrawTree(GameObject& go, const Rect& parent, float scale, co
     if (!go.activeSelf() || go.destroyed()) return;
     const bool touchControl = go.GetComponent<TouchButton>() || go.GetComponent<TouchStick>();
     if (touchControl && !touch_) return;
+    // Of the panels over the whole window only the last is shown: the pause panel hides the
+    // tutorial under it, rather than mixing its title and buttons with the tutorial's.
+    if (FullPanel(go) && !Within(topPanel_, go)) return;
     const RectTransform* layout = go.GetComponent<RectTransform>();
     Rect rect = layout ? layout->Place(parent, scale) : parent;
     if (layout && layout->modal) {
@@ -153,6 +182,8 @@ void InterfacePass::DrawImage(const Image& img, const GameObject& go, const Rect
     float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
     Rect shown{rect.x, rect.y, rect.w * fill, rect.h};
     r_.Quad(shown, look.color, QuadStyle::Fill, look.radius * scale, look.texture, {0, 0, fill, 1}, angle);
+    // An opaque picture drawn after a text hides it.
+    if ((look.texture || look.color.a > 0.97f) && angle == 0) covers_.push_back({shown, letters_.size()});
     if (!look.caption.empty() && !go.GetComponentInChildren<Text>(true)) {
         Text caption;
         caption.text = look.caption;
@@ -309,6 +340,28 @@ std::vector<std::pair<const GameObject*, Rect>> InterfacePass::CutByTheEdge() co
         if (!within(c.rect)) out.push_back({&c.widget->gameObject(), c.rect});
     for (const auto& [go, ink] : letters_)
         if (!within(ink) && go) out.push_back({go.get(), ink});
+    return out;
+}
+
+std::vector<std::pair<const GameObject*, const GameObject*>> InterfacePass::LettersOverlapping() const {
+    // A pixel of slack each way: the letters of two lines set close may touch at their edges.
+    auto over = [](const Rect& a, const Rect& b) {
+        return a.x + 1 < b.x + b.w && b.x + 1 < a.x + a.w && a.y + 1 < b.y + b.h && b.y + 1 < a.y + a.h;
+    };
+    // Letters an opaque picture drawn after them covers whole (a menu under the settings screen)
+    // are not seen; those under a dimmed backdrop are.
+    auto seen = [&](size_t i) {
+        const Rect& r = letters_[i].second;
+        for (const auto& [c, below] : covers_)
+            if (below > i && r.x >= c.x && r.y >= c.y && r.x + r.w <= c.x + c.w && r.y + r.h <= c.y + c.h)
+                return false;
+        return letters_[i].first.get() != nullptr;
+    };
+    std::vector<std::pair<const GameObject*, const GameObject*>> out;
+    for (size_t i = 0; i < letters_.size(); ++i)
+        for (size_t j = i + 1; j < letters_.size(); ++j)
+            if (over(letters_[i].second, letters_[j].second) && seen(i) && seen(j))
+                out.push_back({letters_[i].first.get(), letters_[j].first.get()});
     return out;
 }
 

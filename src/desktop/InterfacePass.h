@@ -67,6 +67,9 @@ public:
     // What the last frame cut at the window's edge: reachable controls and the letters of the
     // interface's texts that do not lie wholly inside it, each with its rectangle.
     std::vector<std::pair<const GameObject*, Rect>> CutByTheEdge() const;
+    // The pairs of the last frame's interface texts whose letters lie over each other (a panel's
+    // title over the HUD's timer).
+    std::vector<std::pair<const GameObject*, const GameObject*>> LettersOverlapping() const;
     // Whether the last frame showed a modal panel, or a crosshair.
     bool modalShown() const { return modal_; }
     bool crosshairShown() const { return crosshair_; }
@@ -98,6 +101,9 @@ private:
     };
     std::vector<Stand> stands_;  // the stands of the last frame that showed a model
     std::vector<std::pair<Ref<GameObject>, Rect>> letters_;  // the interface's texts of the last frame
+    // The opaque pictures of the last frame, each with how many texts were drawn before it.
+    std::vector<std::pair<Rect, size_t>> covers_;
+    const GameObject* topPanel_ = nullptr;  // the last panel over the whole window, this frame
     Rect screen_;
 };
 

@@ -456,16 +456,24 @@ frames 2
 {check 3}
 )";
 
+// The window sizes every screen is checked at: the desktop's, a 20:9 phone's, the web page's canvas
+// on a landscape phone.
+const char* const kWindowSizes[] = {"1280 720", "800 600", "1024 768", "1920 1080", "2400 1080", "1688 780"};
+
+// `checks` at every window size, then back to 1280x720.
+std::string AtEverySize(const std::string& checks) {
+    std::string block;
+    for (const char* size : kWindowSizes) block += std::string("window-size ") + size + "\n" + checks;
+    return block + "window-size 1280 720";
+}
+
 std::string WithChecks(std::string tour) {
-    const char* sizes[] = {"1280 720", "800 600", "1024 768", "1920 1080", "2400 1080", "1688 780"};
     for (size_t at; (at = tour.find("{check ")) != std::string::npos;) {
         size_t end = tour.find('}', at);
-        std::string least = tour.substr(at + 7, end - at - 7), block;
-        for (const char* size : sizes)
-            block += std::string("window-size ") + size + "\nexpect-banners-clear " + least +
-                     "\nexpect-models-clear\nexpect-controls-apart\n";
-        block += "window-size 1280 720";
-        tour.replace(at, end - at + 1, block);
+        std::string least = tour.substr(at + 7, end - at - 7);
+        tour.replace(
+            at, end - at + 1,
+            AtEverySize("expect-banners-clear " + least + "\nexpect-models-clear\nexpect-controls-apart\n"));
     }
     return tour;
 }
@@ -475,6 +483,25 @@ TEST(WindowPictures, NoBannerCoversAControlAtAnyWindowSize) {
     Tour tour = RunTour(WithChecks(kBannerTour), "--touch", "2400x1440");
     EXPECT_EQ(tour.code, 0) << tour.output;
     fs::remove_all(tour.dir);
+}
+
+// A mission's panels come over its HUD, whose timer and kill count show dimmed through the
+// backdrop: at every window size no panel's text lies over them, nor over another of its own.
+TEST(WindowPictures, AMissionsPanelsKeepTheirTextsApartFromTheHud) {
+    WS_NEEDS_SOFTWARE_RENDERER();
+    const std::string apart = AtEverySize("frames 1\nexpect-texts-apart\n") + "\n";
+    std::string tour =
+        MissionStart("SandStorm", 0, "", false) + "frames 2\n" + apart +
+        "click GotItButton\nset-int SelectedLevel 2\nload-scene \"GamePlay SandStorm\"\nadvance 8\n" + apart +
+        "call GamePlay.StartGame\ninvulnerable on\nadvance 2\n" + apart + "call GamePlay.Pause\nframes 1\n" +
+        apart + "call GamePlay.Resume\nadvance 20\n";
+    for (int k = 0; k < 7; ++k) tour += "kill-active\nadvance 3\n";
+    tour += "expect shown GamePlay.LevelCompleteDG\n" + apart + MissionStart("Zombie", 14) +
+            "advance 1\ncall GamePlay.LevelFailed\nframes 2\n" + "expect shown GamePlay.LevelFailedDG\n" +
+            apart;
+    Tour t = RunTour(tour);
+    EXPECT_EQ(t.code, 0) << t.output;
+    fs::remove_all(t.dir);
 }
 
 }  // namespace

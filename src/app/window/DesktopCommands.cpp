@@ -12,6 +12,8 @@
 //                       player can reach (exit 1 naming each one)
 //   expect-controls-apart  no two controls the player can reach overlap, and the window's edge
 //                       cuts none of them nor the letters of a text (exit 1 naming them)
+//   expect-texts-apart  no two interface texts the player sees have their letters over each
+//                       other (exit 1 naming them)
 //   window-size W H     the window resized to W x H pixels
 //   press-key NAME [shift]  a key pressed and let go through the window's events, by its place
 //                       (SDL's scancode name: Tab, Down, Return, Escape, W)
@@ -98,6 +100,14 @@ const bool registered = [] {
                                     for (const std::string& o : over) got += (got.empty() ? "" : "; ") + o;
                                     ScenarioDriver::Fail(
                                         "no two controls over each other, none cut by the edge", got);
+                                }});
+    ScenarioDriver::AddCommand("expect-texts-apart",
+                               {0, 0, [](ScenarioDriver&, Args) {
+                                    std::vector<std::string> over = Window().TextsOverlapping();
+                                    if (over.empty()) return;
+                                    std::string got;
+                                    for (const std::string& o : over) got += (got.empty() ? "" : "; ") + o;
+                                    ScenarioDriver::Fail("no two texts' letters over each other", got);
                                 }});
     ScenarioDriver::AddCommand("window-size", {2, 2, [](ScenarioDriver&, Args a) {
                                                    int w = 0, h = 0;

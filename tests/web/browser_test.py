@@ -385,7 +385,9 @@ def without_settings(browser, server, collector, settings, shots):
             else:
                 with open(settings, "w") as f:
                     f.write(text)
-            requests = collector.stats()["requests"]
+            # A page closed just before may still have a batch on its way: what counts is that no
+            # event of a session unseen so far arrives.
+            sessions = {r["session"] for r in collector.records()}
             g = Game(browser, shots)
             g.phone()
             g.open(server.url + "?transcript")
@@ -410,8 +412,8 @@ def without_settings(browser, server, collector, settings, shots):
             hide(g)
             time.sleep(3)
             show(g)
-            sent = collector.stats()["requests"] - requests
-            check(sent == 0, "with a %s settings.json nothing is sent" % case, "%d requests" % sent)
+            new = [r["name"] for r in collector.records() if r["session"] not in sessions]
+            check(not new, "with a %s settings.json nothing is sent" % case, "the collector got %s" % new)
             g.p.close()
     finally:
         with open(settings, "w") as f:

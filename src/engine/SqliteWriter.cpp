@@ -81,6 +81,19 @@ void SqliteWriter::RequestFlush() {
 void SqliteWriter::Drain() {
     std::unique_lock lock(m_);
     const uint64_t target = posted_;
+    // Each write of a headless run waits for its commit: a hand-over to a sleeping thread and
+    // back would cost two wake-ups, often more than the commit.
+    if (!working_ && !helping_ && !stop_ && !jobs_.empty()) {
+        helping_ = true;
+        std::vector<Job> batch = std::exchange(jobs_, {});
+        lock.unlock();
+        for (Job& job : batch) job(db_);
+        lock.lock();
+        ran_ += batch.size();
+        helping_ = false;
+        done_.notify_all();
+        wake_.notify_one();  // the thread looks again: jobs posted meanwhile, a flush now due
+    }
     done_.wait(lock, [&] { return ran_ >= target; });
 }
 
@@ -145,11 +158,18 @@ void SqliteWriter::Run() {
         }
         delayed_.erase(delayed_.begin(), delayed_.begin() + std::ptrdiff_t(due));
 
+        if (helping_) {
+            // A Drain runs jobs on the connection: the thread waits for it to finish.
+            wake_.wait(lock);
+            continue;
+        }
         if (!jobs_.empty()) {
             std::vector<Job> batch = std::exchange(jobs_, {});
+            working_ = true;
             lock.unlock();
             for (Job& job : batch) job(db_);
             lock.lock();
+            working_ = false;
             ran_ += batch.size();
             done_.notify_all();
             continue;
@@ -159,9 +179,11 @@ void SqliteWriter::Run() {
         if (pending && (flushNow_ || stop_ || now >= flushDue)) {
             const uint64_t target = committed_;
             flushNow_ = false;
+            working_ = true;
             lock.unlock();
             const bool ok = Checkpoint();
             lock.lock();
+            working_ = false;
             now = Clock::now();
             triedUpTo_ = std::max(triedUpTo_, target);
             if (ok) {

@@ -57,7 +57,8 @@ public:
     // Waits until every job posted so far has run and a flush has been tried since (or nothing
     // needed one).
     void Settle();
-    // Waits until every job posted so far has run (no flush).
+    // Waits until every job posted so far has run (no flush). While the thread is idle the caller
+    // runs the queued jobs itself, in order, instead of waking the thread and waiting for it.
     void Drain();
 
     // Log lines of failures on the writer thread since the last call.
@@ -91,6 +92,8 @@ private:
     uint64_t triedUpTo_ = 0;                // commits covered by a finished flush, successful or not
     bool flushNow_ = false;
     bool stop_ = false;
+    bool working_ = false;       // the thread runs jobs or a flush (the connection is its)
+    bool helping_ = false;       // a Drain runs jobs on its caller's thread (the connection is its)
     bool failing_ = false;       // the last flush failed; reported once until one succeeds
     bool markerSynced_ = false;  // the file's run marker (SqliteFile::MarkRunning), on the thread
     std::chrono::milliseconds retryPause_{0};

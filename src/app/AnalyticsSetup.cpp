@@ -37,6 +37,9 @@ std::string PrepareAnalytics(const Options& opts) {
                 for (auto& [k, v] : value.items()) analytics[k] = v;
             } else if (key.rfind("analytics.", 0) == 0) {
                 analytics[key.substr(10)] = value;
+            } else {
+                // A misspelt section would otherwise leave the game quietly sending nothing.
+                return "settings file " + file + ": unknown setting " + key + " (analytics)";
             }
         }
         auto number = [&](const std::string& key, double& out, double lo, double hi) -> std::string {

@@ -236,6 +236,7 @@ TEST(CommandLine, AnalyticsSettingsComeFromTheFileAndTheEndpointOption) {
         {R"({"analytics": {"batch_interval_s": "8"}})", "", "analytics.batch_interval_s needs a number", "",
          5, 8},
         {R"({"analytics": {"endpiont": "http://a/"}})", "", "unknown setting analytics.endpiont", "", 5, 8},
+        {R"({"analytic": {"endpoint": "http://a/"}})", "", "unknown setting analytic (analytics)", "", 5, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file ? c.file : "(no file)") + " " + c.args);

@@ -438,19 +438,20 @@ void AutoPlayer::Mission() {
         nextClick_ = Now() + opt_.clickDelay;
     }
 
+    // The paths looked at every frame are written out whole: no string is built for a look.
     const std::string ui = "Canvas/";
     // The end panels: the first one seen is the mission's ending.
     struct End {
-        const char* panel;
+        const char* panel;  // its path
         const char* result;
     };
-    for (End e :
-         {End{"LevelCompleteDG", "won"}, End{"LevelFailedDG", "lost"}, End{"TimeOverDG", "time-over"}}) {
-        if (!Shown(ui + e.panel)) continue;
+    for (End e : {End{"Canvas/LevelCompleteDG", "won"}, End{"Canvas/LevelFailedDG", "lost"},
+                  End{"Canvas/TimeOverDG", "time-over"}}) {
+        if (!Shown(e.panel)) continue;
         if (started_ && !recorded_) EndMission(e.result);
         if (!Ready()) return;
         if (Click(ui + "RateUsDG/LaterButton")) return;
-        std::string p = ui + e.panel + "/";
+        std::string p = std::string(e.panel) + "/";
         bool won = std::string(e.result) == "won";
         if (won && Shown(ui + "GameCompleteDG") && Click(ui + "GameCompleteDG/MainMenuButton")) return;
         // After a loss the same level again; after a win back through the menus (shop, next mode).
@@ -462,7 +463,7 @@ void AutoPlayer::Mission() {
         Click(p + "MainMenuButton");
         return;
     }
-    if (Shown(ui + "PauseDG")) {
+    if (Shown("Canvas/PauseDG")) {
         ReleaseControls();
         if (!Ready()) return;
         const char* choice = "ResumeButton";
@@ -473,7 +474,7 @@ void AutoPlayer::Mission() {
         Click(ui + "PauseDG/" + choice);
         return;
     }
-    if (Shown(ui + "ObjectiveDG/StartButton")) {
+    if (Shown("Canvas/ObjectiveDG/StartButton")) {
         if (Ready() && Click(ui + "ObjectiveDG/StartButton")) {
             started_ = true;
             fightStarted_ = false;
@@ -483,14 +484,14 @@ void AutoPlayer::Mission() {
         }
         return;
     }
-    if (Shown(ui + "HUD/Tutorial/GotItButton")) {
+    if (Shown("Canvas/HUD/Tutorial/GotItButton")) {
         if (Ready()) Click(ui + "HUD/Tutorial/GotItButton");
         return;
     }
     if (!started_ || recorded_) return;
     if (opt_.soak) {
         if (pauseAt_ < 0) pauseAt_ = Now() + std::uniform_real_distribution<double>(5, 120)(rng_);
-        if (Now() >= pauseAt_ && Shown(ui + "HUD/Controls/PauseButton")) {
+        if (Now() >= pauseAt_ && Shown("Canvas/HUD/Controls/PauseButton")) {
             pauseAt_ = Now() + std::uniform_real_distribution<double>(30, 600)(rng_);
             ReleaseControls();
             Click(ui + "HUD/Controls/PauseButton");

@@ -84,6 +84,7 @@ def panel():
         "keyTexts": ["%s/Keys/Key%d" % (ROOT, i) for i in range(len(KEY_ACTIONS))],
         "keysText": ROOT + "/KeysHint",
         "extras": ROOT + "/Extras",
+        "keyboardOnly": [ROOT + "/" + n for n in ("KeysTitle", "Keys", "KeysHint", "ResetKeysButton")],
     })
     return _obj("SettingsPanel", [fields], [
         _text("Title", "SETTINGS"),

@@ -7,6 +7,7 @@
 #include "game/SaveKeys.h"
 #include "game/SoundCall.h"
 #include "platform/CharacterKit.h"
+#include "platform/Input.h"
 #include "platform/KeyBindings.h"
 #include "platform/PrefsStore.h"
 #include "platform/Registry.h"
@@ -55,6 +56,9 @@ void SettingsPanel::Refresh() {
     Write(invertYText, GameSettings::InvertY() ? "ON" : "OFF");
     Write(fullscreenText, GameSettings::Fullscreen() ? "ON" : "OFF");
     Write(scaleText, Percent(GameSettings::InterfaceScale()));
+    const bool keys = Input::CurrentScheme() != Input::Scheme::Touch;
+    for (const Ref<GameObject>& o : keyboardOnly)
+        if (GameObject* go = o.get(); go && go->activeSelf() != keys) go->SetActive(keys);
     const auto& actions = KeyBindings::Actions();
     for (size_t i = 0; i < keyTexts.size() && i < actions.size(); ++i)
         Write(keyTexts[i],
@@ -164,6 +168,7 @@ WS_REGISTER(SettingsPanel, Component) {
         .Field("keyTexts", &SettingsPanel::keyTexts)
         .Field("keysText", &SettingsPanel::keysText)
         .Field("extras", &SettingsPanel::extras)
+        .Field("keyboardOnly", &SettingsPanel::keyboardOnly)
         .Field("waitingFor", &SettingsPanel::waitingFor)
         .Op("Open", &SettingsPanel::Open)
         .Op("Close", &SettingsPanel::Close)

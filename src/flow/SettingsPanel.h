@@ -29,7 +29,10 @@ public:
     std::vector<Ref<Text>> keyTexts;  // on the key buttons, in KeyBindings::Actions() order
     Ref<Text> keysText;               // what to do: pick an action, or press its key
     Ref<GameObject> extras;           // where further entries go
-    std::string waitingFor;           // the action whose key is being asked for, or empty
+    // The keys' title, buttons and hint and DEFAULT KEYS: shown while the player plays with a
+    // keyboard or a controller, not on a touch screen, where no key does anything.
+    std::vector<Ref<GameObject>> keyboardOnly;
+    std::string waitingFor;  // the action whose key is being asked for, or empty
 
     void OnEnable() override;
     void OnDisable() override;

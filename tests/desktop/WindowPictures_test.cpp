@@ -382,8 +382,10 @@ frames 1
 click Canvas/ExitDialogue/NoButton
 advance 9
 {check 2}
+input-scheme keys
 click Canvas/MainPanel/SettingsButton
 frames 1
+expect shown SettingsPanel.keysText
 {check 2}
 click Canvas/SettingsPanel/ScaleRow/UpButton
 click Canvas/SettingsPanel/ScaleRow/UpButton
@@ -402,6 +404,7 @@ click Canvas/SettingsPanel/ScaleRow/DownButton
 frames 1
 click Canvas/SettingsPanel/BackButton
 frames 1
+input-scheme touch
 click Canvas/MainPanel/CrossPromoButton
 advance 6
 {check 2}

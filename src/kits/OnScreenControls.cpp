@@ -35,6 +35,14 @@ float OnScreenControls::Axis(std::string_view name) const {
     return it ? it->second : 0.0f;
 }
 
+bool OnScreenControls::Idle() const {
+    for (const auto& [name, f] : buttons_)
+        if (f.down || f.tapped) return false;
+    for (const auto& [name, value] : axes_)
+        if (value != 0) return false;
+    return true;
+}
+
 void OnScreenControls::FrameRead() {
     for (auto& [name, f] : buttons_) f.tapped = false;
 }

@@ -24,6 +24,7 @@ public:
     bool Button(std::string_view name) const override;
     float Axis(std::string_view name) const override;
     void FrameRead() override;
+    bool Idle() const override;
 
 private:
     struct Finger {

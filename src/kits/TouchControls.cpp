@@ -96,16 +96,21 @@ void TouchControls::RemoveSource(const TouchSource* source) {
 }
 
 void TouchControls::Poll(float realDelta) {
+    // Only the sources with something held or moved are asked about each name (in most frames
+    // none is: menus, waits, a headless run with no finger down).
+    live_.clear();
+    for (auto& s : sources_)
+        if (!s->Idle()) live_.push_back(s.get());
     for (auto& [name, b] : buttons_) {
         bool held = false;
-        for (auto& s : sources_) held = held || s->Button(name);
+        for (TouchSource* s : live_) held = held || s->Button(name);
         b.pressed = held && !b.held;
         b.released = !held && b.held;
         b.held = held;
     }
     for (auto& [name, a] : axes_) {
         float raw = 0;
-        for (auto& s : sources_) raw += s->Axis(name);
+        for (TouchSource* s : live_) raw += s->Axis(name);
         a.raw = raw;
         if (a.sensitivity <= 0) {
             a.smooth = raw;

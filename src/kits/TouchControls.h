@@ -75,6 +75,7 @@ private:
     template <class V>
     const V* Lookup(const FlatNameMap<V>& map, std::string_view name, TouchInput::Found& found) const;
     std::vector<std::shared_ptr<TouchSource>> sources_;
+    std::vector<TouchSource*> live_;  // this frame's sources that are not idle (Poll)
     // The current run's rig, as last looked up (read many times a frame); cleared when it goes.
     static inline TouchControls* current_ = nullptr;
 };

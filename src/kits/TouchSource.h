@@ -15,6 +15,8 @@ public:
     virtual float Axis(std::string_view name) const = 0;
     // After the rig has read a frame: a source that latches short taps clears them here.
     virtual void FrameRead() {}
+    // Nothing held down and every axis at 0: the rig need not ask about each name this frame.
+    virtual bool Idle() const { return false; }
 };
 
 }  // namespace ws::kits

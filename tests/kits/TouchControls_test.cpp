@@ -85,6 +85,40 @@ TEST_F(TouchControlsTest, SourcesCombine) {
     EXPECT_FLOAT_EQ(TouchInput::GetAxis("Joystick Move X"), 0.25f);
 }
 
+// A source that says it is idle is not asked about each name, and reads as nothing held: the
+// release it comes back to still shows as an edge, and a source that wakes up is asked again.
+TEST_F(TouchControlsTest, AnIdleSourceIsNotAskedAndReadsAsLetGo) {
+    struct Counting : FakeSource {
+        mutable int asked = 0;
+        bool Button(std::string_view n) const override { return ++asked, FakeSource::Button(n); }
+        bool Idle() const override { return !fire && moveX == 0; }
+    };
+    auto pad = std::make_shared<Counting>();
+    Rig().AddSource(pad);
+    rt_->Frame();
+    EXPECT_EQ(pad->asked, 0);
+    pad->fire = true;
+    pad->moveX = -0.5f;
+    rt_->Frame();
+    EXPECT_GT(pad->asked, 0);
+    EXPECT_EQ(Fire(), (Read{true, true, false}));
+    EXPECT_FLOAT_EQ(TouchInput::GetAxisRaw("Joystick Move X"), -0.5f);
+    pad->fire = false;
+    pad->moveX = 0;
+    pad->asked = 0;
+    rt_->Frame();
+    EXPECT_EQ(pad->asked, 0);
+    EXPECT_EQ(Fire(), (Read{false, false, true}));
+    EXPECT_EQ(TouchInput::GetAxisRaw("Joystick Move X"), 0.0f);
+    // The on-screen controls are idle again once every finger is up and every stick let go.
+    Rig().screen().Press("Fire");
+    Rig().screen().Release("Fire");  // a tap within the frame
+    rt_->Frame();
+    EXPECT_EQ(Fire(), (Read{true, true, false}));
+    rt_->Frame();
+    EXPECT_EQ(Fire(), (Read{false, false, true}));
+}
+
 TEST_F(TouchControlsTest, NamesTheRigDoesNotOfferReadAsIdle) {
     Rig().screen().Press("Teleport");
     Rig().screen().SetAxis("Joystick Fly", 1);

@@ -411,14 +411,14 @@ TOUCH_CONTROLS = [
     {"name": "LookStick", "components": [{"type": "TouchStick", "axisX": "Joystick Look X", "axisY": "Joystick Look Y"}]},
     {"name": "Fire", "components": [{"type": "TouchButton", "button": "Fire", "label": "FIRE"}]},
     {"name": "Zoom", "components": [{"type": "TouchButton", "button": "Zoom", "label": "AIM"}]},
-    {"name": "Reload", "components": [{"type": "TouchButton", "button": "Reload", "label": "R"}]},
+    {"name": "Reload", "components": [{"type": "TouchButton", "button": "Reload", "label": "RELOAD"}]},
 ]
 GAMEPLAY += [
     ("Canvas/HUD/Controls/MoveStick", at((0, 1), (60, -60), (260, 260)), None, None),
     ("Canvas/HUD/Controls/LookStick", at((1, 1), (-60, -60), (260, 260)), None, None),
     ("Canvas/HUD/Controls/Fire", at((1, 1), (-340, -200), (150, 150)), None, None),
     ("Canvas/HUD/Controls/Zoom", at((1, 1), (-200, -350), (110, 110)), None, None),
-    ("Canvas/HUD/Controls/Reload", at((1, 1), (-340, -370), (100, 100)), None, None),
+    ("Canvas/HUD/Controls/Reload", at((1, 1), (-340, -370), (110, 110)), None, None),
 ]
 
 RULES = {"Splash": SPLASH, "MainMenu": MAIN_MENU, "LevelSelection": LEVEL_SELECTION}

@@ -422,7 +422,7 @@ TUTORIAL_TOUCH = [
     ("Right stick", "look around"),
     ("FIRE", "shoot (hold to keep firing)"),
     ("AIM", "look down the sights"),
-    ("R", "reload the gun"),
+    ("RELOAD", "a full magazine"),
     ("II, top right", "pause the mission"),
 ]
 

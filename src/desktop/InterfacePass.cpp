@@ -189,13 +189,7 @@ void InterfacePass::DrawImage(const Image& img, const GameObject& go, const Rect
         caption.text = look.caption;
         caption.bold = true;
         caption.fontSize = std::min(34.0f, rect.h / scale * 0.42f);
-        // On one line where a smaller size allows it ("MORE GAMES" on the menu's narrow buttons):
-        // two lines fill the button to its edges.
-        const float room = rect.w * 0.88f;
-        const std::vector<FontAtlas::Line> lines =
-            font_.Wrap(caption.text, caption.fontSize * scale, true, 1e9f);
-        if (lines.size() == 1 && lines[0].width > room)
-            caption.fontSize *= std::max(0.7f, room / lines[0].width);
+        FitOnOneLine(caption, rect.w * 0.88f, scale);  // "MORE GAMES" on the menu's narrow buttons
         DrawText(caption, rect, scale);
     }
 }
@@ -265,7 +259,15 @@ void InterfacePass::DrawTouchControl(const GameObject& go, const Rect& r, float 
     caption.text = b->label.empty() ? b->button : b->label;
     caption.bold = true;
     caption.fontSize = std::min(26.0f, d / scale * 0.28f);
+    FitOnOneLine(caption, d * 0.84f, scale);  // "RELOAD" inside its circle
     DrawText(caption, r, scale);
+}
+
+void InterfacePass::FitOnOneLine(Text& caption, float width, float scale) {
+    const std::vector<FontAtlas::Line> lines =
+        font_.Wrap(caption.text, caption.fontSize * scale, caption.bold, 1e9f);
+    if (lines.size() == 1 && lines[0].width > width)
+        caption.fontSize *= std::max(0.7f, width / lines[0].width);
 }
 
 void InterfacePass::DrawWorldWidgets(engine::Runtime& rt, const CameraView& cam, float scale) {

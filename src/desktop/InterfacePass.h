@@ -85,6 +85,10 @@ private:
     void DrawSlider(const Slider& s, const Rect& r, float scale);
     void DrawBar(const Slider& s, const Rect& r);
     Rect DrawText(const Text& t, const Rect& r, float scale);  // the rectangle of its letters
+    // A caption the front-end writes (a button's word from its picture, a touch button's label)
+    // made smaller, down to 70 %, to fit `width` pixels on one line: two lines would fill the
+    // control to its edges.
+    void FitOnOneLine(Text& caption, float width, float scale);
     void DrawTouchControl(const GameObject& go, const Rect& r, float scale);
     void DrawWorldWidgets(engine::Runtime& rt, const CameraView& cam, float scale);
     void DrawFocus(const Rect& r, float scale);

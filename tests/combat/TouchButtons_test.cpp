@@ -55,7 +55,7 @@ TEST(TouchButtons, EveryButtonOnAMissionsHudReachesWhatThePlayerDoes) {
                 EXPECT_TRUE(acted) << "\"" << b->label << "\" does nothing the player sees";
             }
             screen.ReleaseAll();
-            EXPECT_EQ(labels, (std::vector<std::string>{"FIRE", "AIM", "R"}));
+            EXPECT_EQ(labels, (std::vector<std::string>{"FIRE", "AIM", "RELOAD"}));
         });
     }
     app::Game::Uninstall();

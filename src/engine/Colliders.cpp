@@ -39,6 +39,7 @@ void Rigidbody::OnDisable() {
 }
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
+    ++forcesClock_;
     switch (mode) {
         case ForceMode::Force:
             pendingForce_ += force;

@@ -272,9 +272,28 @@ PhysicsWorld::~PhysicsWorld() {
     entries_.clear();
 }
 
-PhysicsWorld::Entry* PhysicsWorld::Find(ObjectId go) {
-    auto it = entries_.find(KeyOf(go));
-    return it == entries_.end() ? nullptr : it->second.get();
+PhysicsWorld::Entry* PhysicsWorld::Find(uint64_t key) const {
+    if (!slotsExact_) {
+        auto it = entries_.find(key);
+        return it == entries_.end() ? nullptr : it->second.get();
+    }
+    const size_t slot = size_t(key >> 32);
+    Entry* e = slot < bySlot_.size() ? bySlot_[slot] : nullptr;
+    return e && e->key == key ? e : nullptr;
+}
+
+void PhysicsWorld::IndexSlot(Entry& e) {
+    const size_t slot = size_t(e.key >> 32);
+    if (slot >= bySlot_.size()) bySlot_.resize(slot + 1, nullptr);
+    // Two entries of one slot (an object's and its successor's) cannot both be found by slot.
+    if (bySlot_[slot]) slotsExact_ = false;
+    bySlot_[slot] = &e;
+}
+
+void PhysicsWorld::Erase(std::map<uint64_t, std::unique_ptr<Entry>>::iterator it) {
+    const size_t slot = size_t(it->first >> 32);
+    if (slot < bySlot_.size() && bySlot_[slot] == it->second.get()) bySlot_[slot] = nullptr;
+    entries_.erase(it);
 }
 
 void PhysicsWorld::Add(Collider& c) {
@@ -283,6 +302,7 @@ void PhysicsWorld::Add(Collider& c) {
         slot = std::make_unique<Entry>();
         slot->go = &c.gameObject();
         slot->key = KeyOf(c.gameObject().id());
+        IndexSlot(*slot);
     }
     if (std::find(slot->colliders.begin(), slot->colliders.end(), &c) == slot->colliders.end()) {
         slot->colliders.push_back(&c);
@@ -299,6 +319,7 @@ void PhysicsWorld::Add(Rigidbody& rb) {
         slot = std::make_unique<Entry>();
         slot->go = &rb.gameObject();
         slot->key = KeyOf(rb.gameObject().id());
+        IndexSlot(*slot);
     }
     if (slot->rb && slot->rb != &rb) return;  // one body per object; a second Rigidbody does nothing
     slot->rb = &rb;
@@ -333,7 +354,7 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
         }
         TearDown(e);
         MarkFresh(e);
-        if (e.colliders.empty() && !e.rb) entries_.erase(it);
+        if (e.colliders.empty() && !e.rb) Erase(it);
         orderDirty_ = true;
     }
     // Its contacts end now, while both objects still exist.
@@ -363,7 +384,7 @@ void PhysicsWorld::Remove(Rigidbody& rb, bool /*notify*/) {
     TearDown(e);
     MarkFresh(e);
     // Contacts that needed the body end at the next step.
-    if (e.colliders.empty()) entries_.erase(it);
+    if (e.colliders.empty()) Erase(it);
     orderDirty_ = true;
 }
 
@@ -399,10 +420,10 @@ void PhysicsWorld::TearDown(Entry& e) {
     e.bodyPart = nullptr;
 }
 
-bool PhysicsWorld::NeedsRebuild(const Entry& e, bool moved, bool shapesWritten) const {
+bool PhysicsWorld::NeedsRebuild(const Entry& e, bool moved, bool shapesWritten, bool bodiesWritten) const {
     if (e.dirty) return true;
     if (e.hadBody != (e.rb != nullptr)) return true;
-    if (e.rb && (e.rb->mass != e.mass || e.rb->isKinematic != e.kinematic)) return true;
+    if (bodiesWritten && e.rb && (e.rb->mass != e.mass || e.rb->isKinematic != e.kinematic)) return true;
     if (shapesWritten) {
         if (e.specs.size() != e.colliders.size()) return true;
         for (size_t i = 0; i < e.colliders.size(); ++i)
@@ -562,7 +583,7 @@ void PhysicsWorld::Sync() {
         // steps): only the bodies' own settings may have changed.
         if (bodiesWritten || !shortcuts_)
             for (Entry* e : bodies_)
-                if (NeedsRebuild(*e, false, false)) Build(*e);
+                if (NeedsRebuild(*e, false, false, true)) Build(*e);
         return;
     }
     syncedClock_ = now;
@@ -573,7 +594,7 @@ void PhysicsWorld::Sync() {
         changed_.size() + fresh_.size() < order_.size()) {
         moved_.clear();
         for (uint64_t key : fresh_)
-            if (auto it = entries_.find(key); it != entries_.end()) moved_.push_back(it->second.get());
+            if (Entry* e = Find(key)) moved_.push_back(e);
         for (ObjectId id : changed_)
             if (auto* go = dynamic_cast<GameObject*>(detail::Resolve(id))) LookBelow(*go);
         // In the order of a look at everything (by object), each once: Bullet's state depends on
@@ -598,7 +619,7 @@ void PhysicsWorld::Sync() {
         e.syncedAt = now;
         // A still object without a body, nothing written: nothing to rebuild (the common case).
         const bool still = !moved && !e.dirty && !e.rb && !e.hadBody && !shapesWritten;
-        if (!still && NeedsRebuild(e, moved, shapesWritten)) {
+        if (!still && NeedsRebuild(e, moved, shapesWritten, bodiesWritten || !shortcuts_)) {
             Build(e);
             continue;
         }
@@ -614,7 +635,7 @@ void PhysicsWorld::Sync() {
 }
 
 void PhysicsWorld::LookBelow(GameObject& go) {
-    if (auto it = entries_.find(KeyOf(go.id())); it != entries_.end()) moved_.push_back(it->second.get());
+    if (Entry* e = Find(KeyOf(go.id()))) moved_.push_back(e);
     for (GameObject* child : go.children()) LookBelow(*child);
 }
 
@@ -678,14 +699,23 @@ void PhysicsWorld::Step(float scaledDelta) {
 
 void PhysicsWorld::SingleStep() {
     Sync();
-    for (Entry* e : bodies_) PushBodyState(*e);
+    // Without a dynamic body in the world, handing the bodies' state over only drops the forces
+    // given to kinematic ones, and reading it back does nothing: a crowd of kinematic bodies
+    // skips both walks, unless a force was given or a body made since the last walk.
+    const bool anyDynamic = dynamicBodies_ > 0 || !shortcuts_;
+    if (anyDynamic || Rigidbody::forcesClock_ != forcesSeen_ || builds_ != buildsSeen_) {
+        for (Entry* e : bodies_) PushBodyState(*e);
+        forcesSeen_ = Rigidbody::forcesClock_;
+        buildsSeen_ = builds_;
+    }
     world_->shortcuts = shortcuts_;
     if (shortcuts_ && dynamicBodies_ == 0)
         world_->StepWithoutDynamicBodies(btScalar(kFixedStep));
     else
         world_->stepSimulation(btScalar(kFixedStep), 0, btScalar(kFixedStep));
     ++steps_;
-    for (Entry* e : bodies_) ReadBack(*e);
+    if (anyDynamic)
+        for (Entry* e : bodies_) ReadBack(*e);
     UpdateContacts();
 }
 

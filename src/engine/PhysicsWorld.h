@@ -107,15 +107,16 @@ private:
     // Wakes the sleeping dynamic bodies near a part that moves or goes away.
     void WakeAround(btCollisionObject& obj);
     // `moved`: the object's transforms changed since the last look; `shapesWritten`: some
-    // collider's shape field was written since the last look.
-    bool NeedsRebuild(const Entry& e, bool moved, bool shapesWritten) const;
+    // collider's shape field was written since the last look; `bodiesWritten`: some body's mass
+    // or kind was (each look after such a write sees every body, so without one they still match).
+    bool NeedsRebuild(const Entry& e, bool moved, bool shapesWritten, bool bodiesWritten) const;
     void PlaceParts(Entry& e, bool includeBody);
     void PushBodyState(Entry& e);
     void ReadBack(Entry& e);
     void SingleStep();
     void UpdateContacts();
     void Deliver(const std::vector<TriggerEvent>& events);
-    Entry* Find(ObjectId go);
+    Entry* Find(uint64_t key) const;  // by the object's key, as in entries_
 
     std::unique_ptr<btCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -125,6 +126,13 @@ private:
     std::unique_ptr<btOverlapFilterCallback> filter_;
 
     std::map<uint64_t, std::unique_ptr<Entry>> entries_;  // by object id: a stable order
+    // The same entries by the object's slot, so that the objects a sync walks past (a crowd's
+    // roots and health bars) cost one read each, not a walk down the map. Exact while no slot
+    // has held two entries at once (an entry outlived by its object's successor); else the map.
+    std::vector<Entry*> bySlot_;
+    bool slotsExact_ = true;
+    void IndexSlot(Entry& e);
+    void Erase(std::map<uint64_t, std::unique_ptr<Entry>>::iterator it);  // from both
     // entries_ in its order, and those with a body, as plain lists for the per-step loops;
     // made again only after an entry came, went or gained or lost its body.
     std::vector<Entry*> order_, bodies_;
@@ -149,6 +157,9 @@ private:
     double accumulator_ = 0;
     long steps_ = 0;
     long builds_ = 0;
+    // Rigidbody's count of AddForce calls and builds_ at the last walk handing the bodies' state over.
+    uint64_t forcesSeen_ = ~uint64_t{0};
+    long buildsSeen_ = -1;
     int dynamicBodies_ = 0;  // dynamic bodies in Bullet's world now
     bool shortcuts_ = true;
 };

@@ -111,8 +111,9 @@ public:
 private:
     friend class engine::PhysicsWorld;
     static inline uint64_t settingsClock_ = 0;
-    Vec3 pendingForce_;    // mass-scaled, applied over one step
-    Vec3 pendingImpulse_;  // mass-scaled, applied at once
+    static inline uint64_t forcesClock_ = 0;  // moves on at every AddForce of any body
+    Vec3 pendingForce_;                       // mass-scaled, applied over one step
+    Vec3 pendingImpulse_;                     // mass-scaled, applied at once
 };
 
 struct RaycastHit {

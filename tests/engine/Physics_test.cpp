@@ -343,6 +343,28 @@ TEST_F(BodyTest, AForcePushesABodyThatWay) {
     EXPECT_NEAR(rb->velocity.y, 0.0f, 1e-3f);
 }
 
+// A held (kinematic) body takes no force: one given while it is held is gone at the next step
+// and does not push it once let go, whether or not a dynamic body is in the world.
+TEST_F(BodyTest, AForceOnAHeldBodyIsDropped) {
+    float x = 0;
+    for (const char* name : {"AloneInTheWorld", "BesideAFreeBody"}) {
+        SCOPED_TRACE(name);
+        const Vec3 at{x += 3, 0, 0};
+        GameObject* kit = Box(name, at, {0.5f, 0.5f, 0.5f});
+        auto* rb = kit->AddComponent<Rigidbody>();
+        rb->useGravity = false;
+        rb->isKinematic = true;
+        rt_->Frame();
+        rb->AddForce({0, 300, 0});
+        rb->AddForce({4, 0, 0}, ForceMode::Impulse);
+        rt_->Frame();
+        rb->isKinematic = false;  // the second pass finds the first body free
+        for (int i = 0; i < 10; ++i) rt_->Frame();
+        EXPECT_NEAR(rb->velocity.Length(), 0.0f, 1e-6f);
+        EXPECT_NEAR((kit->transform().position() - at).Length(), 0.0f, 1e-6f);
+    }
+}
+
 TEST_F(BodyTest, BodiesFallAndComeToRestOnTheGround) {
     Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
     GameObject* crate = Box("Crate", {0, 3, 0});

@@ -99,8 +99,8 @@ void SqlitePrefsStore::CommitQueued(const std::shared_ptr<Queue>& q, sqlite3* db
         std::lock_guard lock(q->m);
         q->jobQueued = false;
         if (q->closed || (q->pending.empty() && !q->clear)) return;
-        // A swap, not a copy: the main loop goes on writing into the emptied map of an earlier
-        // batch, whose buckets are already sized, and holds the lock only for moments.
+        // A swap, not a copy: the main loop goes on writing into the emptied table of an earlier
+        // batch, already sized, and holds the lock only for moments.
         q->inflight.swap(q->pending);
         clear = std::exchange(q->clear, false);
         q->inflightClear = clear;
@@ -114,8 +114,7 @@ void SqlitePrefsStore::CommitQueued(const std::shared_ptr<Queue>& q, sqlite3* db
         rc = sqlite3_step(q->clearAll);
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
-    for (auto it = batch.begin(); it != batch.end() && rc == SQLITE_OK; ++it) {
-        const auto& [key, v] = *it;
+    batch.ForEach([&](std::string_view key, const Value& v) {
         SqliteStatementReset reset{q->put};
         rc = BindKey(q->put, key);
         if (rc == SQLITE_OK) {
@@ -134,7 +133,8 @@ void SqlitePrefsStore::CommitQueued(const std::shared_ptr<Queue>& q, sqlite3* db
         if (rc == SQLITE_OK) rc = sqlite3_step(q->put);
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
         if (rc != SQLITE_OK) failedKey = key;
-    }
+        return rc == SQLITE_OK;
+    });
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     const std::string why = rc == SQLITE_OK ? "" : SqliteFile::Describe(db, rc);
     if (rc != SQLITE_OK && !sqlite3_get_autocommit(db))
@@ -146,9 +146,12 @@ void SqlitePrefsStore::CommitQueued(const std::shared_ptr<Queue>& q, sqlite3* db
         const size_t n = q->inflight.size();
         q->inflightClear = false;
         // Nothing of a failed batch is lost: what was not written again since goes back into the
-        // queue (moved, not copied). A DeleteAll made since replaces it all.
+        // queue. A DeleteAll made since replaces it all.
         if (rc != SQLITE_OK && !q->clear) {
-            q->pending.merge(q->inflight);
+            q->inflight.ForEach([&](std::string_view key, const Value& v) {
+                q->pending.Add(key, v);
+                return true;
+            });
             q->clear = clear;
         }
         done.swap(q->inflight);
@@ -178,7 +181,7 @@ void SqlitePrefsStore::CommitQueued(const std::shared_ptr<Queue>& q, sqlite3* db
             }
         }
     }
-    // The batch's entries are freed off the lock; its emptied map serves a later take.
+    // The batch's entries are freed off the lock; its emptied table serves a later take.
     done.clear();
     q->spare.swap(done);
 }
@@ -220,8 +223,8 @@ struct SqlitePrefsStore::Connection {
         rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr);
         while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
             const unsigned char* key = sqlite3_column_text(st, 0);
-            const std::string k(key ? reinterpret_cast<const char*>(key) : "",
-                                size_t(sqlite3_column_bytes(st, 0)));
+            const std::string_view k(key ? reinterpret_cast<const char*>(key) : "",
+                                     size_t(sqlite3_column_bytes(st, 0)));
             Value v;
             switch (sqlite3_column_type(st, 1)) {
                 case SQLITE_INTEGER:
@@ -238,7 +241,7 @@ struct SqlitePrefsStore::Connection {
                 default:
                     v.kind = Value::Other;
             }
-            out[k] = v;
+            out.Set(k, v);
             rc = SQLITE_OK;
         }
         sqlite3_finalize(st);
@@ -397,8 +400,7 @@ std::string SqlitePrefsStore::SaveProblem() {
 bool SqlitePrefsStore::Saved(std::string_view key) {
     if (!q_) return false;
     std::lock_guard lock(q_->m);
-    return !q_->clear && !q_->inflightClear && q_->pending.find(key) == q_->pending.end() &&
-           q_->inflight.find(key) == q_->inflight.end();
+    return !q_->clear && !q_->inflightClear && !q_->pending.Find(key) && !q_->inflight.Find(key);
 }
 
 void SqlitePrefsStore::RequestFlush() {
@@ -415,8 +417,7 @@ void SqlitePrefsStore::Flush() {
 }
 
 const SqlitePrefsStore::Value* SqlitePrefsStore::Find(std::string_view key) const {
-    auto it = values_.find(key);
-    return it == values_.end() ? nullptr : &it->second;
+    return values_.Find(key);
 }
 
 int SqlitePrefsStore::GetInt(std::string_view key) {
@@ -437,25 +438,13 @@ float SqlitePrefsStore::GetFloat(std::string_view key) {
 
 bool SqlitePrefsStore::HasKey(std::string_view key) { return Find(key) != nullptr; }
 
-void SqlitePrefsStore::Put(std::string_view key, const Value& v) {
-    auto it = values_.find(key);
-    if (it != values_.end())
-        it->second = v;
-    else
-        values_.emplace(std::string(key), v);
-}
-
 void SqlitePrefsStore::Hand(std::string_view key, const Value* v) {
     if (!q_) return;
     bool post = false;
     {
         std::lock_guard lock(q_->m);
         if (v) {
-            auto it = q_->pending.find(key);
-            if (it != q_->pending.end())
-                it->second = *v;
-            else
-                q_->pending.emplace(std::string(key), *v);
+            q_->pending.Set(key, *v);
         } else {
             q_->pending.clear();
             q_->clear = true;
@@ -468,14 +457,14 @@ void SqlitePrefsStore::Hand(std::string_view key, const Value* v) {
 
 void SqlitePrefsStore::SetInt(std::string_view key, int value) {
     const Value v{Value::Int, value, 0};
-    Put(key, v);
+    values_.Set(key, v);
     Hand(key, &v);
 }
 
 void SqlitePrefsStore::SetFloat(std::string_view key, float value) {
     // SQLite turns NaN into NULL; NULL is kept as the float NaN.
     const Value v = std::isnan(value) ? Value{Value::Null, 0, 0} : Value{Value::Float, 0, value};
-    Put(key, v);
+    values_.Set(key, v);
     Hand(key, &v);
 }
 

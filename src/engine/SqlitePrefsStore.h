@@ -32,8 +32,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
+#include "engine/KeyTable.h"
 #include "platform/PrefsStore.h"
 
 struct sqlite3;
@@ -88,16 +88,12 @@ private:
         int64_t i = 0;
         double f = 0;
     };
-    struct KeyHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
-    };
-
-    using Values = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+    // Flat, with short keys in their slots: a write reads this table and the queue's, and with
+    // many keys a node-based map's pointer chasing was most of a write's cost.
+    using Values = KeyTable<Value>;
     struct Queue;  // what the writer thread has yet to commit, shared with it
 
     const Value* Find(std::string_view key) const;
-    void Put(std::string_view key, const Value& v);
     void Report(const std::string& line) const;
     void ReportWriterErrors();
     void Hand(std::string_view key, const Value* v);  // null: DeleteAll

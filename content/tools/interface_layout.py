@@ -343,7 +343,10 @@ GAMEPLAY = [
     # behind them (a medkit on the sand, a pale sky, a floating "+HEALTH") blends with the digits.
     ("Canvas/HUD/Timer", at((0.5, 0), (0, 16), (190, 56), pivot=(0.5, 0)), text(40, bold=True, color="#FFFFFF"), HUD_PLATE),
     # Below the small banners of the top corners, which the menus may leave up.
-    ("Canvas/HUD/Kills", at((0, 0), (24, 66), (170, 56)), text(34, bold=True, color="#FFFFFF"), HUD_PLATE),
+    ("Canvas/HUD/Kills", at((0, 0), (24, 66), (236, 56)), None, HUD_PLATE),
+    # The label at the plate's left in the summary's label grey, the count (up to "32 / 32") beside it.
+    ("Canvas/HUD/Kills/Label", fill(14, 0, 150, 0), text(22, "MiddleLeft", bold=True, color="#C9D1DC"), None),
+    ("Canvas/HUD/Kills/Count", fill(88, 0, 6, 0), text(34, bold=True, color="#FFFFFF"), None),
     # Health at the lower left, the gun and its rounds at the lower right: under the sticks'
     # circles, clear of the fire buttons and of the banners, which the pause and end panels show.
     ("Canvas/HUD/HealthBar", at((0, 1), (24, -26), (220, 20), pivot=(0, 1)), None, None),

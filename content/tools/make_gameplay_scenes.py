@@ -465,7 +465,8 @@ def canvas(mode):
                      crosshair=UI + "/HUD/Crosshair"),
             ], children=[
                 text("Timer", "00 : 00"),
-                text("Kills", "0 / 0"),
+                # What the count counts, on its plate: "0 / 6" alone reads as waves or rounds.
+                obj("Kills", children=[text("Label", "KILLS"), text("Count", "0 / 0")]),
                 # The HUD's pictures never take a finger from the controls under them.
                 obj("HealthBar", [comp("Image", color="#0B0D10B0", raycastTarget=False)], children=[
                     obj("Fill", [comp("Image", sprite="bar_fill", raycastTarget=False)]),
@@ -558,7 +559,7 @@ def controller(rows):
         PlayerPos=["StartPoints/Start " + str(r["index"] + 1) for r in rows],
         Player="Player",
         timer=ui("HUD/Timer"),
-        ZombiesKilled=ui("HUD/Kills"),
+        ZombiesKilled=ui("HUD/Kills/Count"),
         LevelStory=ui("ObjectiveDG/Story"),
         PauseText=ui("PauseDG/PauseText"),
         HeadshotText=ui("ScoreParent/HeadshotText"),

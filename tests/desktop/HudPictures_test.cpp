@@ -170,6 +170,17 @@ TEST(HudPictures, TheEndPanelLabelsEveryLineAndKeepsClearOfItsButtonsAndBanner) 
                       int(r.w * r.h) / 40)
                 << "its digits";
         }
+        // The kill count says what it counts: its label, on the plate and left of the digits.
+        Rect plate = LaidOut("GamePlay SandStorm", "Canvas/HUD/Kills"),
+             label = LaidOut("GamePlay SandStorm", "Canvas/HUD/Kills/Label"),
+             count = LaidOut("GamePlay SandStorm", "Canvas/HUD/Kills/Count");
+        ASSERT_GT(label.w, 40);
+        EXPECT_GE(label.x, plate.x);
+        EXPECT_LE(label.x + label.w, count.x + 1) << "the label keeps left of the count";
+        EXPECT_LE(count.x + count.w, plate.x + plate.w + 1);
+        EXPECT_GT(play.Count(label, [](int r, int g, int b) { return r > 150 && g > 150 && b > 150; }),
+                  int(label.w * label.h) / 40)
+            << "its letters";
     }
     Picture p = tour.Load("complete.png");
     ASSERT_EQ(p.w, 1280);

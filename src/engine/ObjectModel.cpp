@@ -68,14 +68,15 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 
 void Transform::SetPosition(Vec3 world) {
     const Transform* p = parent();
-    Touched();
-    if (!p) {
-        localPosition_ = world;
-        return;
+    Vec3 local = world;
+    if (p) {
+        Vec3 rel = p->rotation().Inverse() * (world - p->position());
+        Vec3 s = p->localScale_;  // parent scale assumed uniform-ish; avoid dividing by zero
+        local = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0};
     }
-    Vec3 rel = p->rotation().Inverse() * (world - p->position());
-    Vec3 s = p->localScale_;  // parent scale assumed uniform-ish; avoid dividing by zero
-    localPosition_ = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0};
+    if (Same(localPosition_, local)) return;
+    localPosition_ = local;
+    Touched();
 }
 
 Quat Transform::rotation() const {
@@ -85,7 +86,9 @@ Quat Transform::rotation() const {
 
 void Transform::SetRotation(Quat world) {
     const Transform* p = parent();
-    localRotation_ = (p ? p->rotation().Inverse() * world : world).Normalized();
+    const Quat local = (p ? p->rotation().Inverse() * world : world).Normalized();
+    if (Same(localRotation_, local)) return;
+    localRotation_ = local;
     Touched();
 }
 

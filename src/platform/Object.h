@@ -6,6 +6,7 @@
 // null once its target is gone.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,16 +83,20 @@ public:
 
     Vec3 localPosition() const { return localPosition_; }
     void SetLocalPosition(Vec3 p) {
+        if (Same(localPosition_, p)) return;
         localPosition_ = p;
         Touched();
     }
     Quat localRotation() const { return localRotation_; }
     void SetLocalRotation(Quat r) {
-        localRotation_ = r.Normalized();
+        const Quat n = r.Normalized();
+        if (Same(localRotation_, n)) return;
+        localRotation_ = n;
         Touched();
     }
     Vec3 localScale() const { return localScale_; }
     void SetLocalScale(Vec3 s) {
+        if (Same(localScale_, s)) return;
         localScale_ = s;
         Touched();
     }
@@ -140,6 +145,12 @@ public:
 
 private:
     inline void Touched();
+    // A write of the very value held (to the bit: -0 is not 0) is no change: a standing crowd
+    // facing a standing player moves nothing that has to be looked at again.
+    template <class T>
+    static bool Same(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
     static inline uint64_t clock_ = 0;  // main loop only
     static inline std::vector<ObjectId> changed_;
     static inline bool changedOverflowed_ = false;

@@ -408,6 +408,59 @@ TEST_F(WorldTest, TransformHierarchyKeepsWorldPlacementOnReparent) {
     EXPECT_NEAR(f.z, 1, 1e-3);
 }
 
+// Writing the very placement a transform holds is no change (nothing has to look at it again,
+// as a standing crowd's facing written every frame); any other value is, to the sign of a zero.
+TEST_F(WorldTest, WritingTheHeldPlacementIsNoChange) {
+    Transform& t = CreateObject("t")->transform();
+    const Quat facing = Quat::AngleAxis(30, Vec3::Up());
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        bool change;
+    } writes[] = {
+        {"a position",
+         [&] {
+             t.SetPosition({1, 2, 0});
+         },
+         true},
+        {"the same position",
+         [&] {
+             t.SetPosition({1, 2, 0});
+         },
+         false},
+        {"the same local position",
+         [&] {
+             t.SetLocalPosition({1, 2, 0});
+         },
+         false},
+        {"a zero of the other sign",
+         [&] {
+             t.SetLocalPosition({1, 2, -0.0f});
+         },
+         true},
+        {"a facing", [&] { t.SetRotation(facing); }, true},
+        {"the same facing", [&] { t.SetRotation(facing); }, false},
+        {"the same local facing", [&] { t.SetLocalRotation(facing); }, false},
+        {"another facing", [&] { t.SetRotation(Quat::AngleAxis(31, Vec3::Up())); }, true},
+        {"the same scale",
+         [&] {
+             t.SetLocalScale({1, 1, 1});
+         },
+         false},
+        {"a scale",
+         [&] {
+             t.SetLocalScale({2, 1, 1});
+         },
+         true},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        const uint64_t before = t.changedAt();
+        w.write();
+        EXPECT_EQ(t.changedAt() != before, w.change);
+    }
+}
+
 // Finding by name or path reads an index by name; after each making, hiding, moving and
 // destroying step it answers as a walk over every object comparing full paths would.
 TEST_F(WorldTest, FindByNameOrPathFollowsMakeHideMoveDestroy) {

@@ -1,6 +1,7 @@
 #include "engine/JsonDoc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -41,8 +42,24 @@ private:
         bool object;
     };
 
+    // Laid-out files are about half indentation: after each whitespace byte, a run of spaces is
+    // passed eight bytes at a time.
     void SkipSpace() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) {
+            ++p_;
+            while (end_ - p_ >= 8) {
+                uint64_t word;
+                std::memcpy(&word, p_, 8);
+                const uint64_t other = word ^ 0x2020202020202020u;  // nonzero where a byte is not ' '
+                if (other != 0) {
+                    p_ += (std::endian::native == std::endian::little ? std::countr_zero(other)
+                                                                      : std::countl_zero(other)) /
+                          8;
+                    break;
+                }
+                p_ += 8;
+            }
+        }
     }
     bool Literal(const char* word, size_t n) {
         if (size_t(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
@@ -188,6 +205,14 @@ struct PlainBytes {
 };
 constexpr PlainBytes kPlain;
 
+// Nonzero where a byte of the word is not plain (the lowest such byte is exact; bytes above it
+// may be flagged falsely, as the subtractions borrow).
+uint64_t NotPlain(uint64_t x) {
+    constexpr uint64_t ones = 0x0101010101010101u;
+    // A byte of 0x80 or above shows in x itself, which lets each term skip masking it out.
+    return ((x - ones * 0x20) | ((x ^ ones * '"') - ones) | ((x ^ ones * '\\') - ones) | x) & (ones * 0x80);
+}
+
 }  // namespace
 
 // A string at p_ (its opening quote), its escapes decoded where it stands: the decoded text is
@@ -197,6 +222,17 @@ bool JsonReader::String(const char*& s, uint32_t& n) {
     s = w;
     for (;;) {
         char* run = p_;
+        if constexpr (std::endian::native == std::endian::little) {
+            while (end_ - p_ >= 8) {
+                uint64_t word;
+                std::memcpy(&word, p_, 8);
+                if (const uint64_t stop = NotPlain(word)) {
+                    p_ += std::countr_zero(stop) / 8;
+                    break;
+                }
+                p_ += 8;
+            }
+        }
         while (p_ != end_ && kPlain.plain[static_cast<unsigned char>(*p_)]) ++p_;
         if (w != run) std::memmove(w, run, size_t(p_ - run));
         w += p_ - run;

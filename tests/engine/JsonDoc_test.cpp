@@ -128,6 +128,27 @@ TEST(JsonDoc, TakesWhatNlohmannTakesAndReadsTheSameValues) {
     ReadsAsNlohmann(many + "}");
 }
 
+// Strings and layout are read a word at a time: each byte that ends a run (or breaks a string)
+// is tried at every place in and across a word, and at the end of the text.
+TEST(JsonDoc, ReadsRunsWhereverTheirEndFalls) {
+    const std::string stops[] = {"\"",   "\\n",      "\x01", "\x1f",
+                                 "\x7f", "\xc3\xa9", "\xff", std::string(1, '\0')};
+    for (int run = 0; run <= 19; ++run) {
+        const std::string plain(run, 'a');
+        for (const std::string& stop : stops) {
+            ReadsAsNlohmann("\"" + plain + stop + "b\"");
+            ReadsAsNlohmann("[\"" + plain + stop);
+        }
+        for (const char* space : {"\n", "\t", "\r", " ", "\n\t "}) {
+            const std::string indent = space + std::string(run, ' ');
+            ReadsAsNlohmann("{" + indent + "\"a\":" + indent + "[1," + indent + "2" + indent + "]" + indent +
+                            "}");
+            ReadsAsNlohmann("[1" + indent);
+            ReadsAsNlohmann("[1" + indent + "x]");
+        }
+    }
+}
+
 TEST(JsonDoc, NestsAsDeepAsTheLimitAndNoDeeper) {
     auto nested = [](int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); };
     EXPECT_TRUE(JsonDoc::Parse(nested(512), 512));

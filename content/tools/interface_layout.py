@@ -198,12 +198,17 @@ MAIN_MENU = [
     ("Canvas/GunShopPanel/GunsParent/GunScroll", fill(), None, None),
     # The list and the gun's details end above BACK and NEXT even in a 20:9 window (644 reference
     # pixels high).
-    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList", at((0, 0), (30, 20), (420, 420)), None, None),
-    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*", column(0, -180, 60, (400, 54)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList", at((0, 0), (30, 20), (520, 420)), None, None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*", column(0, -180, 60, (500, 54)), None, None),
     ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*/Icon", at((0, 0.5), (8, 0), (80, 44)), None, None),
-    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*/Name", fill(left=100, right=50),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*/Name", fill(left=100, right=160),
      text(24, "MiddleLeft", bold=True), None),
     ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*/Lock", at((1, 0.5), (-8, 0), (36, 36)), None, None),
+    # EQUIPPED, OWNED or the price, between the name and the lock; the wash under the card's
+    # pictures and texts marks the gun on show.
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*/Tag", at((1, 0.5), (-52, 0), (110, 30)),
+     text(18, "MiddleRight", bold=True), None),
+    ("Canvas/GunShopPanel/GunsParent/GunScroll/GunList/Gun*/Selected", fill(), None, None),
     ("Canvas/GunShopPanel/GunsParent/GunScroll/Info", at((1, 0), (-30, 20), (520, 520)), None, None),
     ("Canvas/GunShopPanel/GunsParent/GunScroll/Info/GunName", at((0, 0), (0, 0), (520, 60)),
      text(44, "MiddleLeft", bold=True), None),

@@ -15,6 +15,16 @@ namespace ws {
 
 namespace {
 float BarFill(float stat) { return std::clamp(stat / 100.0f, 0.0f, 1.0f); }
+
+template <class W>
+W* Part(GameObject* card, std::string_view name) {
+    if (!card) return nullptr;
+    Transform& t = card->transform();
+    for (int i = 0; i < t.childCount(); ++i)
+        if (Transform* c = t.GetChild(i); c && c->gameObject().name() == name)
+            return c->gameObject().GetComponent<W>();
+    return nullptr;
+}
 }  // namespace
 
 bool GunSelection::Owned(int gunNum) { return Prefs().GetInt(SaveKeys::Gun(gunNum)) == 1; }
@@ -66,6 +76,25 @@ void GunSelection::SelectGun(int gunNum) {
         SetShown(BuyBtn, true);
     }
     GameManager::TempGun = gunNum;
+    MarkCards();
+}
+
+void GunSelection::MarkCards() {
+    for (int i = 0; i < int(_Guns.size()); ++i) {
+        GameObject* card = _Guns[size_t(i)].get();
+        if (Image* wash = Part<Image>(card, "Selected"))
+            wash->color = i == GunNumber ? kSelectedWash : kNoWash;
+        Text* tag = Part<Text>(card, "Tag");
+        if (!tag) continue;
+        if (Owned(i)) {
+            const bool equipped = i == GameManager::GunNum;
+            tag->text = equipped ? "EQUIPPED" : "OWNED";
+            tag->color = equipped ? kEquippedColour : kOwnedColour;
+        } else {
+            tag->text = HasGun(i) ? std::to_string(_gunStats[size_t(i)].GunPrice) : std::string();
+            tag->color = kPriceColour;
+        }
+    }
 }
 
 void GunSelection::BuyGun() {
@@ -73,6 +102,7 @@ void GunSelection::BuyGun() {
     if (Owned(GunNumber)) {
         // A second tap, or a call from elsewhere, on a gun already bought: it is only equipped.
         GameManager::GunNum = GunNumber;
+        MarkCards();
         return;
     }
     const int price = _gunStats[GunNumber].GunPrice;
@@ -99,6 +129,7 @@ void GunSelection::UpdateAfterPurchase() {
     GameManager::GunNum = GunNumber;
     SetShown(ChangeSkinBtn, true);
     RemoveLock();
+    MarkCards();
 }
 
 void GunSelection::RemoveLock() {
@@ -130,7 +161,8 @@ WS_REGISTER(GunSelection, Component) {
         .Op("BuyGun", &GunSelection::BuyGun)
         .Op("BackSound", &GunSelection::BackSound)
         .Op("RemoveLock", &GunSelection::RemoveLock)
-        .Op("UpdateAfterPurchase", &GunSelection::UpdateAfterPurchase);
+        .Op("UpdateAfterPurchase", &GunSelection::UpdateAfterPurchase)
+        .Op("MarkCards", &GunSelection::MarkCards);
 }
 
 }  // namespace ws

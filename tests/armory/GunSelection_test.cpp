@@ -1,4 +1,5 @@
-// The gun shop: free guns, selection versus equipping, the purchase rule and the lock badges.
+// The gun shop: free guns, selection versus equipping, the purchase rule, the lock badges and the
+// list's marks (the gun on show, EQUIPPED, OWNED or the price).
 #include "armory/GunSelection.h"
 
 #include <gtest/gtest.h>
@@ -65,9 +66,11 @@ protected:
             g.GunPrice = prices[i];
             shop->_gunStats.push_back(g);
             GameObject* button = child(shop->GunsParent.get(), "GunButton");
+            child(button, "Selected")->AddComponent<Image>();
             child(button, "Icon");
             child(button, "Name");
             child(button, "Lock");
+            text(button, "Tag");
             shop->_Guns.push_back(button);
         }
     }
@@ -85,9 +88,21 @@ protected:
     size_t Mark() const { return rt_->transcript().lines().size(); }
 
     bool LockShown(int gun) const {
-        return shop->_Guns[gun]->transform().GetChild(2)->gameObject().activeSelf();
+        return shop->_Guns[gun]->transform().GetChild(GunSelection::kLockChild)->gameObject().activeSelf();
     }
     bool ModelShown(int gun) const { return shop->_gunStats[gun].GunModel->activeSelf(); }
+    // Each card's tag, and "*" after it on the card of the gun on show.
+    std::vector<std::string> Cards() const {
+        std::vector<std::string> out;
+        for (const auto& card : shop->_Guns) {
+            Transform& t = card->transform();
+            std::string s = t.GetChild(4)->gameObject().GetComponent<Text>()->text;
+            const std::string& wash = t.GetChild(0)->gameObject().GetComponent<Image>()->color;
+            EXPECT_TRUE(wash == GunSelection::kSelectedWash || wash == GunSelection::kNoWash) << wash;
+            out.push_back(wash == GunSelection::kSelectedWash ? s + "*" : s);
+        }
+        return out;
+    }
 
     GunSelection* shop = nullptr;
     GameObject* pricePanel = nullptr;
@@ -179,7 +194,7 @@ TEST_F(GunSelectionTest, APurchaseNeedsAtLeastThePrice) {
         shop->NotEnoughCoins->SetActive(false);
         shop->Successfull->SetActive(false);
         shop->GunsParent->SetActive(true);
-        shop->_Guns[1]->transform().GetChild(2)->gameObject().SetActive(true);
+        shop->_Guns[1]->transform().GetChild(GunSelection::kLockChild)->gameObject().SetActive(true);
         shop->Start();
         shop->SelectGun(1);
         const size_t mark = Mark();
@@ -211,6 +226,28 @@ TEST_F(GunSelectionTest, ABoughtGunStaysOwnedAndEquippedWhenSelectedAgain) {
     EXPECT_EQ(GameManager::GunNum, 3);
     EXPECT_FALSE(shop->BuyBtn->activeSelf());
     EXPECT_EQ(Prefs().GetInt("Cash"), 3000);
+}
+
+TEST_F(GunSelectionTest, TheListMarksTheGunOnShowTheEquippedOneAndThePricesOfTheRest) {
+    using V = std::vector<std::string>;
+    Prefs().SetInt("Cash", 5000);
+    const size_t mark = Mark();
+    Open();
+    EXPECT_EQ(Cards(), (V{"EQUIPPED*", "500", "OWNED", "2000"}));
+    shop->SelectGun(2);
+    EXPECT_EQ(Cards(), (V{"OWNED", "500", "EQUIPPED*", "2000"}));
+    shop->SelectGun(3);  // on show, not owned: the AK stays equipped
+    EXPECT_EQ(Cards(), (V{"OWNED", "500", "EQUIPPED", "2000*"}));
+    shop->BuyGun();
+    EXPECT_EQ(Cards(), (V{"OWNED", "500", "OWNED", "EQUIPPED*"}));
+    EXPECT_EQ(shop->_Guns[3]->transform().GetChild(4)->gameObject().GetComponent<Text>()->color,
+              GunSelection::kEquippedColour);
+    // Marks are widgets: the transcript hears only the models and badges it heard before.
+    for (size_t i = mark; i < rt_->transcript().lines().size(); ++i) {
+        const auto& line = rt_->transcript().lines()[i];
+        EXPECT_EQ(line.detail.find("Selected"), std::string::npos) << line.detail;
+        EXPECT_EQ(line.detail.find("Tag"), std::string::npos) << line.detail;
+    }
 }
 
 TEST_F(GunSelectionTest, AGunTheSceneDoesNotDescribeChangesNothing) {

@@ -7,7 +7,10 @@ Takes OTLP/HTTP JSON logs (POST to any path but /control and /stats, e.g. /v1/lo
 each log record once by its `event.id` attribute: one JSON line per event in the store file
 (id, name, time in seconds, session, version), in the order first received. A record seen again
 (a batch sent again after a kill or a lost answer) is counted as a duplicate and not stored twice.
-The store is read back at start, so a restarted collector still knows what it has.
+An `event.id` seen again with another name or time is no copy but another event under a used id
+(a device that gave the same id twice): it is counted as a conflict, and it is not stored either,
+as a collector keeping each id once would not. The store is read back at start, so a restarted
+collector still knows what it has.
 
 It can be told to misbehave, for the next COUNT requests (default: until told otherwise):
 
@@ -29,8 +32,9 @@ that, any site the tester visits could post records into the store, since a brow
 simple cross-origin POST without asking first. /control and /stats take no browser requests at
 all. Tools (curl, the game on the desktop) send no origin and are not concerned.
 
-GET /stats answers {"requests", "records", "stored", "duplicates", "in_flight", "answers",
-"largest_batch", "preflights"}. Standard library only. --port 0 (the default) takes a free port; --port-file
+GET /stats answers {"requests", "records", "stored", "duplicates", "conflicts", "in_flight",
+"answers", "largest_batch", "preflights", "duplicates_by_session"} (the duplicates counted by the
+session.id they carry). Standard library only. --port 0 (the default) takes a free port; --port-file
 gets its number once the collector listens.
 """
 import argparse
@@ -48,10 +52,12 @@ class State:
     def __init__(self, store):
         self.lock = threading.Lock()
         self.store = store
-        self.ids = set()
+        self.ids = {}  # event.id -> (name, time) of the event stored under it
         self.requests = 0
         self.records = 0
         self.duplicates = 0
+        self.conflicts = 0
+        self.by_session = {}  # session.id -> duplicates of it
         self.in_flight = 0
         self.largest = 0
         self.preflights = 0
@@ -63,7 +69,8 @@ class State:
                 for line in f:
                     line = line.strip()
                     if line:
-                        self.ids.add(json.loads(line)["id"])
+                        r = json.loads(line)
+                        self.ids[r["id"]] = (r["name"], r["time"])
 
     def next_mode(self):
         with self.lock:
@@ -152,9 +159,9 @@ def handler_for(state, origins=()):
                 return self.answer(404)
             with state.lock:
                 stats = {"requests": state.requests, "records": state.records, "stored": len(state.ids),
-                         "duplicates": state.duplicates, "in_flight": state.in_flight,
-                         "answers": state.answers, "largest_batch": state.largest,
-                         "preflights": state.preflights}
+                         "duplicates": state.duplicates, "conflicts": state.conflicts,
+                         "in_flight": state.in_flight, "answers": state.answers, "largest_batch": state.largest,
+                         "preflights": state.preflights, "duplicates_by_session": state.by_session}
             self.answer(200, json.dumps(stats).encode())
 
         def do_POST(self):
@@ -192,15 +199,17 @@ def handler_for(state, origins=()):
             with state.lock:
                 state.records += len(recs)
                 state.largest = max(state.largest, len(recs))
-                fresh = [r for r in recs if r["id"] not in state.ids]
-                state.duplicates += len(recs) - len(fresh)
                 with open(state.store, "a") as f:
-                    for r in fresh:
-                        if r["id"] in state.ids:  # twice in one batch
+                    for r in recs:
+                        seen = state.ids.get(r["id"])
+                        if seen is None:
+                            state.ids[r["id"]] = (r["name"], r["time"])
+                            f.write(json.dumps(r) + "\n")
+                        elif seen == (r["name"], r["time"]):
                             state.duplicates += 1
-                            continue
-                        state.ids.add(r["id"])
-                        f.write(json.dumps(r) + "\n")
+                            state.by_session[r["session"]] = state.by_session.get(r["session"], 0) + 1
+                        else:
+                            state.conflicts += 1
                     f.flush()
                     os.fsync(f.fileno())
             if kind == "stall":

@@ -14,7 +14,6 @@ import os
 import re
 import shutil
 import signal
-import socket
 import sqlite3
 import subprocess
 import sys
@@ -29,26 +28,26 @@ PLAN = [{"mode": "503", "count": 3}, {"mode": "drop", "count": 2}, {"mode": "400
 FAST = {"batch_interval_s": 0.2, "max_backoff_s": 1, "timeout_s": 1}
 
 
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
 class Collector:
-    def __init__(self, work, port):
+    """scripts/collector.py on `port` (0: one the system picks), known to be up, and to be this
+    one, once it has written its port file: another program on the port would take the game's
+    batches."""
+
+    def __init__(self, work, port=0):
         self.store = os.path.join(work, "collector.jsonl")
-        self.base = "http://127.0.0.1:%d" % port
+        port_file = os.path.join(work, "collector.port")
+        if os.path.exists(port_file):
+            os.remove(port_file)
         self.proc = subprocess.Popen([sys.executable, os.path.join(HERE, "collector.py"), "--store", self.store,
-                                      "--port", str(port)], stdout=subprocess.DEVNULL)
-        for _ in range(200):
-            try:
-                self.stats()
-                return
-            except OSError:
-                time.sleep(0.025)
+                                      "--port", str(port), "--port-file", port_file], stdout=subprocess.DEVNULL)
+        end = time.time() + 10
+        while not os.path.exists(port_file):
+            if self.proc.poll() is not None or time.time() > end:
+                raise SystemExit("delivery figures: the collector could not listen on port %d" % port)
+            time.sleep(0.025)
+        with open(port_file) as f:
+            self.port = int(f.read())
+        self.base = "http://127.0.0.1:%d" % self.port
 
     def http(self, path, body=None):
         data = json.dumps(body).encode() if body is not None else None
@@ -102,12 +101,12 @@ def main():
     a = ap.parse_args()
     shutil.rmtree(a.work, ignore_errors=True)
     os.makedirs(a.work)
-    port = free_port()
-    endpoint = "http://127.0.0.1:%d/v1/logs" % port
     problems = []
 
     # 1. Through the failures of PLAN.
-    c = Collector(a.work, port)
+    c = Collector(a.work)
+    port = c.port
+    endpoint = "http://127.0.0.1:%d/v1/logs" % port
     c.http("/control", PLAN)
     rc1, lines1, s1 = Game(a.binary, a.work, "failures", "analytics-log Probe %d\nanalytics-deliver 120\n" % a.events,
                            endpoint, FAST).finish()
@@ -196,6 +195,8 @@ def main():
         problems.append("runs 4-5: %d arrived, want %d logged - %d capped" % (by_name.get(name, 0), a.events, capped))
     if len(ids) != len(set(ids)):
         problems.append("an event stored twice")
+    if st3["conflicts"] or st5["conflicts"]:
+        problems.append("an event.id given to two events")
     if rc1 or rc3 or rc5:
         problems.append("a run that should have sent everything exited %d/%d/%d" % (rc1, rc3, rc5))
     for p in problems:

@@ -78,22 +78,38 @@
     if (running) Module.ccall("ws_web_storage_problem", null, ["string"], [line]);
   }
   let again = false;  // asked while a write was under way: one more when it ends
+  let loaded = false;  // the save was read from the browser's storage
+  let asked = [], writing = [];  // who waits for the next write back, and for the one under way
   function syncSave() {
+    if (storageBroken) for (const done of asked.splice(0)) done(false);
     if (storageBroken || !running) return;
     if (syncing) {
       again = true;
       return;
     }
     syncing = true;
+    writing = asked;
+    asked = [];
     FS.syncfs(false, (err) => {
       syncing = false;
       if (err) storageProblem(String(err.message || err));
       else ++saves;
-      if (again) {
+      for (const done of writing) done(!err);
+      writing = [];
+      if (again || asked.length) {
         again = false;
         syncSave();
       }
     });
+  }
+  // `done(true)` once the save as it is now is in the browser's storage (a write back that starts
+  // after this call has ended well); `done(false)` when it cannot be. A save never read from the
+  // browser's storage (refused at the start) is this visit's own: nothing older can come back.
+  function saveNow(done) {
+    if (!loaded) return done(true);
+    if (storageBroken) return done(false);
+    asked.push(done);
+    if (running) syncSave();
   }
   function mountSave() {
     FS.mkdir("/save");
@@ -106,6 +122,7 @@
     addRunDependency("save");
     FS.syncfs(true, (err) => {
       if (err) storageProblem(String(err.message || err));
+      else loaded = true;
       removeRunDependency("save");
     });
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
@@ -200,6 +217,7 @@
       upright = false;
       checkOrientation();
       setInterval(syncSave, 1000);
+      if (asked.length) syncSave();
     },
     onGameClosed: () => {
       closed = true;
@@ -220,6 +238,9 @@
     // Events the collector took are out of the store: the save goes back at once, so a tab closed
     // now does not send them again at its next visit.
     saveSoon: () => syncSave(),
+    // The analytics delivery sends a batch only once the save holding it is kept: a tab closed
+    // before that would come back to the save as it was and number its next events as those sent.
+    saveNow,
   };
   // What a test (or a curious player's console) can ask the running game.
   window.wavestrike = {

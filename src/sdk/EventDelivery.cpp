@@ -357,7 +357,7 @@ void EventDelivery::Run() {
         }
     }
     // Quitting: what is waiting goes now, as far as the budget allows.
-    if (sender) {
+    if (sender && sender->SendsAtQuit()) {
         const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                             std::chrono::duration<double>(settings_.quitBudget));
         for (;;) {

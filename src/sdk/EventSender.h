@@ -29,6 +29,9 @@ public:
     // to the browser's storage at once rather than within the second: a page closed before that
     // would find the batch again at its next visit and send it twice.
     virtual void Deleted() {}
+    // Whether what is left goes at the game's end, within the quit budget. A web page's does not:
+    // its sender needs the page's own thread, which is waiting for the delivery to end then.
+    virtual bool SendsAtQuit() const { return true; }
 };
 
 // The steady clock in nanoseconds, the unit of `giveUpAt`.

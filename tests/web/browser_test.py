@@ -333,6 +333,29 @@ def autoplay(browser, server, shots):
 EVENT = re.compile(r"^t=[0-9.]+ event (\S+)$")
 
 
+def events_arrive(g, collector, before):
+    """Plays the page to the level map and hides it (the stores flush and the waiting events go at
+    once); waits until the events the page stored have reached the collector, each once and in
+    order. The page's own events are the last session to arrive: a closed page's left-overs come
+    first, under their own session."""
+    accept_privacy(g, 10)
+    g.tap("Canvas/MainPanel/PlayButton", 30)
+    g.tap("Canvas/LevelMap/StartButton", 30)
+    g.p.wait(lambda: g.locate("MoveStick", 0.1) or g.locate("StartButton", 0.1), 60)
+    hide(g)
+    state = {}
+
+    def arrived():
+        names = [m.group(1) for m in (EVENT.match(line) for line in g.p.console) if m]
+        new = [r for r in collector.records() if r["id"] not in before]
+        mine = [r for r in new if r["session"] == new[-1]["session"]] if new else []
+        state.update(names=names, mine=[r["name"] for r in mine], session=mine[0]["session"] if mine else None)
+        return bool(names) and state["mine"] == names
+
+    ok = g.p.wait(arrived, 30)
+    return ok, state
+
+
 def delivery(browser, server, collector, shots):
     """The page sends its events to the collector of its settings.json: the first request answered
     503, the events still arrive, each once, in the order the page stored them."""
@@ -343,33 +366,49 @@ def delivery(browser, server, collector, shots):
     g.phone()
     g.open(server.url + "?transcript")
     check(bool(g.running(90)), "the page starts with its settings.json", "\n".join(g.p.console[-20:]))
-    accept_privacy(g, 10)
-    g.tap("Canvas/MainPanel/PlayButton", 30)
-    g.tap("Canvas/LevelMap/StartButton", 30)
-    g.p.wait(lambda: g.locate("MoveStick", 0.1) or g.locate("StartButton", 0.1), 60)
-    time.sleep(1)
-    # Hidden: the stores flush and the waiting events go at once.
-    hide(g)
-    state = {}
-
-    def arrived():
-        names = [m.group(1) for m in (EVENT.match(line) for line in g.p.console) if m]
-        new = [r for r in collector.records() if r["id"] not in before]
-        # The page's own events come last; a closed page's left-overs (sent first) have another session.
-        mine = [r["name"] for r in new if r["session"] == new[-1]["session"]] if new else []
-        state.update(names=names, mine=mine)
-        return bool(names) and mine == names
-
-    ok = g.p.wait(arrived, 30)
+    ok, state = events_arrive(g, collector, before)
     check(ok, "the page's events reach the collector once each, in order",
           "the page stored %s; the collector has %s" % (state.get("names"), state.get("mine")))
     stats = collector.stats()
-    check(stats["duplicates"] == 0, "the collector saw no event twice", json.dumps(stats))
+    # A page closed just after an answer sends that batch again at the next visit (its save had
+    # not yet been written back): the collector keeps it once. This page sends each event once.
+    mine_twice = stats["duplicates_by_session"].get(state.get("session"), 0)
+    check(mine_twice == 0 and stats["conflicts"] == 0, "the page sent none of its events twice, and no id was "
+          "given to two events", json.dumps(stats))
     failed = stats["answers"].get("503", 0) - answers.get("503", 0)
     check(failed == 1 and stats["preflights"] >= 1, "the request answered 503 was sent again and arrived",
           json.dumps(stats))
     print("delivery: this page's %d events arrived; the collector over the whole test so far: %s"
           % (len(state.get("mine") or []), json.dumps(stats)), flush=True)
+    return g
+
+
+def closed_before_saved(browser, server, collector, shots):
+    """A tab closed while its save is still on its way to the browser's storage: the next visit
+    reads the save as it was before. No event.id the closed tab sent may be given again to another
+    event (the collector, keeping each id once, would drop that one), and the next page's events
+    arrive, each once."""
+    g = Game(browser, shots)
+    g.phone()
+    g.open(server.url + "?transcript")
+    check(bool(g.running(90)), "a page with slow storage starts", "\n".join(g.p.console[-20:]))
+    # Storage that takes its time: each write back of the save starts 3 s late.
+    g.js("(window.realSyncfs = FS.syncfs, FS.syncfs = (populate, done) => "
+         "setTimeout(() => realSyncfs(populate, done), 3000), true)")
+    ok, state = events_arrive(g, collector, {r["id"] for r in collector.records()})
+    check(ok, "with slow storage the page's events reach the collector",
+          "the page stored %s; the collector has %s" % (state.get("names"), state.get("mine")))
+    g.p.close()  # at once: the save holding what was sent may not be in the browser's storage yet
+    conflicts = collector.stats()["conflicts"]
+    g = Game(browser, shots)
+    g.phone()
+    g.open(server.url + "?transcript")
+    check(bool(g.running(90)), "the next visit starts", "\n".join(g.p.console[-20:]))
+    ok, state = events_arrive(g, collector, {r["id"] for r in collector.records()})
+    stats = collector.stats()
+    check(ok and stats["conflicts"] == conflicts, "after a tab closed before its save was kept, the next "
+          "page's events arrive once each, under ids of their own",
+          "the page stored %s; the collector has %s; %s" % (state.get("names"), state.get("mine"), json.dumps(stats)))
     return g
 
 
@@ -385,14 +424,15 @@ def without_settings(browser, server, collector, settings, shots):
             else:
                 with open(settings, "w") as f:
                     f.write(text)
-            # A page closed just before may still have a batch on its way: what counts is that no
-            # event of a session unseen so far arrives.
             sessions = {r["session"] for r in collector.records()}
             g = Game(browser, shots)
             g.phone()
             g.open(server.url + "?transcript")
             check(bool(g.running(90)), "with a %s settings.json the game starts" % case,
                   "\n".join(g.p.console[-20:]))
+            # The page closed before may have had a batch on its way until it was gone; it is gone
+            # once this one runs (it holds the save's lock): from now on no request may come.
+            requests = collector.stats()["requests"]
             problem = g.js("wavestrike.settingsProblem()")
             shown = g.js("getComputedStyle(document.getElementById('notice')).display") == "block"
             note = g.js("document.getElementById('notice').textContent") or ""
@@ -408,12 +448,19 @@ def without_settings(browser, server, collector, settings, shots):
             else:
                 check(not problem and not shown and any("no settings.json (HTTP 404)" in l for l in g.p.console),
                       "a missing settings.json is said in the console only", "problem %r, notice %r" % (problem, note))
-            # Hidden: the stores flush, and a batch would go at once.
+            # Hidden: the stores flush, and a batch of the page's events would go at once, once
+            # the save holding it is kept: the page has had its chance when two write backs of the
+            # save have ended since.
+            stored = g.p.wait(lambda: any(EVENT.match(l) for l in g.p.console), 30)
             hide(g)
-            time.sleep(3)
+            saves = g.js("wavestrike.saves()")
+            flushed = stored and g.p.wait(lambda: g.js("wavestrike.saves()") >= saves + 2 and
+                                          not g.js("wavestrike.saving()"), 30)
             show(g)
             new = [r["name"] for r in collector.records() if r["session"] not in sessions]
-            check(not new, "with a %s settings.json nothing is sent" % case, "the collector got %s" % new)
+            sent = collector.stats()["requests"] - requests
+            check(bool(flushed) and not new and sent == 0, "with a %s settings.json nothing is sent" % case,
+                  "events stored and saved: %s; %d requests came, with this page's %s" % (bool(flushed), sent, new))
             g.p.close()
     finally:
         with open(settings, "w") as f:
@@ -522,6 +569,7 @@ def main():
         play(browser, server, shots).p.close()
         autoplay(browser, server, shots).p.close()
         delivery(browser, server, collector, shots).p.close()
+        closed_before_saved(browser, server, collector, shots).p.close()
         without_settings(browser, server, collector, settings, shots)
         two_tabs(browser, server, shots).p.close()
         offline(browser, server, shots)

@@ -106,9 +106,12 @@ std::string RunInChild(const std::function<std::string()>& body) {
     return out;
 }
 
-// Waits (boundedly) for the writer thread to commit the last write of `key`.
+// Waits (boundedly) for the writer thread to commit the last write of `key`. A failed commit is
+// tried again after up to 5 s, so the bound leaves room for that on a loaded machine.
 bool WaitSaved(SqlitePrefsStore& s, std::string_view key) {
-    for (int i = 0; i < 5000 && !s.Saved(key); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!s.Saved(key) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return s.Saved(key);
 }
 
@@ -330,14 +333,25 @@ TEST_F(SqlitePrefsStoreTest, AFullDiskLosesNothingWhileTheGameRunsAndSaysSoOnce)
         s.Flush();
         rlimit saved{};
         ::getrlimit(RLIMIT_FSIZE, &saved);
+        // A check that fails returns early: the store's last commit then still finds room, so
+        // what follows in the parent shows only that failure.
+        struct Lift {
+            rlimit r;
+            ~Lift() { ::setrlimit(RLIMIT_FSIZE, &r); }
+        } lift{saved};
         rlimit tight = saved;
         tight.rlim_cur = 64 * 1024;
         if (::setrlimit(RLIMIT_FSIZE, &tight) != 0) return "setrlimit failed";
 
+        // The limit holds for each file: the WAL and the database each get 64 KiB. Until a commit
+        // fails each write is flushed, so the WAL stays a few pages long and the database file
+        // meets the limit first, which no later flush undoes. Left to fill on its own, the WAL can
+        // hit the limit first (how many commits the writer thread made of the writes decides it),
+        // and the next flush empties it: saving works again for a while, a second failure follows.
         const std::string filler(200, 'f');
         for (int i = 0; i < 1000; ++i) {
             s.SetInt("fill" + std::to_string(i) + filler, i);
-            if (i % 50 == 0) s.Flush();
+            if (s.SaveProblem().empty()) s.Flush();
         }
         s.Flush();
         if (s.SaveProblem() != "progress can't be saved: disk full" &&

@@ -323,12 +323,17 @@ TEST_F(SqlitePrefsStoreTest, EmptyFileIsAFreshDatabaseNotACorruptOne) {
     EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
 }
 
-TEST_F(SqlitePrefsStoreTest, AFullDiskLosesNothingWhileTheGameRunsAndSaysSoOnce) {
+// Commits made on the writer thread, and in lockstep (headless runs), where a write's caller
+// runs its commit itself while the thread is idle.
+class SqlitePrefsStoreFullDiskTest : public SqlitePrefsStoreTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(SqlitePrefsStoreFullDiskTest, AFullDiskLosesNothingWhileTheGameRunsAndSaysSoOnce) {
     const std::string problem = RunInChild([&]() -> std::string {
         // Past the file-size limit a write fails with EFBIG, like a full disk; the signal would kill us.
         ::signal(SIGXFSZ, SIG_IGN);
         std::vector<std::string> lines;
         SqlitePrefsStore s(path_, [&](const std::string& l) { lines.push_back(l); });
+        s.SetLockstep(GetParam());
         s.SetInt("before", 7);
         s.Flush();
         rlimit saved{};
@@ -392,6 +397,11 @@ TEST_F(SqlitePrefsStoreTest, AFullDiskLosesNothingWhileTheGameRunsAndSaysSoOnce)
     EXPECT_EQ(s->GetInt("after"), 9);
     EXPECT_TRUE(log_.empty()) << log_.front();
 }
+
+INSTANTIATE_TEST_SUITE_P(Commits, SqlitePrefsStoreFullDiskTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Lockstep" : "OnTheWriterThread";
+                         });
 
 // Another process holding the file's write lock (sqlite3 in a shell, a second copy of the game
 // run on the same folder by hand): the frame does not wait, and nothing is lost.

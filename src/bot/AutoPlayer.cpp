@@ -192,19 +192,17 @@ void AutoPlayer::ReleaseControls() {
 bool AutoPlayer::WatchAds() {
     // A full-screen ad covers the game: nothing behind it can be pressed. In a soak the viewer
     // closes it at a random moment, before or after its reward; else the viewer setting does.
-    for (const AdsOnScreen::Item& ad : AdsOnScreen::List()) {
-        if (ad.kind == AdsOnScreen::Kind::Banner) continue;
-        lastProgress_ = Now();
-        ReleaseControls();
-        if (!opt_.soak) return true;
-        if (ad.id != adId_) {
-            adId_ = ad.id;
-            adCloseAt_ = Now() + std::uniform_real_distribution<double>(0.5, 8.0)(rng_);
-        }
-        if (Now() >= adCloseAt_) AdsOnScreen::Close(ad.id);
-        return true;
+    const std::optional<AdsOnScreen::Item> ad = AdsOnScreen::FullScreen();
+    if (!ad) return false;
+    lastProgress_ = Now();
+    ReleaseControls();
+    if (!opt_.soak) return true;
+    if (ad->id != adId_) {
+        adId_ = ad->id;
+        adCloseAt_ = Now() + std::uniform_real_distribution<double>(0.5, 8.0)(rng_);
     }
-    return false;
+    if (Now() >= adCloseAt_) AdsOnScreen::Close(ad->id);
+    return true;
 }
 
 void AutoPlayer::BeforeFrame() {

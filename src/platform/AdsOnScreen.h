@@ -5,6 +5,7 @@
 //
 //   for (const AdsOnScreen::Item& it : AdsOnScreen::List()) draw(it);
 //   AdsOnScreen::Close(it.id);   // the viewer pressed the close button
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct Item {
 
 // Full-screen ads first (at most one), then visible banners that have an ad.
 std::vector<Item> List();
+// The full-screen ad on screen, if one is (List()'s first), without listing the banners.
+std::optional<Item> FullScreen();
 // The viewer closes a full-screen ad now (a rewarded one not yet earned pays nothing).
 void Close(int id);
 // The viewer taps an ad: a banner opens its page (and comes back a second later).

@@ -149,7 +149,7 @@ public:
     void FallbackShow(const std::string& placement, std::shared_ptr<FallbackAds::ShowListener> l);
 
     // --- screen (platform/AdsOnScreen.h)
-    std::vector<AdsOnScreen::Item> OnScreen() const;
+    std::vector<AdsOnScreen::Item> OnScreen(bool banners = true) const;
     void ViewerClose(int id);
     void ViewerClick(int id);
 

@@ -168,6 +168,12 @@ void Show(const std::string& placementId, std::shared_ptr<ShowListener> listener
 
 namespace AdsOnScreen {
 std::vector<Item> List() { return sdk::AdNetworks::Exists() ? Net().OnScreen() : std::vector<Item>{}; }
+std::optional<Item> FullScreen() {
+    if (!sdk::AdNetworks::Exists()) return std::nullopt;
+    std::vector<Item> shown = Net().OnScreen(false);
+    if (shown.empty()) return std::nullopt;
+    return std::move(shown.front());
+}
 void Close(int id) { Net().ViewerClose(id); }
 void Click(int id) { Net().ViewerClick(id); }
 }  // namespace AdsOnScreen

@@ -9,7 +9,7 @@ using MobileAds::AdError;
 using MobileAds::detail::Ad;
 using MobileAds::detail::Args;
 
-std::vector<AdsOnScreen::Item> AdNetworks::OnScreen() const {
+std::vector<AdsOnScreen::Item> AdNetworks::OnScreen(bool banners) const {
     std::vector<AdsOnScreen::Item> out;
     const double now = clock_();
     for (const auto& a : objects_) {
@@ -33,6 +33,7 @@ std::vector<AdsOnScreen::Item> AdNetworks::OnScreen() const {
         it.rewardEarned = fallbackShowing_->watched;
         out.push_back(it);
     }
+    if (!banners) return out;
     for (const auto& a : objects_) {
         if (a->format != md::kBanner || !a->visible || !a->hasAd) continue;
         AdsOnScreen::Item it;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Runtime.h"
+#include "platform/AdsOnScreen.h"
 #include "platform/MobileAds.h"
 #include "support/TestFiles.h"
 
@@ -95,6 +96,38 @@ TEST(AdNetworks, ReportsFromTheNetworkThreadsAreHandledInTheSameOrderForTheSameS
         else
             EXPECT_EQ(seq, (std::vector<std::string>{"loaded", "open", "closed"})) << unit;
     }
+}
+
+// The full-screen ad alone is what List() shows first; banners on screen do not count.
+TEST(AdNetworks, FullScreenIsTheListsFullScreenAdAndNoBanner) {
+    auto dir = test::MakeTempDir("adnet");
+    {
+        engine::Runtime rt(test::BareConfig(dir));
+        auto& s = sdk::AdNetworks::Current().settings();
+        s.viewer = {sdk::ViewerRule::Action::Close, 2};
+        for (const char* unit : {"banner", "full"})
+            ASSERT_TRUE(sdk::ApplyAdsSetting(s, {"fill", unit, "1"}, nullptr).empty());
+        MobileAds::BannerView banner("banner", MobileAds::AdSize::Banner, 1);
+        banner.LoadAd({});
+        auto full = std::make_shared<MobileAds::InterstitialAd>("full");
+        full->LoadAd({});
+        for (int f = 0; f < 120; ++f) rt.Frame();
+        ASSERT_EQ(AdsOnScreen::List().size(), 1u);  // the banner
+        EXPECT_FALSE(AdsOnScreen::FullScreen());
+        ASSERT_TRUE(full->IsLoaded());
+        full->Show();
+        rt.Frame();
+        const std::vector<AdsOnScreen::Item> list = AdsOnScreen::List();
+        const std::optional<AdsOnScreen::Item> shown = AdsOnScreen::FullScreen();
+        ASSERT_EQ(list.size(), 2u);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->id, list[0].id);
+        EXPECT_EQ(shown->kind, AdsOnScreen::Kind::Interstitial);
+        EXPECT_EQ(shown->unit, "full");
+        for (int f = 0; f < 240; ++f) rt.Frame();  // the viewer closes it
+        EXPECT_FALSE(AdsOnScreen::FullScreen());
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(AdNetworks, SettingsAreCheckedAndSequencesRepeatTheirLast) {

@@ -185,6 +185,8 @@ MAIN_MENU = [
     # The tiles follow the title: the first promotion on the left.
     ("Canvas/CrossPromoPanel/Tile*", lambda i: centre((-170 + (i - 1) % 2 * 340, -20), (300, 200)), None, None),
     ("Canvas/CrossPromoPanel/Tile*/Badge", at((1, 0), (-8, 8), (60, 32)), text(20, bold=True, color="#F0B429"), None),
+    # Where the tiles would be, while they are fetched or when none came.
+    ("Canvas/CrossPromoPanel/Note", centre((0, -20), (560, 120)), text(30, color="#C9D1DC"), None),
     ("Canvas/CrossPromoPanel/StoreButton", centre((0, 170), (280, 70)), None, None),
     ("Canvas/CloseBtn", at((1, 0), (-24, 70), (160, 64)), None, None),
     ("Canvas/GunShopPanel", fill(), None, None),

@@ -51,11 +51,18 @@ void LoadCp::ShowPicture(const Sprite& picture) {
     if (Transform* badge = img->transform().GetChild(0)) badge->gameObject().SetActive(true);
 }
 
+bool LoadCp::Showing() const {
+    const Image* img = YourRawImage.get();
+    return img && img->enabled() && !img->sprite.empty();
+}
+
 Routine LoadCp::GetTextureOnline() {
     Links* e = Entry();
     if (!e) co_return;
     auto r = Web::GetPicture(e->ImageUrl);
+    fetching_ = true;
     co_await WaitUntil([p = r.get()] { return p->isDone(); });  // r keeps it alive
+    fetching_ = false;
     const Web::PictureAnswer& a = r->answer();
     if (a.networkError()) {
         Debug::Log("cp picture " + std::to_string(CpID) + " not downloaded: " + a.Describe());

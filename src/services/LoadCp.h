@@ -25,7 +25,12 @@ public:
     Routine GetTextureOnline();
     Routine GetTextOnline();
 
+    // The tile's picture is up, or is still being fetched (the screen's note reads these).
+    bool Showing() const;
+    bool Fetching() const { return fetching_; }
+
 private:
+    bool fetching_ = false;
     Links* Entry();
     void ShowPicture(const Sprite& picture);
 };

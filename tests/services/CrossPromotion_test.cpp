@@ -16,6 +16,7 @@
 #include "platform/SceneObjects.h"
 #include "platform/Widgets.h"
 #include "services/LoadCp.h"
+#include "services/MoreGamesNote.h"
 #include "services/cpManager.h"
 #include "support/TestFiles.h"
 
@@ -381,6 +382,44 @@ TEST_F(CrossPromotion, ATileStartedEarlyShowsItsOwnDownload) {
     ASSERT_EQ(rt_->openedUrls.size(), before + 1);
     EXPECT_EQ(rt_->openedUrls.back(), "https://a.example/");
     EXPECT_EQ(server_.Hits("/0.png"), 2);
+}
+
+// The "More games" screen's note: what it says while the tiles' pictures are fetched, when none
+// came, and when one did.
+TEST_F(CrossPromotion, TheMoreGamesNoteSaysWhyTheScreenIsEmptyUntilATileShows) {
+    struct Case {
+        const char* name;
+        bool secondComes;
+        bool serverUp;
+    } cases[] = {
+        {"none decodes", false, true}, {"the second comes", true, true}, {"server down", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        LocalHttpServer server;
+        server.Route("/0.png", HttpRoute(200, "<html>503</html>", "image/png").Delay(200));
+        server.Route("/1.png", HttpRoute(200, c.secondComes ? TinyPng() : "", "image/png").Delay(200));
+        auto* m = CreateObject("CP")->AddComponent<cpManager>();
+        for (int i = 0; i < 2; ++i) {
+            std::string n = std::to_string(i);
+            m->_links.push_back(
+                {"app" + n, server.Url("/" + n + ".txt"), server.Url("/" + n + ".png"), "", {}});
+        }
+        if (!c.serverUp) server.Stop();
+        Tile a = MakeTile(0), b = MakeTile(1);
+        GameObject* go = CreateObject("Note");
+        auto* note = go->AddComponent<MoreGamesNote>();
+        note->note = go->AddComponent<Text>();
+        note->tiles = {a.cp, b.cp};
+        rt_->Frame();
+        if (c.serverUp) {
+            EXPECT_EQ(note->note->text, note->fetchingText);
+        }
+        Settle();
+        EXPECT_EQ(b.image->enabled(), c.secondComes);
+        EXPECT_EQ(note->note->text, c.secondComes ? "" : note->emptyText);
+    }
 }
 
 TEST_F(CrossPromotion, APictureThatDoesNotDecodeLeavesTheTileHidden) {

@@ -42,6 +42,21 @@ Component* LiveOf(const char* cls) {
     return best;
 }
 
+// The live components of class T that are alive, in creation order: what FindObjectsOfType<T>
+// gives less the dead, with only the live ones cast and sorted: a mission's scene holds a few
+// live fighters among some two hundred hidden ones.
+template <class T>
+std::vector<T*> AliveOfType() {
+    std::vector<T*> out;
+    for (const std::vector<Component*>* list : detail::ComponentsOfType(typeid(T), &detail::IsA<T>))
+        for (Component* c : *list)
+            if (c->gameObject().activeInHierarchy())
+                if (T* t = dynamic_cast<T*>(c); t->alive()) out.push_back(t);
+    std::sort(out.begin(), out.end(),
+              [](const T* a, const T* b) { return detail::CreationOrder(*a) < detail::CreationOrder(*b); });
+    return out;
+}
+
 template <class T>
 const T* FieldOf(const char* cls, const char* field, Kind kind) {
     Component* comp = LiveOf(cls);
@@ -511,8 +526,7 @@ bool AutoPlayer::Visible(const GameObject& player, Vec3 eye, Vec3 point, const G
 std::vector<AutoPlayer::Target> AutoPlayer::Enemies(Vec3 eye) {
     std::vector<Target> out;
     bool head = skill_.aimHead;
-    for (EnemyCharacter* z : FindObjectsOfType<EnemyCharacter>()) {
-        if (!z->alive()) continue;
+    for (EnemyCharacter* z : AliveOfType<EnemyCharacter>()) {
         Vec3 p = z->transform().position() + Vec3{0, 1.15f, 0};
         for (EnemyBodyPart* part : z->gameObject().GetComponentsInChildren<EnemyBodyPart>())
             if (!part->headShotSound.empty() == head) {
@@ -521,8 +535,7 @@ std::vector<AutoPlayer::Target> AutoPlayer::Enemies(Vec3 eye) {
             }
         out.push_back({&z->gameObject(), p, (p - eye).Length(), true});
     }
-    for (SoldierHealth* s : FindObjectsOfType<SoldierHealth>()) {
-        if (!s->alive()) continue;
+    for (SoldierHealth* s : AliveOfType<SoldierHealth>()) {
         Vec3 p = s->transform().position() + Vec3{0, 0.9f, 0};
         for (SoldierHitBox* box : s->gameObject().GetComponentsInChildren<SoldierHitBox>())
             if (box->HeadShot == head) {

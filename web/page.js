@@ -90,10 +90,14 @@
     syncing = true;
     writing = asked;
     asked = [];
+    const started = Date.now();
     FS.syncfs(false, (err) => {
       syncing = false;
       if (err) storageProblem(String(err.message || err));
-      else ++saves;
+      else {
+        ++saves;
+        changedMeanwhile(started);
+      }
       for (const done of writing) done(!err);
       writing = [];
       if (again || asked.length) {
@@ -101,6 +105,21 @@
         syncSave();
       }
     });
+  }
+  // The browser's copy of a file is known by the file's time, in milliseconds: a file changed
+  // again in the millisecond the write back read it would look unchanged to the next one, which
+  // would keep the older copy. A file changed since the write back began goes again next time.
+  function changedMeanwhile(since) {
+    const now = Date.now() + 1;
+    const walk = (dir) => {
+      for (const name of FS.readdir(dir)) {
+        if (name === "." || name === "..") continue;
+        const path = dir + "/" + name, st = FS.stat(path);
+        if (FS.isDir(st.mode)) walk(path);
+        else if (st.mtime.getTime() >= since) FS.utime(path, now, now);
+      }
+    };
+    walk("/save");
   }
   // `done(true)` once the save as it is now is in the browser's storage (a write back that starts
   // after this call has ended well); `done(false)` when it cannot be. A save never read from the

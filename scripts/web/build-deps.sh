@@ -22,6 +22,10 @@ if [ "$JOBS" = "--prefix" ]; then
   exit 0
 fi
 mkdir -p "$PREFIX"/{include,lib} "$SRC" "$CACHE/$KEY/stamps"
+# One build of the cache at a time: two checkouts' `make web` at once would build into the same
+# prefix and sources together. The second waits, then finds the stamps.
+exec 9>"$CACHE/.lock"
+flock 9
 
 log() { echo "[web deps] $*" >&2; }
 

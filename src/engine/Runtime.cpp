@@ -151,8 +151,13 @@ void Runtime::OnShowHide(GameObject& go, bool shown) { Write(shown ? "show" : "h
 void Runtime::Frame(double dt) {
     if (dt < 0) dt = cfg_.frameStep;
     inFrame_ = true;
-    if (cfg_.lockstepWeb && web_ && web_->inFlight() > 0)
-        web_->WaitForAllAnswers(std::chrono::milliseconds(cfg_.web.timeoutMs + 1000));
+    if (cfg_.lockstepWeb) {
+        // Made here, not at the first request, so a request of the first frame's Starts counts too.
+        WebClient& client = web();
+        if (client.inFlight() > 0)
+            client.WaitForAllAnswers(std::chrono::milliseconds(cfg_.web.timeoutMs + 1000));
+        client.FrameStarts();
+    }
     // What became live since the last frame (a new scene, objects shown between frames) starts at
     // the time it came in, so its waits count from then: a scene loaded at t that waits 5 s
     // moves on at t + 5, not a frame later.

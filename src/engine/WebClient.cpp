@@ -296,6 +296,17 @@ void WebClient::Finish(Job& job, int curlCode) {
 }
 #endif
 
+void WebClient::FrameStarts() { frameStart_ = nextId_; }
+
+void WebClient::HandAnswer(uint64_t id, std::function<void()> deliver) {
+    Hand([this, id, deliver = std::move(deliver)]() mutable {
+        if (frameStart_ != 0 && id >= frameStart_)
+            Hand(std::move(deliver));  // asked for this frame: the next frame takes it
+        else
+            deliver();
+    });
+}
+
 void WebClient::Answer(const Request& r, Web::Answer a, std::string body) {
     const uint64_t id = r.id;
     if (a.outcome != Web::Outcome::Ok && a.outcome != Web::Outcome::HttpError) body.clear();
@@ -303,7 +314,7 @@ void WebClient::Answer(const Request& r, Web::Answer a, std::string body) {
         Web::TextAnswer t;
         static_cast<Web::Answer&>(t) = std::move(a);
         t.text = std::move(body);
-        Hand([this, id, t = std::move(t)]() mutable { DeliverText(id, std::move(t)); });
+        HandAnswer(id, [this, id, t = std::move(t)]() mutable { DeliverText(id, std::move(t)); });
         return;
     }
     Web::PictureAnswer p;
@@ -315,7 +326,7 @@ void WebClient::Answer(const Request& r, Web::Answer a, std::string body) {
             p.error = p.status >= 400 ? "status " + std::to_string(p.status) + ", and " + why : why;
         }
     }
-    Hand([this, id, p = std::move(p)]() mutable { DeliverPicture(id, std::move(p)); });
+    HandAnswer(id, [this, id, p = std::move(p)]() mutable { DeliverPicture(id, std::move(p)); });
 }
 
 }  // namespace ws::engine

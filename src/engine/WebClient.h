@@ -50,6 +50,10 @@ public:
     // (or `max` passes). Headless runs call it each frame, so an answer always lands in the frame
     // after its request and a run does not depend on the network's timing.
     bool WaitForAllAnswers(std::chrono::milliseconds max);
+    // Main loop, headless runs, each frame after the wait above: an answer to a request made from
+    // here on waits for the next frame, even one that comes before this frame runs its queue (a
+    // local server answering a request made in an object's Start).
+    void FrameStarts();
     const WebSettings& settings() const { return settings_; }
     // Pixel memory held by the pictures this client decoded that are still alive.
     const PictureBudget& pictureMemory() const { return pictures_; }
@@ -77,8 +81,9 @@ private:
     void DeliverText(uint64_t id, Web::TextAnswer a);
     void DeliverPicture(uint64_t id, Web::PictureAnswer a);
     void Hand(std::function<void()> work);  // worker or main -> main loop, counted for WaitForDelivery
-    void Run();                             // the worker
-    void Finish(Job& job, int curlCode);    // worker
+    void HandAnswer(uint64_t id, std::function<void()> deliver);  // a transfer's answer, see FrameStarts
+    void Run();                                                   // the worker
+    void Finish(Job& job, int curlCode);                          // worker
     // Hands a finished transfer's answer (status 0: none came) back to the main loop.
     void Answer(const Request& r, Web::Answer a, std::string body);
 #ifdef __EMSCRIPTEN__
@@ -94,6 +99,7 @@ private:
     // main loop only
     uint64_t nextId_ = 1;
     std::map<uint64_t, Pending> pending_;
+    uint64_t frameStart_ = 0;  // the first request of this frame (FrameStarts); 0: not asked
 
     // shared with the worker, under mutex_
     std::mutex mutex_;

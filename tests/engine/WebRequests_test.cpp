@@ -9,6 +9,7 @@
 #include "EngineFixture.h"
 #include "engine/Runtime.h"
 #include "engine/WebClient.h"
+#include "platform/SceneObjects.h"
 #include "platform/Web.h"
 
 namespace ws::test {
@@ -155,6 +156,36 @@ TEST_F(WebRequestsTest, AnswersArriveOnTheMainLoopInALaterFrame) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     EXPECT_EQ(Web::InFlight(), 0);
+}
+
+// Asks in Start and holds the frame until the answer is queued: a local server answering before
+// the frame runs its queue.
+class AsksAtStart : public Component {
+public:
+    engine::Runtime* rt = nullptr;
+    std::string url;
+    std::shared_ptr<const Web::TextRequest> r;
+    void Start() override {
+        r = Web::GetText(url);
+        rt->web().WaitForDelivery(std::chrono::seconds(10));
+    }
+};
+
+TEST_F(WebRequestsTest, HeadlessAnAnswerToARequestOfThisFrameLandsInTheNextHoweverFast) {
+    engine::RuntimeConfig cfg = test::BareConfig(dir_ / "data");
+    cfg.lockstepWeb = true;
+    rt_ = std::make_unique<engine::Runtime>(cfg);
+    server_.Route("/t", HttpRoute(200, "body"));
+    rt_->Frame();  // the web client is there and has started a frame
+    auto* asker = CreateObject("asker")->AddComponent<AsksAtStart>();
+    asker->rt = rt_.get();
+    asker->url = server_.Url("/t");
+    rt_->Frame();
+    ASSERT_TRUE(asker->r);
+    EXPECT_FALSE(asker->r->isDone());
+    rt_->Frame();
+    EXPECT_TRUE(asker->r->isDone());
+    EXPECT_EQ(asker->r->answer().text, "body");
 }
 
 TEST_F(WebRequestsTest, RequestsRunSideBySide) {

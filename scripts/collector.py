@@ -43,9 +43,11 @@ import json
 import os
 import re
 import socketserver
+import subprocess
 import sys
 import threading
 import time
+import urllib.request
 
 
 class State:
@@ -229,6 +231,51 @@ def handler_for(state, origins=()):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+
+
+class Running:
+    """This collector as a process of a script's or a test's own, on `port` (0: one the system
+    picks), taking browser batches from `origins` only. It is known to be up, and to be this one,
+    once it has written its port file: another program on the port would take the game's
+    batches."""
+
+    def __init__(self, folder, port=0, origins=()):
+        self.store = os.path.join(folder, "collector.jsonl")
+        port_file = os.path.join(folder, "collector.port")
+        if os.path.exists(port_file):
+            os.remove(port_file)
+        cmd = [sys.executable, os.path.abspath(__file__), "--store", self.store, "--port", str(port),
+               "--port-file", port_file]
+        for o in origins:
+            cmd += ["--allow-origin", o]
+        self.proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL)
+        end = time.time() + 10
+        while not os.path.exists(port_file):
+            if self.proc.poll() is not None or time.time() > end:
+                self.proc.kill()
+                raise SystemExit("collector: could not listen on port %d" % port)
+            time.sleep(0.025)
+        with open(port_file) as f:
+            self.port = int(f.read())
+        self.base = "http://127.0.0.1:%d" % self.port
+
+    def http(self, path, body=None):
+        data = json.dumps(body).encode() if body is not None else None
+        with urllib.request.urlopen(urllib.request.Request(self.base + path, data), timeout=10) as r:
+            return json.loads(r.read() or b"{}")
+
+    def stats(self):
+        return self.http("/stats")
+
+    def records(self):
+        if not os.path.exists(self.store):
+            return []
+        with open(self.store) as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(10)
 
 
 def main():

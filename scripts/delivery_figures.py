@@ -18,48 +18,15 @@ import sqlite3
 import subprocess
 import sys
 import time
-import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from collector import Running  # noqa: E402
 # The failures of the first run, in order: each holds for its count.
 PLAN = [{"mode": "503", "count": 3}, {"mode": "drop", "count": 2}, {"mode": "400", "count": 1},
         {"mode": "500", "count": 2}, {"mode": "429", "count": 1, "retry_after": 1},
         {"mode": "stall", "seconds": 3, "count": 1}, {"mode": "503", "count": 2}]
 FAST = {"batch_interval_s": 0.2, "max_backoff_s": 1, "timeout_s": 1}
-
-
-class Collector:
-    """scripts/collector.py on `port` (0: one the system picks), known to be up, and to be this
-    one, once it has written its port file: another program on the port would take the game's
-    batches."""
-
-    def __init__(self, work, port=0):
-        self.store = os.path.join(work, "collector.jsonl")
-        port_file = os.path.join(work, "collector.port")
-        if os.path.exists(port_file):
-            os.remove(port_file)
-        self.proc = subprocess.Popen([sys.executable, os.path.join(HERE, "collector.py"), "--store", self.store,
-                                      "--port", str(port), "--port-file", port_file], stdout=subprocess.DEVNULL)
-        end = time.time() + 10
-        while not os.path.exists(port_file):
-            if self.proc.poll() is not None or time.time() > end:
-                raise SystemExit("delivery figures: the collector could not listen on port %d" % port)
-            time.sleep(0.025)
-        with open(port_file) as f:
-            self.port = int(f.read())
-        self.base = "http://127.0.0.1:%d" % self.port
-
-    def http(self, path, body=None):
-        data = json.dumps(body).encode() if body is not None else None
-        with urllib.request.urlopen(urllib.request.Request(self.base + path, data), timeout=10) as r:
-            return json.loads(r.read() or b"{}")
-
-    def stats(self):
-        return self.http("/stats")
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait(10)
 
 
 class Game:
@@ -104,7 +71,7 @@ def main():
     problems = []
 
     # 1. Through the failures of PLAN.
-    c = Collector(a.work)
+    c = Running(a.work)
     port = c.port
     endpoint = "http://127.0.0.1:%d/v1/logs" % port
     c.http("/control", PLAN)
@@ -147,7 +114,7 @@ def main():
     capped_settings = dict(FAST, store_cap_mb=0.1)
     rc4, lines4, s4 = Game(a.binary, a.work, "offline", "analytics-log %s %d\nanalytics-deliver 3\n" % (name, a.events),
                            endpoint, capped_settings).finish()
-    c = Collector(a.work, port)
+    c = Running(a.work, port)
     rc5, lines5, s5 = Game(a.binary, a.work, "online", "analytics-deliver 60\n", endpoint, capped_settings).finish()
     st5 = c.stats()
     c.stop()

@@ -12,9 +12,10 @@ import sqlite3
 import subprocess
 import sys
 import time
-import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
+from collector import Running  # noqa: E402
 
 
 def main():
@@ -22,22 +23,13 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     data = os.path.join(work, "data")
-    port_file = os.path.join(work, "port")
-    collector = subprocess.Popen([sys.executable, os.path.join(HERE, "..", "scripts", "collector.py"),
-                                  "--store", os.path.join(work, "store.jsonl"), "--port-file", port_file],
-                                 stdout=subprocess.DEVNULL)
+    collector = Running(work)
     try:
-        for _ in range(200):
-            if os.path.exists(port_file):
-                break
-            time.sleep(0.025)
-        base = "http://127.0.0.1:%s" % open(port_file).read()
-
-        def stats():
-            return json.load(urllib.request.urlopen(base + "/stats"))
+        base = collector.base
+        stats = collector.stats
 
         def control(mode):
-            urllib.request.urlopen(urllib.request.Request(base + "/control", json.dumps(mode).encode()))
+            collector.http("/control", mode)
 
         def run(scenario, name):
             path = os.path.join(work, name + ".scn")
@@ -78,7 +70,7 @@ def main():
         if second.returncode != 0:
             print("FAIL: the second run exited %d: %s" % (second.returncode, err.decode()))
             return 1
-        rows = [json.loads(line) for line in open(os.path.join(work, "store.jsonl")) if line.strip()]
+        rows = [json.loads(line) for line in open(collector.store) if line.strip()]
         ids = [r["id"] for r in rows]
         st = stats()
         problems = []
@@ -103,7 +95,7 @@ def main():
             problems.append("%d events left on the device" % left)
         # The report reads the collector's store as it reads a data folder.
         report = subprocess.run([sys.executable, os.path.join(HERE, "..", "scripts", "report.py"),
-                                 os.path.join(work, "store.jsonl"), os.path.join(work, "report")],
+                                 collector.store, os.path.join(work, "report")],
                                 capture_output=True, text=True)
         if report.returncode != 0 or "report: %d events" % len(ids) not in report.stdout:
             problems.append("the report of the collector's store: " + report.stdout + report.stderr)
@@ -113,8 +105,7 @@ def main():
               (len(ids), st["duplicates"], st["requests"], st["answers"]))
         return 1 if problems else 0
     finally:
-        collector.kill()
-        collector.wait()
+        collector.stop()
 
 
 if __name__ == "__main__":

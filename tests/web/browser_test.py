@@ -25,6 +25,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "desktop"))
 import cdp  # noqa: E402
 from check_screenshots import read_png  # noqa: E402
 
+sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
+from collector import Running  # noqa: E402
+
 PHONE = {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True}
 failures = []
 
@@ -47,42 +50,6 @@ class Server:
         if not m:
             raise RuntimeError("the server did not start: " + line)
         self.url = "http://127.0.0.1:%s/" % m.group(1)
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait(10)
-
-
-class Collector:
-    """scripts/collector.py on a free port, taking batches from the page's origin only."""
-
-    def __init__(self, folder, origin):
-        self.store = os.path.join(folder, "collector.jsonl")
-        port_file = os.path.join(folder, "collector.port")
-        self.proc = subprocess.Popen([sys.executable, os.path.join(HERE, "..", "..", "scripts", "collector.py"),
-                                      "--store", self.store, "--port-file", port_file, "--allow-origin", origin],
-                                     stdout=subprocess.DEVNULL)
-        for _ in range(200):
-            if os.path.exists(port_file):
-                break
-            time.sleep(0.025)
-        with open(port_file) as f:
-            self.base = "http://127.0.0.1:%s" % f.read().strip()
-
-    def http(self, path, body=None):
-        import urllib.request
-        data = json.dumps(body).encode() if body is not None else None
-        with urllib.request.urlopen(urllib.request.Request(self.base + path, data), timeout=10) as r:
-            return json.loads(r.read() or b"{}")
-
-    def stats(self):
-        return self.http("/stats")
-
-    def records(self):
-        if not os.path.exists(self.store):
-            return []
-        with open(self.store) as f:
-            return [json.loads(line) for line in f if line.strip()]
 
     def stop(self):
         self.proc.terminate()
@@ -552,7 +519,7 @@ def main():
     server = Server(args.build, None if args.bench else settings)
     collector = None
     if not args.bench:
-        collector = Collector(folder, server.url.rstrip("/"))
+        collector = Running(folder, origins=[server.url.rstrip("/")])
         with open(settings, "w") as f:
             json.dump({"analytics": {"endpoint": collector.base + "/v1/logs", "batch_interval_s": 1,
                                      "max_backoff_s": 2}}, f)

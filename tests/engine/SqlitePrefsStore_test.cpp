@@ -26,12 +26,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/Child.h"
 #include "support/TestFiles.h"
 
 namespace ws {
 namespace {
 
 namespace fs = std::filesystem;
+using test::RunInChild;
 using testing::HasSubstr;
 
 std::string ReadBytes(const std::string& p) {
@@ -57,54 +59,6 @@ testing::AssertionResult SameBytes(const std::string& got, const std::string& wa
 }
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-void WriteAll(int fd, const std::string& s) {
-    std::size_t done = 0;
-    while (done < s.size()) {
-        const ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-        if (n <= 0 && errno != EINTR) return;
-        if (n > 0) done += static_cast<std::size_t>(n);
-    }
-}
-
-std::string ReadAll(int fd) {
-    std::string out;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0)
-            out.append(buf, static_cast<std::size_t>(n));
-        else if (n == 0 || errno != EINTR)
-            return out;
-    }
-}
-
-// Runs `body` in a forked child (for kills, resource limits and dropped privileges) and returns
-// what it reported; by convention "" means every check in the child passed.
-std::string RunInChild(const std::function<std::string()>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid < 0) return "fork failed";
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string out;
-        try {
-            out = body();
-        } catch (const std::exception& e) {
-            out = std::string("child threw: ") + e.what();
-        }
-        WriteAll(fds[1], out);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string out = ReadAll(fds[0]);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status)) return "child died: " + out;
-    return out;
-}
 
 // Waits (boundedly) for the writer thread to commit the last write of `key`. A failed commit is
 // tried again after up to 5 s, so the bound leaves room for that on a loaded machine.
@@ -704,8 +658,7 @@ TEST_P(SqlitePrefsStoreNoStoreTest, ThrowsNamingThePath) {
     // The unprivileged user below must reach the test directory, or every case fails the same way.
     fs::permissions(dir_, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
     const std::string outcome = RunInChild([&]() -> std::string {
-        // Root writes anywhere, so the check runs as an unprivileged user.
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "skip";
+        if (!test::AsUnprivilegedUser()) return "skip";
         std::vector<std::string> lines;
         try {
             SqlitePrefsStore s(path, [&](const std::string& l) { lines.push_back(l); });
@@ -762,8 +715,7 @@ TEST_P(SqlitePrefsStoreReadOnlyTest, PlaysWithTheProgressAndSaysOnceWhyNothingIs
         fs::permissions(dir, fs::perms::all);  // the player's folder, another user's file
     fs::permissions(dir_, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
     const std::string outcome = RunInChild([&]() -> std::string {
-        // Root writes anywhere, so the check runs as an unprivileged user.
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "skip";
+        if (!test::AsUnprivilegedUser()) return "skip";
         std::vector<std::string> lines;
         SqlitePrefsStore s(path, [&](const std::string& l) { lines.push_back(l); });
         if (!s.readOnly()) return "opened for writing";

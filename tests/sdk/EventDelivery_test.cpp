@@ -22,6 +22,7 @@
 
 #include "engine/Curl.h"
 #include "sdk/EventStore.h"
+#include "support/Child.h"
 #include "support/TestFiles.h"
 
 extern char** environ;
@@ -326,40 +327,24 @@ TEST_F(EventDeliveryTest, AReadOnlyStoreSendsNothingAndKeepsItsRowsWithOneLine) 
     fs::permissions(dir_ / "analytics.db", fs::perms::owner_read | fs::perms::owner_write |
                                                fs::perms::group_read | fs::perms::others_read);
     const std::string url = c.Url();
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string out;
-        // Root writes anywhere, so the delivery runs as an unprivileged user.
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            out = "skip";
-        } else {
-            std::mutex m;
-            std::vector<std::string> lines;
-            {
-                EventDelivery d((dir_ / "analytics.db").string(), Fast(url), "session-2", "9.9.9", 0,
-                                [&](const std::string& l) {
-                                    std::lock_guard lock(m);
-                                    lines.push_back(l);
-                                });
-                std::this_thread::sleep_for(300ms);
-                d.SendNow();
-                std::this_thread::sleep_for(300ms);
-            }
-            for (const auto& l : lines) out += l + "\n";
+    const std::string outcome = test::RunInChild([&]() -> std::string {
+        if (!test::AsUnprivilegedUser()) return "skip";
+        std::mutex m;
+        std::vector<std::string> lines;
+        {
+            EventDelivery d((dir_ / "analytics.db").string(), Fast(url), "session-2", "9.9.9", 0,
+                            [&](const std::string& l) {
+                                std::lock_guard lock(m);
+                                lines.push_back(l);
+                            });
+            std::this_thread::sleep_for(300ms);
+            d.SendNow();
+            std::this_thread::sleep_for(300ms);
         }
-        [[maybe_unused]] ssize_t n = ::write(fds[1], out.data(), out.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string outcome;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) outcome.append(buf, size_t(n));
-    ::close(fds[0]);
-    ::waitpid(pid, nullptr, 0);
+        std::string out;
+        for (const auto& l : lines) out += l + "\n";
+        return out;
+    });
     if (outcome == "skip") GTEST_SKIP() << "cannot drop root privileges here";
     EXPECT_EQ(std::count(outcome.begin(), outcome.end(), '\n'), 1) << outcome;
     EXPECT_NE(outcome.find("events are not sent this run: the event store cannot be written"),

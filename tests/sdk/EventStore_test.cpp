@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Child.h"
 #include "support/TestFiles.h"
 
 namespace ws {
@@ -184,42 +183,19 @@ TEST_F(EventStoreTest, AReadOnlyFileIsReadWithCollectionOffNotMovedAside) {
     fs::permissions(dir_, fs::perms::all);
     fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                fs::perms::others_read);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string out;
-        // Root writes anywhere, so the check runs as an unprivileged user.
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            out = "skip";
-        } else {
-            std::vector<std::string> lines;
-            EventStore s(path_, [&](const std::string& l) { lines.push_back(l); });
-            s.Append("dropped", 2);
-            s.Drain();
-            auto all = s.All();
-            if (s.collecting())
-                out = "opened for writing";
-            else if (!s.TakeStored().empty())
-                out = "an event was stored";
-            else if (all.size() != 1 || all[0].name != "earlier")
-                out = "the file's events not read";
-            else if (lines.size() != 1)
-                out = "expected one log line, got " + std::to_string(lines.size());
-            else
-                out = lines[0];
-        }
-        [[maybe_unused]] ssize_t n = ::write(fds[1], out.data(), out.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string outcome;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) outcome.append(buf, size_t(n));
-    ::close(fds[0]);
-    ::waitpid(pid, nullptr, 0);
+    const std::string outcome = test::RunInChild([&]() -> std::string {
+        if (!test::AsUnprivilegedUser()) return "skip";
+        std::vector<std::string> lines;
+        EventStore s(path_, [&](const std::string& l) { lines.push_back(l); });
+        s.Append("dropped", 2);
+        s.Drain();
+        auto all = s.All();
+        if (s.collecting()) return "opened for writing";
+        if (!s.TakeStored().empty()) return "an event was stored";
+        if (all.size() != 1 || all[0].name != "earlier") return "the file's events not read";
+        if (lines.size() != 1) return "expected one log line, got " + std::to_string(lines.size());
+        return lines[0];
+    });
     if (outcome == "skip") GTEST_SKIP() << "cannot drop root privileges here";
     EXPECT_NE(outcome.find(path_ + " cannot be written ("), std::string::npos) << outcome;
     EXPECT_NE(outcome.find("analytics collection is off this run"), std::string::npos) << outcome;

@@ -5,7 +5,7 @@
 
 namespace ws {
 
-std::string MoreGamesNote::TextFor() const {
+std::string_view MoreGamesNote::TextFor() const {
     bool fetching = false;
     for (const Ref<LoadCp>& t : tiles) {
         const LoadCp* tile = t.get();
@@ -19,8 +19,9 @@ std::string MoreGamesNote::TextFor() const {
 void MoreGamesNote::Update() {
     Text* t = note.get();
     if (!t) return;
-    std::string s = TextFor();
-    if (t->text != s) t->text = std::move(s);
+    // Checked each frame the screen is up: the text is written (and copied) only when it changes.
+    const std::string_view s = TextFor();
+    if (t->text != s) t->text = s;
 }
 
 WS_REGISTER(MoreGamesNote, Component) {

@@ -4,6 +4,7 @@
 // and STORE. It goes blank as soon as one tile shows. It writes only its text, so nothing is
 // shown or hidden and the cross-promotion's own behaviour is untouched.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Component.h"
@@ -22,8 +23,8 @@ public:
     std::string emptyText = "No other games to show right now. Check your connection.";
 
     void Update() override;
-    // What the note says for tiles in these states.
-    std::string TextFor() const;
+    // What the note says for tiles in these states (one of the texts above, or empty).
+    std::string_view TextFor() const;
 };
 
 }  // namespace ws

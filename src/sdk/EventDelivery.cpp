@@ -31,7 +31,7 @@ const char* const kBatch =
     "SELECT e.seq, e.time, e.name,"
     " coalesce((SELECT s.session FROM sessions s WHERE s.start <= e.time ORDER BY s.start DESC LIMIT 1), ''),"
     " coalesce((SELECT s.version FROM sessions s WHERE s.start <= e.time ORDER BY s.start DESC LIMIT 1), '')"
-    " FROM events e ORDER BY e.seq LIMIT ?";
+    " FROM events e WHERE e.seq <= ?2 ORDER BY e.seq LIMIT ?1";
 
 std::string RandomHex(std::mt19937_64& rng, int bytes) {
     std::string s;
@@ -265,6 +265,28 @@ void EventDelivery::Run() {
         if (!sender) log("events cannot be sent: " + why);
     }
 
+    // The store's writer syncs its commits up to a second after making them. A power cut before
+    // that takes the rows back, and their numbers with them: the next run's events would get the
+    // same numbers, so the same event.ids, which the collector keeps once and would drop as
+    // copies. A batch therefore holds only rows already on the disk: those numbered before a
+    // checkpoint that took in the whole WAL (it syncs the WAL first). -1: none can go yet.
+    auto syncedUpTo = [&]() -> int64_t {
+        const int64_t last = db.Number("SELECT seq FROM sqlite_sequence WHERE name = 'events'", error);
+        if (last <= 0) return 0;
+        int rc = SQLITE_OK;
+        // The writer's own checkpoint may be under way: a few short tries before the batch waits.
+        for (int i = 0; i < 5; ++i) {
+            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            int walFrames = 0, copied = 0;
+            rc = sqlite3_wal_checkpoint_v2(db.db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames, &copied);
+            // Not in WAL mode, both read -1: each commit was synced as it was made.
+            if (rc == SQLITE_OK && copied >= walFrames) return last;
+            if (rc != SQLITE_OK && !SqliteFile::IsBusy(rc)) break;
+        }
+        if (rc != SQLITE_OK) db.Fail(rc, error);
+        return -1;
+    };
+
     enum class Sent { Nothing, Ok, Bad, Failed, Stuck };
     int failures = 0;
     double retryAfter = 0;
@@ -272,9 +294,12 @@ void EventDelivery::Run() {
     auto sendBatch = [&](double budget) -> Sent {
         retryAfter = 0;
         std::vector<Row> rows;
+        const int64_t synced = syncedUpTo();
+        if (synced < 0) return Sent::Failed;
         sqlite3_stmt* st = db.Prepare(kBatch, error);
         if (!st) return Sent::Failed;
         sqlite3_bind_int(st, 1, std::max(1, settings_.batchMax));
+        sqlite3_bind_int64(st, 2, synced);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             auto col = [&](int i) {

@@ -17,7 +17,8 @@
 //                          when the collector's Retry-After says so
 //
 // Killed during a send, the game sends the batch again at the next start: the collector sees it
-// twice and keeps each `event.id` once.
+// twice and keeps each `event.id` once. A batch holds only rows already synced to the disk, so a
+// power cut never takes back rows the collector has, and with them their numbers.
 //
 // The cap: when the store's rows take more than `capBytes`, the oldest are deleted until they
 // take 90% of it, with one log line counting them, so a device offline for months does not fill

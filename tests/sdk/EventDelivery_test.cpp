@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -23,6 +24,7 @@
 #include "engine/Curl.h"
 #include "sdk/EventStore.h"
 #include "support/Child.h"
+#include "support/PowerCutShim.h"
 #include "support/TestFiles.h"
 
 extern char** environ;
@@ -353,6 +355,86 @@ TEST_F(EventDeliveryTest, AReadOnlyStoreSendsNothingAndKeepsItsRowsWithOneLine) 
     EXPECT_EQ(c.Stats()["requests"], 0);
     store_ = std::make_unique<EventStore>((dir_ / "analytics.db").string(), [](const std::string&) {});
     EXPECT_EQ(store_->All().size(), 15u);
+}
+
+// The power goes while the collector holds a batch it has not answered yet. The next run's
+// events must not come with the ids of those it holds: it keeps each id once and would drop them.
+TEST_F(EventDeliveryTest, APowerCutWhileABatchIsOutGivesNoLaterEventTheIdOfOneSent) {
+    const fs::path before = dir_ / "before", after = dir_ / "after";
+    fs::create_directories(before);
+    fs::create_directories(after);
+    auto quiet = [](const std::string&) {};
+    EventDelivery::Settings s = Fast("");
+    s.quitBudget = 0.2;
+    const std::string path = (before / "analytics.db").string();
+    {
+        // A first run made the store and its id, and ended: the files are on the disk.
+        EventStore store(path, quiet);
+        EventDelivery d(path, s, "session-0", "9.9.9", 0, quiet);
+    }
+    const std::array<std::string, 2> base = {test::ReadAll(path), test::ReadAll(path + "-wal")};
+    test::InstallShim();
+    {
+        std::lock_guard lock(test::g_rec.m);
+        test::g_rec.ops.clear();
+        test::g_rec.dir = before.string() + "/";
+        test::g_rec.on = true;
+    }
+    std::vector<test::Op> ops;
+    {
+        Collector c(dir_);
+        c.Control(R"({"mode": "stall", "seconds": 5})");
+        s.endpoint = c.Url();
+        EventStore store(path, quiet);
+        EventDelivery d(path, s, "session-1", "9.9.9", 1, quiet);
+        // The delivery notes its run first (a commit of its own, synced): the events come after.
+        auto noted = [&] {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "SELECT count(*) FROM sessions WHERE session = 'session-1'", -1, &st,
+                               nullptr);
+            const bool yes = st && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+            return yes;
+        };
+        for (int i = 0; i < 500 && !noted(); ++i) std::this_thread::sleep_for(10ms);
+        for (int i = 0; i < 5; ++i) store.Append("Before", 1.0e9 + i);
+        store.Drain();
+        bool held = false;
+        for (int i = 0; i < 500 && !held; ++i) {
+            held = c.Stats()["in_flight"] == 1;
+            if (!held) std::this_thread::sleep_for(10ms);
+        }
+        std::lock_guard lock(test::g_rec.m);
+        ops = std::move(test::g_rec.ops);
+        test::g_rec.ops.clear();
+        test::g_rec.on = false;
+        test::g_rec.dir.clear();
+        ASSERT_TRUE(held) << "the batch never reached the collector";
+    }
+    test::RemoveShim();
+    const auto files = test::SyncedOnly(base, ops);
+    test::WriteFile(after / "analytics.db", files[0]);
+    test::WriteFile(after / "analytics.db-wal", files[1]);
+
+    Collector c(dir_);  // it reads back what it holds
+    s.endpoint = c.Url();
+    {
+        EventStore store((after / "analytics.db").string(), quiet);
+        EventDelivery d((after / "analytics.db").string(), s, "session-2", "9.9.9", 2, quiet);
+        for (int i = 0; i < 3; ++i) store.Append("After", 2.0e9 + i);
+        store.Drain();
+        const auto end = std::chrono::steady_clock::now() + 15s;
+        while (!store.All().empty() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(store.All().empty());
+    }
+    EXPECT_EQ(c.Stats()["conflicts"], 0);
+    int kept = 0;
+    for (const auto& r : c.Stored()) kept += r["name"] == "After";
+    EXPECT_EQ(kept, 3);
 }
 
 TEST(EventDeliveryBackoff, DoublesFromTheIntervalUpToTenMinutesWithAtMostHalfCutByChance) {

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
+#include <unordered_map>
 
 #include "engine/Runtime.h"
 
@@ -241,6 +243,117 @@ struct PhysicsWorld::BulletWorld : btDiscreteDynamicsWorld {
     }
 };
 
+// Bullet's narrow phase with one shortcut: a pair with a trigger in it that lies as it lay at the
+// pair's last test, where that test left its contact points as they were, is not tested again (a
+// med kit's trigger resting on the ground). Such a test is a function of the two placements and
+// the points alone, so once it changed nothing it would change nothing again; only the points'
+// ages would grow, and nothing reads those of a pair that the solver never sees. Only pairs of
+// two simple shapes (boxes, spheres, capsules), whose test keeps no state besides the points.
+struct PhysicsWorld::Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+
+    struct Seen {
+        btTransform a, b;      // the placements at the pair's last test
+        bool settled = false;  // that test changed no point
+    };
+    struct PairHash {
+        size_t operator()(const std::pair<const void*, const void*>& p) const {
+            return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+        }
+    };
+    std::unordered_map<std::pair<const void*, const void*>, Seen, PairHash> seen;
+    bool shortcuts = true;
+
+    void Forget(const btCollisionObject* o) {
+        std::erase_if(seen, [o](const auto& kv) { return kv.first.first == o || kv.first.second == o; });
+    }
+
+    static bool Simple(const btCollisionObject& o) {
+        switch (o.getCollisionShape()->getShapeType()) {
+            case BOX_SHAPE_PROXYTYPE:
+            case SPHERE_SHAPE_PROXYTYPE:
+            case CAPSULE_SHAPE_PROXYTYPE:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    struct Points {
+        int count = 0;
+        btManifoldPoint points[MANIFOLD_CACHE_SIZE];
+    };
+    static Points PointsOf(btCollisionAlgorithm& algorithm) {
+        btManifoldArray manifolds;
+        algorithm.getAllContactManifolds(manifolds);
+        Points p;
+        if (manifolds.size() != 1) {
+            p.count = -1 - manifolds.size();
+            return p;
+        }
+        p.count = manifolds[0]->getNumContacts();
+        for (int i = 0; i < p.count; ++i) p.points[i] = manifolds[0]->getContactPoint(i);
+        return p;
+    }
+    template <class T>
+    static bool Bits(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
+    static bool Same(const btTransform& a, const btTransform& b) {
+        for (int r = 0; r < 3; ++r)
+            if (!Bits(a.getBasis()[r], b.getBasis()[r])) return false;
+        return Bits(a.getOrigin(), b.getOrigin());
+    }
+    // Every field but the age.
+    static bool Same(const btManifoldPoint& a, const btManifoldPoint& b) {
+        return Bits(a.m_localPointA, b.m_localPointA) && Bits(a.m_localPointB, b.m_localPointB) &&
+               Bits(a.m_positionWorldOnB, b.m_positionWorldOnB) &&
+               Bits(a.m_positionWorldOnA, b.m_positionWorldOnA) &&
+               Bits(a.m_normalWorldOnB, b.m_normalWorldOnB) && Bits(a.m_distance1, b.m_distance1) &&
+               Bits(a.m_combinedFriction, b.m_combinedFriction) &&
+               Bits(a.m_combinedRollingFriction, b.m_combinedRollingFriction) &&
+               Bits(a.m_combinedSpinningFriction, b.m_combinedSpinningFriction) &&
+               Bits(a.m_combinedRestitution, b.m_combinedRestitution) && a.m_partId0 == b.m_partId0 &&
+               a.m_partId1 == b.m_partId1 && a.m_index0 == b.m_index0 && a.m_index1 == b.m_index1 &&
+               a.m_userPersistentData == b.m_userPersistentData &&
+               a.m_contactPointFlags == b.m_contactPointFlags &&
+               Bits(a.m_appliedImpulse, b.m_appliedImpulse) && Bits(a.m_prevRHS, b.m_prevRHS) &&
+               Bits(a.m_appliedImpulseLateral1, b.m_appliedImpulseLateral1) &&
+               Bits(a.m_appliedImpulseLateral2, b.m_appliedImpulseLateral2) &&
+               Bits(a.m_contactMotion1, b.m_contactMotion1) && Bits(a.m_contactMotion2, b.m_contactMotion2) &&
+               Bits(a.m_contactCFM, b.m_contactCFM) && Bits(a.m_contactERP, b.m_contactERP) &&
+               Bits(a.m_frictionCFM, b.m_frictionCFM) &&
+               Bits(a.m_lateralFrictionDir1, b.m_lateralFrictionDir1) &&
+               Bits(a.m_lateralFrictionDir2, b.m_lateralFrictionDir2);
+    }
+    static bool Same(const Points& a, const Points& b) {
+        if (a.count != b.count) return false;
+        for (int i = 0; i < a.count; ++i)
+            if (!Same(a.points[i], b.points[i])) return false;
+        return true;
+    }
+
+    static void Near(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        auto& self = static_cast<Dispatcher&>(d);
+        auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (!self.shortcuts || (o0->hasContactResponse() && o1->hasContactResponse()) || !Simple(*o0) ||
+            !Simple(*o1) || !d.needsCollision(o0, o1))
+            return defaultNearCallback(pair, d, info);
+        Seen& s = self.seen[{o0, o1}];
+        // A pair made anew has no test behind it (its objects may have been others at the same address).
+        const bool still =
+            pair.m_algorithm && Same(s.a, o0->getWorldTransform()) && Same(s.b, o1->getWorldTransform());
+        if (still && s.settled) return;
+        Points before;
+        if (still) before = PointsOf(*pair.m_algorithm);
+        defaultNearCallback(pair, d, info);
+        s.a = o0->getWorldTransform();
+        s.b = o1->getWorldTransform();
+        s.settled = still && pair.m_algorithm && Same(before, PointsOf(*pair.m_algorithm));
+    }
+};
+
 namespace {
 // Bullet's default pools (4,096 contact manifolds and collision algorithms) are written through
 // when the world is made, a few megabytes of page faults at every start; a mission has far fewer
@@ -255,13 +368,14 @@ btDefaultCollisionConstructionInfo SmallPools() {
 
 PhysicsWorld::PhysicsWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>(SmallPools())),
-      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      dispatcher_(std::make_unique<Dispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(
           std::make_unique<BulletWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())),
       filter_(std::make_unique<PairFilter>()) {
     world_->setGravity(Bt(gravity_));
+    dispatcher_->setNearCallback(&Dispatcher::Near);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     // Static parts get their bounds refreshed when they move (see FollowTransforms).
     world_->setForceUpdateAllAabbs(false);
@@ -415,6 +529,7 @@ void PhysicsWorld::TearDown(Entry& e) {
             world_->removeCollisionObject(p->object.get());
         }
         if (p->body || p->trigger) world_->RemoveMover(p->object.get());
+        if (!p->body) dispatcher_->Forget(p->object.get());  // bodies' shapes are never simple
     }
     e.parts.clear();
     e.bodyPart = nullptr;
@@ -709,6 +824,7 @@ void PhysicsWorld::SingleStep() {
         buildsSeen_ = builds_;
     }
     world_->shortcuts = shortcuts_;
+    dispatcher_->shortcuts = shortcuts_;
     if (shortcuts_ && dynamicBodies_ == 0)
         world_->StepWithoutDynamicBodies(btScalar(kFixedStep));
     else

@@ -30,7 +30,6 @@
 
 class btCollisionConfiguration;
 class btCollisionObject;
-class btCollisionDispatcher;
 class btBroadphaseInterface;
 class btConstraintSolver;
 struct btOverlapFilterCallback;
@@ -84,6 +83,7 @@ public:
     struct Part;
     struct Entry;
     struct BulletWorld;
+    struct Dispatcher;
     // Whether Bullet should look at a pair of parts at all.
     static bool Wanted(const Part& a, const Part& b);
 
@@ -119,7 +119,7 @@ private:
     Entry* Find(uint64_t key) const;  // by the object's key, as in entries_
 
     std::unique_ptr<btCollisionConfiguration> config_;
-    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btConstraintSolver> solver_;
     std::unique_ptr<BulletWorld> world_;

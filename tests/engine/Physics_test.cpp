@@ -443,8 +443,9 @@ std::string PileState(engine::Runtime& rt) {
 
 // A busy little level, frame by frame, as bytes: a map of static parts under one parent, a
 // kinematic body carrying a trigger through a zone (standing still for a while), rays every
-// frame, dynamic bodies dropped in later, the map moved under them, one body destroyed and a part
-// moved to another parent.
+// frame, dynamic bodies dropped in later (two with triggers of their own), the map moved under
+// them, one body destroyed and a part moved to another parent, and then seconds of the bodies
+// lying still.
 std::string BusyLevel(engine::Runtime& rt, bool shortcuts, std::vector<std::string>& contacts) {
     auto CreateObject = [](const std::string& name, GameObject* parent = nullptr) {
         GameObject* go = ws::CreateObject(name);
@@ -477,7 +478,7 @@ std::string BusyLevel(engine::Runtime& rt, bool shortcuts, std::vector<std::stri
     std::vector<Ref<GameObject>> drops;  // one is destroyed: refs tell, a pointer would dangle
     std::string bytes;
     auto put = [&bytes](const auto& v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
-    for (int frame = 0; frame < 240; ++frame) {
+    for (int frame = 0; frame < 480; ++frame) {
         // The walker stands still for half a second among the dropped bodies, then goes on.
         const float a = float(std::min(frame, 100) + std::max(0, frame - 130)) * 0.05f;
         carrier->transform().SetPosition({std::sin(a) * 6, 1, 0.5f});
@@ -490,6 +491,20 @@ std::string BusyLevel(engine::Runtime& rt, bool shortcuts, std::vector<std::stri
                 else
                     d->AddComponent<BoxCollider>()->size = {0.6f, 0.6f, 0.6f};
                 d->AddComponent<Rigidbody>();
+                drops.push_back(d);
+            }
+        // Two pickups, each a body with a trigger of its own, out of the walker's way: they come
+        // to rest on the map and lie there for seconds.
+        if (frame == 60)
+            for (int i = 0; i < 2; ++i) {
+                GameObject* d = CreateObject("pickup" + std::to_string(i));
+                d->transform().SetPosition({i ? 3.0f : -5.0f, 1.5f, i ? -4.0f : -5.0f});
+                d->AddComponent<BoxCollider>()->size = {0.5f, 0.3f, 0.5f};
+                Collider* trigger = i ? static_cast<Collider*>(d->AddComponent<BoxCollider>())
+                                      : d->AddComponent<SphereCollider>();
+                trigger->isTrigger = true;
+                d->AddComponent<Rigidbody>();
+                d->AddComponent<ContactLog>();
                 drops.push_back(d);
             }
         // A body's make changed where it lies, without a move: held still, heavier, let go.
@@ -534,6 +549,11 @@ TEST_F(BodyTest, TheShortcutsChangeNothing) {
     EXPECT_NE(std::find_if(plainContacts.begin(), plainContacts.end(),
                            [](const std::string& c) { return c.starts_with("Sensor+drop"); }),
               plainContacts.end());
+    for (const char* pickup : {"pickup0+part", "pickup1+part"})
+        EXPECT_NE(std::find_if(plainContacts.begin(), plainContacts.end(),
+                               [pickup](const std::string& c) { return c.starts_with(pickup); }),
+                  plainContacts.end())
+            << pickup;
     EXPECT_NE(plain.find("part"), std::string::npos);
 }
 

@@ -56,7 +56,9 @@ public:
         readOnly = sqlite3_db_readonly(db_, "main") == 1;
         if (readOnly) return Fail(SQLITE_READONLY, error);
         sqlite3_busy_timeout(db_, 5000);
-        if (Exec(kSchema, error)) return true;
+        // The set-up that follows is one transaction (Run commits it): one sync instead of one
+        // per statement, and the game's own commits wait for it once at most.
+        if (Exec("BEGIN IMMEDIATE", error) && Exec(kSchema, error)) return true;
         readOnly = (sqlite3_errcode(db_) & 0xff) == SQLITE_READONLY;
         return false;
     }
@@ -228,6 +230,7 @@ void EventDelivery::Run() {
             sqlite3_finalize(st);
         }
     }
+    if (ready) ready = db.Exec("COMMIT", error);
     if (!ready) {
         log("events cannot be sent or capped: " + error);
         return;

@@ -72,9 +72,9 @@ Runtime::Runtime(RuntimeConfig cfg) : cfg_(std::move(cfg)), rng_(cfg_.seed), reg
 Runtime::~Runtime() = default;  // the registration tears down
 
 void Runtime::TearDown() {
-    // The preferences' last flush starts now, on their writer's thread, while the world goes and
-    // the analytics store flushes; the store's close still waits for every write to be flushed.
-    if (prefs_) prefs_->RequestFlush();
+    // The stores' last flushes start now, on their writers' threads, while the world goes; each
+    // store's close still waits for every write to be flushed.
+    FlushStores();
     web_.reset();  // joins the web worker before anything it posts to goes away
     world_.reset();
     RunShutdownHooks();

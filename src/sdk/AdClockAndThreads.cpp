@@ -28,12 +28,16 @@ struct AdNetworks::Worker {
 
     Worker() : thread([this] { Run(); }) {}
     ~Worker() {
+        Stop();
+        thread.join();
+    }
+    // Asks the thread to end without waiting for it.
+    void Stop() {
         {
             std::lock_guard lock(m);
             stop = true;
         }
         cv.notify_all();
-        thread.join();
     }
     void Run() {
         std::unique_lock lock(m);
@@ -66,6 +70,8 @@ AdNetworks::AdNetworks(uint64_t seed, Post post, Line line, Clock clock, Online 
       rng_(seed ^ 0xad5eedULL) {}
 
 AdNetworks::~AdNetworks() {
+    // All are told first, so the threads end together rather than one after the other.
+    for (auto& w : workers_) w->Stop();
     workers_.clear();
     if (g_current == this) g_current = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "engine/Content.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -72,17 +73,49 @@ private:
 
 }  // namespace
 
-JsonDoc Content::ReadJson(const fs::path& file) {
+namespace {
+
+// The whole file into one buffer with a zero byte after it, grown if the file grows while read.
+// A file of JsonDoc::kMaxText bytes or more is refused before it is all read.
+std::unique_ptr<char[]> ReadAll(const fs::path& file, size_t& size) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentError(file.string() + ": cannot be read");
-    std::string text;
     std::error_code ec;
-    if (const auto size = fs::file_size(file, ec); !ec && size < (uintmax_t(1) << 30))
-        text.reserve(size_t(size));
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, size_t(in.gcount()));
+    const uintmax_t listed = fs::file_size(file, ec);
+    size_t capacity = ec || listed >= JsonDoc::kMaxText ? size_t(1) << 16 : size_t(listed) + 1;
+    std::unique_ptr<char[]> buf(new char[capacity + 1]);
+    size = 0;
+    for (;;) {
+        in.read(buf.get() + size, std::streamsize(capacity - size));
+        size += size_t(in.gcount());
+        if (!in) break;
+        if (size >= JsonDoc::kMaxText)
+            throw ContentError(file.string() + ": larger than " + std::to_string(JsonDoc::kMaxText >> 20) +
+                               " MB, the most a content file may hold");
+        std::unique_ptr<char[]> bigger(new char[capacity * 2 + 1]);
+        std::memcpy(bigger.get(), buf.get(), size);
+        buf = std::move(bigger);
+        capacity *= 2;
+    }
     if (in.bad()) throw ContentError(file.string() + ": cannot be read");
-    return ParseJson(text, file.string());
+    if (size >= JsonDoc::kMaxText)
+        throw ContentError(file.string() + ": larger than " + std::to_string(JsonDoc::kMaxText >> 20) +
+                           " MB, the most a content file may hold");
+    buf[size] = '\0';
+    return buf;
+}
+
+}  // namespace
+
+JsonDoc Content::ReadJson(const fs::path& file) {
+    // Read in place: a scene's text is copied nowhere on its way into the tree.
+    size_t size = 0;
+    std::unique_ptr<char[]> text = ReadAll(file, size);
+    if (std::optional<JsonDoc> doc = JsonDoc::Adopt(std::move(text), size, kMaxJsonDepth))
+        return std::move(*doc);
+    // Refused (rarely): the text once more, as it was, for the reasons.
+    std::unique_ptr<char[]> again = ReadAll(file, size);
+    return ParseJson(std::string(again.get(), size), file.string());
 }
 
 JsonDoc Content::ParseJson(const std::string& text, const std::string& file) {

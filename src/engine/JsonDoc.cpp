@@ -30,12 +30,18 @@ bool KeySame(std::string_view a, std::string_view b) {
 class JsonReader {
 public:
     JsonReader(JsonDoc& doc, char* text, size_t size, int maxDepth)
-        : nodes_(doc.nodes_), kids_(doc.kids_), p_(text), end_(text + size), maxDepth_(maxDepth) {}
+        : nodes_(doc.nodes_),
+          kids_(doc.kids_),
+          base_(text),
+          p_(text),
+          end_(text + size),
+          maxDepth_(maxDepth) {}
 
     bool Run();
 
 private:
     using Node = JsonValue::Node;
+    static_assert(sizeof(Node) == 16);
     struct Frame {
         uint32_t node;
         uint32_t base;  // where its entries start in pending_
@@ -67,19 +73,16 @@ private:
         return true;
     }
     // A member's key and its colon, up to the value.
-    bool Key(std::string_view& key) {
+    bool Key(uint32_t& at, uint32_t& n) {
         if (p_ == end_ || *p_ != '"') return false;
-        const char* s;
-        uint32_t n;
-        if (!String(s, n)) return false;
-        key = {s, n};
+        if (!String(at, n)) return false;
         SkipSpace();
         if (p_ == end_ || *p_ != ':') return false;
         ++p_;
         SkipSpace();
         return true;
     }
-    bool String(const char*& s, uint32_t& n);
+    bool String(uint32_t& at, uint32_t& n);
     bool Escape(char*& w);
     bool Utf8(char*& w);
     bool Number(Node& node);
@@ -89,6 +92,7 @@ private:
     std::vector<uint32_t>& kids_;
     std::vector<Frame> frames_;
     std::vector<uint32_t> pending_;  // the entries of the open containers, innermost last
+    char* const base_;
     char* p_;
     char* const end_;
     const int maxDepth_;
@@ -105,13 +109,14 @@ bool JsonReader::Run() {
     nodes_.reserve(size_t(end_ - p_) / 16 + 4);
     kids_.reserve(nodes_.capacity());
     SkipSpace();
-    std::string_view key;
+    uint32_t keyAt = 0, keyLen = 0;
     for (;;) {
         // A value, at p_.
         if (p_ == end_) return false;
         const uint32_t at = uint32_t(nodes_.size());
         Node& node = nodes_.emplace_back();
-        node.key = key;
+        node.keyAt = keyAt;
+        node.keyLen = keyLen;
         if (!frames_.empty()) pending_.push_back(at);
         const char c = *p_;
         if (c == '{' || c == '[') {
@@ -125,13 +130,13 @@ bool JsonReader::Run() {
                 ++p_;
                 Close();
             } else {
-                key = {};
-                if (object && !Key(key)) return false;
+                keyAt = keyLen = 0;
+                if (object && !Key(keyAt, keyLen)) return false;
                 continue;
             }
         } else if (c == '"') {
             node.type = JsonType::String;
-            if (!String(node.s, node.n)) return false;
+            if (!String(node.span.at, node.span.n)) return false;
         } else if (c == 't' || c == 'f') {
             node.type = JsonType::Bool;
             node.b = c == 't';
@@ -152,8 +157,8 @@ bool JsonReader::Run() {
             if (*p_ == ',') {
                 ++p_;
                 SkipSpace();
-                key = {};
-                if (object && !Key(key)) return false;
+                keyAt = keyLen = 0;
+                if (object && !Key(keyAt, keyLen)) return false;
                 break;
             }
             if (*p_ != (object ? '}' : ']')) return false;
@@ -170,7 +175,8 @@ void JsonReader::Close() {
     size_t count = pending_.size() - f.base;
     if (f.object && count > 1) {
         // Members in key order, the last of a repeated key kept (as nlohmann's std::map holds them).
-        auto less = [this](uint32_t x, uint32_t y) { return KeyLess(nodes_[x].key, nodes_[y].key); };
+        auto key = [this](uint32_t x) { return std::string_view(base_ + nodes_[x].keyAt, nodes_[x].keyLen); };
+        auto less = [&key](uint32_t x, uint32_t y) { return KeyLess(key(x), key(y)); };
         if (count <= 32) {
             for (size_t i = 1; i < count; ++i) {
                 const uint32_t x = b[i];
@@ -183,12 +189,12 @@ void JsonReader::Close() {
         }
         size_t kept = 0;
         for (size_t i = 0; i < count; ++i)
-            if (i + 1 == count || !KeySame(nodes_[b[i]].key, nodes_[b[i + 1]].key)) b[kept++] = b[i];
+            if (i + 1 == count || !KeySame(key(b[i]), key(b[i + 1]))) b[kept++] = b[i];
         count = kept;
     }
     Node& n = nodes_[f.node];
-    n.first = uint32_t(kids_.size());
-    n.n = uint32_t(count);
+    n.span.at = uint32_t(kids_.size());
+    n.span.n = uint32_t(count);
     kids_.insert(kids_.end(), b, b + count);
     pending_.resize(f.base);
 }
@@ -217,9 +223,10 @@ uint64_t NotPlain(uint64_t x) {
 
 // A string at p_ (its opening quote), its escapes decoded where it stands: the decoded text is
 // never longer than the written one.
-bool JsonReader::String(const char*& s, uint32_t& n) {
+bool JsonReader::String(uint32_t& at, uint32_t& n) {
     char* w = ++p_;
-    s = w;
+    const char* s = w;
+    at = uint32_t(s - base_);
     for (;;) {
         char* run = p_;
         if constexpr (std::endian::native == std::endian::little) {
@@ -447,24 +454,61 @@ bool JsonReader::Number(Node& node) {
 }
 
 std::optional<JsonDoc> JsonDoc::Parse(std::string_view text, int maxDepth) {
-    if (text.size() >= UINT32_MAX) return std::nullopt;
+    if (text.size() >= kMaxText) return std::nullopt;
+    std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+    std::memcpy(copy.get(), text.data(), text.size());
+    copy[text.size()] = '\0';
+    return Adopt(std::move(copy), text.size(), maxDepth);
+}
+
+std::optional<JsonDoc> JsonDoc::Adopt(std::unique_ptr<char[]> text, size_t size, int maxDepth) {
+    if (size >= kMaxText) return std::nullopt;
     JsonDoc doc;
-    doc.text_.reset(new char[text.size() + 1]);
-    std::memcpy(doc.text_.get(), text.data(), text.size());
-    doc.text_[text.size()] = '\0';
-    JsonReader reader(doc, doc.text_.get(), text.size(), maxDepth);
+    doc.text_ = std::move(text);
+    JsonReader reader(doc, doc.text_.get(), size, maxDepth);
     if (!reader.Run()) return std::nullopt;
     return doc;
 }
 
 JsonValue JsonValue::Find(std::string_view key) const {
     if (!n_ || n_->type != JsonType::Object) return {};
-    const uint32_t* b = d_->kids_.data() + n_->first;
-    const uint32_t* e = b + n_->n;
+    const uint32_t* b = d_->kids_.data() + n_->span.at;
+    const uint32_t* e = b + n_->span.n;
+    const char* text = d_->text_.get();
+    auto keyOf = [&](uint32_t k) {
+        const Node& m = d_->nodes_[k];
+        return std::string_view(text + m.keyAt, m.keyLen);
+    };
     const uint32_t* it = std::lower_bound(
-        b, e, key, [this](uint32_t k, std::string_view want) { return KeyLess(d_->nodes_[k].key, want); });
-    if (it == e || !KeySame(d_->nodes_[*it].key, key)) return {};
+        b, e, key, [&](uint32_t k, std::string_view want) { return KeyLess(keyOf(k), want); });
+    if (it == e || !KeySame(keyOf(*it), key)) return {};
     return JsonValue(d_, &d_->nodes_[*it]);
+}
+
+std::string JsonDoc::PathTo(JsonValue v) const {
+    if (!v.n_ || v.d_ != this) return {};
+    std::vector<std::string> parts;
+    uint32_t at = uint32_t(v.n_ - nodes_.data());
+    // A container comes before its entries: the one listing `at` is found looking back from it.
+    for (bool found = true; at != 0 && found;) {
+        found = false;
+        for (uint32_t c = at; c-- > 0 && !found;) {
+            const JsonValue::Node& n = nodes_[c];
+            if (n.type != JsonType::Array && n.type != JsonType::Object) continue;
+            for (uint32_t i = 0; i < n.span.n; ++i) {
+                if (kids_[n.span.at + i] != at) continue;
+                const JsonValue::Node& m = nodes_[at];
+                parts.push_back(n.type == JsonType::Object ? std::string(text_.get() + m.keyAt, m.keyLen)
+                                                           : std::to_string(i));
+                at = c;
+                found = true;
+                break;
+            }
+        }
+    }
+    std::string path;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) path += "/" + *it;
+    return path;
 }
 
 nlohmann::json JsonValue::ToJson() const {

@@ -1,7 +1,8 @@
 #pragma once
 // A content file's JSON, read once into a flat, read-only tree: one table of values over one copy
 // of the text, with strings, keys and names left in place (escapes decoded where they stand). A
-// scene of a thousand objects is a few allocations, not tens of thousands.
+// scene of a thousand objects is a few allocations, not tens of thousands, and a value takes 16
+// bytes (offsets into the text, not pointers), which is most of what reading a big scene touches.
 //
 // It reads exactly the JSON that nlohmann's parser takes (RFC 8259, a byte-order mark allowed at
 // the start, strings checked as UTF-8), with the same numbers (non-negative whole numbers as
@@ -12,6 +13,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -66,12 +68,21 @@ private:
 
 class JsonDoc {
 public:
-    // The tree of `text`, or nothing when it is not JSON or nests arrays and objects more than
-    // `maxDepth` deep (reading takes no stack however deep the text goes).
+    // Texts of this size or more are refused (a value's place in the text takes 28 bits).
+    static constexpr size_t kMaxText = size_t(1) << 28;
+
+    // The tree of `text`, or nothing when it is not JSON, is kMaxText or more, or nests arrays
+    // and objects more than `maxDepth` deep (reading takes no stack however deep the text goes).
     static std::optional<JsonDoc> Parse(std::string_view text, int maxDepth);
+    // The same over `text` itself: `size` bytes and a zero byte after them, read in place (its
+    // escapes decoded where they stand, so it no longer holds what was read, whatever the outcome).
+    static std::optional<JsonDoc> Adopt(std::unique_ptr<char[]> text, size_t size, int maxDepth);
 
     JsonValue root() const;
     size_t values() const;  // in the whole document
+    // Where `v` sits in the document ("/objects/3/components/1/speed"; "" for the root): a search
+    // of the document, for naming the place of a fault.
+    std::string PathTo(JsonValue v) const;
 
 private:
     friend class JsonValue;
@@ -82,17 +93,19 @@ private:
 };
 
 struct JsonValue::Node {
-    std::string_view key;  // a member's key
+    uint32_t keyAt = 0;  // a member's key: where it starts in the text
+    uint32_t keyLen : 28 = 0;
+    JsonType type : 4 = JsonType::Null;
     union {
         bool b;
         int64_t i;
         uint64_t u;
         double d;
-        const char* s;
-        uint32_t first;  // a container's first entry in kids_
+        struct {
+            uint32_t at;  // a string's start in the text, a container's first entry in kids_
+            uint32_t n;   // a string's length, a container's size
+        } span;
     };
-    uint32_t n = 0;  // a string's length, a container's size
-    JsonType type = JsonType::Null;
 };
 
 // Defined once Node is complete: clang instantiates the vector's members where they are used.
@@ -108,14 +121,17 @@ inline double JsonValue::Double() const {
 }
 inline int64_t JsonValue::Int64() const { return n_->i; }
 inline uint64_t JsonValue::Uint64() const { return n_->u; }
-inline std::string_view JsonValue::Str() const { return {n_->s, n_->n}; }
+inline std::string_view JsonValue::Str() const { return {d_->text_.get() + n_->span.at, n_->span.n}; }
 inline size_t JsonValue::size() const {
-    return n_->type == JsonType::Array || n_->type == JsonType::Object ? n_->n : 0;
+    return n_->type == JsonType::Array || n_->type == JsonType::Object ? n_->span.n : 0;
 }
 inline JsonValue JsonValue::operator[](size_t i) const {
-    return JsonValue(d_, &d_->nodes_[d_->kids_[n_->first + i]]);
+    return JsonValue(d_, &d_->nodes_[d_->kids_[n_->span.at + i]]);
 }
-inline std::string_view JsonValue::KeyAt(size_t i) const { return (*this)[i].n_->key; }
+inline std::string_view JsonValue::KeyAt(size_t i) const {
+    const Node* m = (*this)[i].n_;
+    return {d_->text_.get() + m->keyAt, m->keyLen};
+}
 
 // Where `text` opens its (limit + 1)th level of arrays and objects (strings skipped), or npos.
 // A scan for readers that take no limit of their own (and for naming the place).

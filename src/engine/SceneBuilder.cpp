@@ -31,52 +31,33 @@ std::string Describe(JsonValue v) {
     return s;
 }
 
-// Where a value sits in the file ("/objects/3/components/1/speed"), kept as a chain of parts
-// in one table and spelled out only for an error: a build makes no path strings.
-struct PathPart {
-    int up;           // the enclosing part, -1 at the top
-    uint32_t n;       // the key's length, or an array's index when there is no key
-    const char* key;  // an object's key (the document outlives the build), or null
+// Where a fault sits in the file: a value of the document, or a key of one of its objects (which
+// the object may lack: "/objects/3/name" for a missing name). Spelled out only for an error, by a
+// search of the document: a build makes no path strings.
+struct Where {
+    JsonValue value;
+    std::string_view key;
 };
-using Where = int;
-constexpr Where kTop = -1;
+Where At(JsonValue v) { return {v, {}}; }
+Where Named(JsonValue object, std::string_view key) { return {object, key}; }
 
 class Builder {
 public:
-    // `values`: how many the document holds; a build takes about one place for every two and
-    // one value or check to finish for every four.
-    Builder(World& w, std::string file, size_t values) : world_(w), file_(std::move(file)) {
-        parts_.reserve(values / 2 + 16);
-        pending_.reserve(values / 4 + 4);
-    }
-
-    Where Sub(Where up, std::string_view key) {
-        parts_.push_back({up, uint32_t(key.size()), key.data()});
-        return Where(parts_.size() - 1);
-    }
-    Where Sub(Where up, size_t index) {
-        parts_.push_back({up, uint32_t(index), nullptr});
-        return Where(parts_.size() - 1);
-    }
-    // Parts named by text with no home in the document ("/objects" of a scene).
-    Where Named(Where up, const char* key) { return Sub(up, std::string_view(key)); }
-
-    std::string Spell(Where at) const {
-        std::vector<const PathPart*> chain;
-        for (Where w = at; w != kTop; w = parts_[size_t(w)].up) chain.push_back(&parts_[size_t(w)]);
-        std::string s;
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            s += "/" + ((*it)->key ? std::string((*it)->key, (*it)->n) : std::to_string((*it)->n));
-        return s;
+    // `values`: how many the document holds; a build takes about one value or check to finish
+    // for every four.
+    Builder(World& w, const JsonDoc& doc, std::string file) : world_(w), doc_(doc), file_(std::move(file)) {
+        pending_.reserve(doc.values() / 4 + 4);
     }
 
     [[noreturn]] void Fail(Where at, const std::string& expected, JsonValue got = {}) {
-        const std::string path = Spell(at);
+        std::string path = doc_.PathTo(at.value);
+        if (!at.key.empty()) path += "/" + std::string(at.key);
         throw ContentError(file_ + ": " + (path.empty() ? "/" : path) + ": " + expected +
                            (got ? ", got " + Describe(got) : ""));
     }
 
-    GameObject* BuildNode(JsonValue node, GameObject* parent, Where at, int depth) {
+    GameObject* BuildNode(JsonValue node, GameObject* parent, int depth) {
+        const Where at = At(node);
         if (!node.IsObject()) Fail(at, "an object", node);
         // Deeper scene data would take the lifecycle's and the builder's walks past any stack.
         if (depth > SceneBuilder::kMaxDepth)
@@ -84,7 +65,6 @@ public:
         // One pass over the keys; the values are then taken in a fixed order, so the first
         // fault reported is the same whatever order the file lists them in.
         JsonValue name, tag, active, position, rotation, scale, comps, children;
-        std::string_view positionKey, rotationKey, scaleKey, compsKey, childrenKey;
         for (size_t i = 0; i < node.size(); ++i) {
             const std::string_view k = node.KeyAt(i);
             const JsonValue v = node[i];
@@ -96,62 +76,54 @@ public:
                 active = v;
             } else if (k == "position") {
                 position = v;
-                positionKey = k;
             } else if (k == "rotation") {
                 rotation = v;
-                rotationKey = k;
             } else if (k == "scale") {
                 scale = v;
-                scaleKey = k;
             } else if (k == "components") {
                 comps = v;
-                compsKey = k;
             } else if (k == "children") {
                 children = v;
-                childrenKey = k;
             } else {
-                Fail(Sub(at, k), "one of name, tag, active, position, rotation, scale, components, children");
+                Fail(At(v), "one of name, tag, active, position, rotation, scale, components, children");
             }
         }
-        if (!name || !name.IsString()) Fail(Named(at, "name"), "a name (string)");
+        if (!name || !name.IsString()) Fail(Named(node, "name"), "a name (string)");
         GameObject* go = world_.NewObject(std::string(name.Str()), parent);
         built_.push_back(go);
         if (!parent) roots_.push_back(go);
         if (tag) {
-            if (!tag.IsString()) Fail(Named(at, "tag"), "a string", tag);
+            if (!tag.IsString()) Fail(At(tag), "a string", tag);
             go->SetTag(std::string(tag.Str()));
         }
         if (active) {
-            if (!active.IsBool()) Fail(Named(at, "active"), "true or false", active);
+            if (!active.IsBool()) Fail(At(active), "true or false", active);
             world_.InitActive(*go, active.Bool());
         }
         Transform& t = go->transform();
-        if (position) t.SetLocalPosition(Vec3At(position, Sub(at, positionKey)));
-        if (rotation) t.SetLocalRotation(Quat::Euler(Vec3At(rotation, Sub(at, rotationKey))));
-        if (scale) t.SetLocalScale(Vec3At(scale, Sub(at, scaleKey)));
+        if (position) t.SetLocalPosition(Vec3At(position));
+        if (rotation) t.SetLocalRotation(Quat::Euler(Vec3At(rotation)));
+        if (scale) t.SetLocalScale(Vec3At(scale));
         if (comps) {
-            const Where list = Sub(at, compsKey);
-            if (!comps.IsArray()) Fail(list, "a list of components", comps);
-            for (size_t i = 0; i < comps.size(); ++i) BuildComponent(*go, comps[i], Sub(list, i));
+            if (!comps.IsArray()) Fail(At(comps), "a list of components", comps);
+            for (size_t i = 0; i < comps.size(); ++i) BuildComponent(*go, comps[i]);
         }
         if (children) {
-            const Where list = Sub(at, childrenKey);
-            if (!children.IsArray()) Fail(list, "a list of objects", children);
-            for (size_t i = 0; i < children.size(); ++i) BuildNode(children[i], go, Sub(list, i), depth + 1);
+            if (!children.IsArray()) Fail(At(children), "a list of objects", children);
+            for (size_t i = 0; i < children.size(); ++i) BuildNode(children[i], go, depth + 1);
         }
         return go;
     }
 
-    void BuildComponent(GameObject& go, JsonValue node, Where at) {
-        if (!node.IsObject()) Fail(at, "a component object", node);
+    void BuildComponent(GameObject& go, JsonValue node) {
+        if (!node.IsObject()) Fail(At(node), "a component object", node);
         const JsonValue typeValue = node.Find("type");
-        if (!typeValue || !typeValue.IsString()) Fail(Named(at, "type"), "a component class name");
+        if (!typeValue || !typeValue.IsString()) Fail(Named(node, "type"), "a component class name");
         const std::string_view type = typeValue.Str();
         const ClassInfo* cls = ClassNamed(type);
-        if (!cls) Fail(Named(at, "type"), "a registered component class", typeValue);
+        if (!cls) Fail(At(typeValue), "a registered component class", typeValue);
         if (!cls->create)
-            Fail(Named(at, "type"), "a class that can be placed in a scene (this one is abstract)",
-                 typeValue);
+            Fail(At(typeValue), "a class that can be placed in a scene (this one is abstract)", typeValue);
         const ClassInfo* declared = cls;
         if (!StandIns().empty())
             if (auto it = StandIns().find(type); it != StandIns().end())
@@ -165,21 +137,21 @@ public:
             const JsonValue value = node[i];
             if (key == "type") continue;
             if (key == "enabled") {
-                if (!value.IsBool()) Fail(Sub(at, key), "true or false", value);
+                if (!value.IsBool()) Fail(At(value), "true or false", value);
                 world_.InitEnabled(*comp, value.Bool());
                 continue;
             }
             const ClassInfo* owner = nullptr;
             const FieldDesc* f = cls->FindField(key, &owner);
             if (!f && declared != cls && declared->FindField(key)) continue;
-            if (!f) Fail(Sub(at, key), "a field of " + std::string(type));
+            if (!f) Fail(At(value), "a field of " + std::string(type));
             // References wait for the second pass, when every object of the file exists.
-            pending_.push_back({f->type, f->addr(owner->self(comp)), value, Sub(at, key), nullptr, nullptr});
+            pending_.push_back({f->type, nullptr, f->addr(owner->self(comp)), value});
         }
         // After the values are in: the checks of the class and of every class it derives from.
         for (const ClassInfo* k = cls; k; k = k->Base())
             if (k->check) {
-                pending_.push_back({nullptr, nullptr, {}, at, cls, comp});
+                pending_.push_back({nullptr, cls, comp, node});
                 break;
             }
     }
@@ -196,41 +168,34 @@ public:
         return c;
     }
 
-    Vec3 Vec3At(JsonValue v, Where at) {
+    Vec3 Vec3At(JsonValue v) {
         if (!v.IsArray() || v.size() != 3 || !v[0].IsNumber() || !v[1].IsNumber() || !v[2].IsNumber())
-            Fail(at, "[x, y, z] numbers", v);
-        return {FloatAt(v[0], at, 0), FloatAt(v[1], at, 1), FloatAt(v[2], at, 2)};
+            Fail(At(v), "[x, y, z] numbers", v);
+        return {FloatAt(v[0]), FloatAt(v[1]), FloatAt(v[2])};
     }
 
     // A number that fits a float (a double past float's range would not convert).
-    float FloatAt(JsonValue v, Where at) {
-        if (!v.IsNumber()) Fail(at, "a number", v);
-        double d = v.Double();
-        if (!(std::fabs(d) <= double(std::numeric_limits<float>::max())))
-            Fail(at, "a number within the range of a float", v);
-        return float(d);
-    }
-    // An element of a list of numbers: its place is named only when it is at fault.
-    float FloatAt(JsonValue v, Where list, size_t index) {
+    float FloatAt(JsonValue v) {
         if (v.IsFloat()) {
             double d = v.Double();
             if (std::fabs(d) <= double(std::numeric_limits<float>::max())) return float(d);
-        } else if (v.IsInteger()) {
-            return float(v.Double());
+            Fail(At(v), "a number within the range of a float", v);
         }
-        return FloatAt(v, Sub(list, index));
+        if (!v.IsInteger()) Fail(At(v), "a number", v);
+        return float(v.Double());
     }
 
     // A whole number that fits an int; unsigned JSON numbers past INT64_MAX included.
-    int IntAt(JsonValue v, Where at, const char* expected) {
-        if (!v.IsInteger()) Fail(at, expected, v);
+    int IntAt(JsonValue v, const char* expected) {
+        if (!v.IsInteger()) Fail(At(v), expected, v);
         if (v.IsUnsigned() ? v.Uint64() > uint64_t(INT32_MAX)
                            : v.Int64() < INT32_MIN || v.Int64() > INT32_MAX)
-            Fail(at, "a 32-bit whole number", v);
+            Fail(At(v), "a 32-bit whole number", v);
         return int(v.Int64());
     }
 
-    GameObject* FindPath(JsonValue v, Where at) {
+    GameObject* FindPath(JsonValue v) {
+        const Where at = At(v);
         if (!v.IsString()) Fail(at, "a path to an object of this file (\"Parent/Child\") or null", v);
         std::string_view p = v.Str();
         GameObject* cur = nullptr;
@@ -255,20 +220,21 @@ public:
         return cur;
     }
 
-    void SetValue(const TypeDesc& t, void* addr, JsonValue v, Where at) {
+    void SetValue(const TypeDesc& t, void* addr, JsonValue v) {
+        const Where at = At(v);
         switch (t.kind) {
             case Kind::Bool:
                 if (!v.IsBool()) Fail(at, "true or false", v);
                 *static_cast<bool*>(addr) = v.Bool();
                 return;
             case Kind::Int:
-                *static_cast<int*>(addr) = IntAt(v, at, "a whole number");
+                *static_cast<int*>(addr) = IntAt(v, "a whole number");
                 return;
             case Kind::Enum:
-                t.setInt(addr, IntAt(v, at, "a whole number (enum value)"));
+                t.setInt(addr, IntAt(v, "a whole number (enum value)"));
                 return;
             case Kind::Float:
-                *static_cast<float*>(addr) = FloatAt(v, at);
+                *static_cast<float*>(addr) = FloatAt(v);
                 return;
             case Kind::String:
                 if (!v.IsString()) Fail(at, "a string", v);
@@ -277,10 +243,10 @@ public:
             case Kind::Vec2:
                 if (!v.IsArray() || v.size() != 2 || !v[0].IsNumber() || !v[1].IsNumber())
                     Fail(at, "[x, y] numbers", v);
-                *static_cast<Vec2*>(addr) = {FloatAt(v[0], at, 0), FloatAt(v[1], at, 1)};
+                *static_cast<Vec2*>(addr) = {FloatAt(v[0]), FloatAt(v[1])};
                 return;
             case Kind::Vec3:
-                *static_cast<Vec3*>(addr) = Vec3At(v, at);
+                *static_cast<Vec3*>(addr) = Vec3At(v);
                 return;
             case Kind::Clip:
                 if (!v.IsString()) Fail(at, "an audio clip name", v);
@@ -297,7 +263,7 @@ public:
                     t.setRef(addr, nullptr);
                     return;
                 }
-                GameObject* go = FindPath(v, at);
+                GameObject* go = FindPath(v);
                 if (t.kind == Kind::ObjectRef) {
                     t.setRef(addr, go);
                     return;
@@ -312,36 +278,36 @@ public:
                              " component, but \"" + std::string(v.Str()) + "\" has none");
             }
             case Kind::Events:
-                SetEvents(*static_cast<EventList*>(addr), v, at);
+                SetEvents(*static_cast<EventList*>(addr), v);
                 return;
             case Kind::List: {
                 if (!v.IsArray()) Fail(at, "a list", v);
                 t.resize(addr, v.size());
-                for (size_t i = 0; i < v.size(); ++i) SetValue(*t.elem, t.at(addr, i), v[i], Sub(at, i));
+                for (size_t i = 0; i < v.size(); ++i) SetValue(*t.elem, t.at(addr, i), v[i]);
                 return;
             }
             case Kind::Struct: {
                 if (!v.IsObject()) Fail(at, "a record object", v);
                 for (size_t i = 0; i < v.size(); ++i) {
                     const FieldDesc* f = t.st->Find(v.KeyAt(i));
-                    const Where field = Sub(at, v.KeyAt(i));
-                    if (!f) Fail(field, "a field of the record");
-                    SetValue(*f->type, f->addr(addr), v[i], field);
+                    if (!f) Fail(At(v[i]), "a field of the record");
+                    SetValue(*f->type, f->addr(addr), v[i]);
                 }
                 return;
             }
         }
     }
 
-    OpArg ArgFrom(ArgKind k, JsonValue v, Where at) {
+    OpArg ArgFrom(ArgKind k, JsonValue v) {
+        const Where at = At(v);
         OpArg a;
         a.kind = k;
         switch (k) {
             case ArgKind::Int:
-                a.i = IntAt(v, at, "a whole number");
+                a.i = IntAt(v, "a whole number");
                 break;
             case ArgKind::Float:
-                a.f = FloatAt(v, at);
+                a.f = FloatAt(v);
                 break;
             case ArgKind::Bool:
                 if (!v.IsBool()) Fail(at, "true or false", v);
@@ -352,7 +318,7 @@ public:
                 a.s = std::string(v.Str());
                 break;
             case ArgKind::Object:
-                a.obj = v.IsNull() ? nullptr : FindPath(v, at);
+                a.obj = v.IsNull() ? nullptr : FindPath(v);
                 break;
             case ArgKind::None:
                 break;
@@ -360,12 +326,12 @@ public:
         return a;
     }
 
-    void SetEvents(EventList& list, JsonValue v, Where at) {
-        if (!v.IsArray()) Fail(at, "a list of calls [{\"target\": PATH, \"call\": \"Class.Method\"}]", v);
+    void SetEvents(EventList& list, JsonValue v) {
+        if (!v.IsArray()) Fail(At(v), "a list of calls [{\"target\": PATH, \"call\": \"Class.Method\"}]", v);
         std::vector<BoundCall> calls;
         for (size_t i = 0; i < v.size(); ++i) {
-            const Where p = Sub(at, i);
             const JsonValue e = v[i];
+            const Where p = At(e);
             const JsonValue target = e.Find("target"), callValue = e.Find("call"),
                             dynamic = e.Find("dynamic");
             if (!e.IsObject() || !target || !callValue || !callValue.IsString())
@@ -375,43 +341,41 @@ public:
             for (size_t k = 0; k < e.size(); ++k)
                 if (e.KeyAt(k) != "target" && e.KeyAt(k) != "call" && e.KeyAt(k) != "args" &&
                     e.KeyAt(k) != "dynamic")
-                    Fail(Sub(p, e.KeyAt(k)), "one of target, call, args, dynamic");
+                    Fail(At(e[k]), "one of target, call, args, dynamic");
             BoundCall bc;
-            GameObject* targetObject = FindPath(target, Named(p, "target"));
+            GameObject* targetObject = FindPath(target);
             std::string call(callValue.Str());
             auto dot = call.find('.');
-            if (dot == std::string::npos) Fail(Named(p, "call"), "\"Class.Method\"", callValue);
+            if (dot == std::string::npos) Fail(At(callValue), "\"Class.Method\"", callValue);
             std::string className = call.substr(0, dot);
             const ClassInfo* cls = Registry::Get().Find(className);
-            if (!cls) Fail(Named(p, "call"), "a registered component class", callValue);
+            if (!cls) Fail(At(callValue), "a registered component class", callValue);
             Component* onTarget = nullptr;
             for (Component* c : targetObject->components())
                 if (cls->isInstance(c)) {
                     onTarget = c;
                     break;
                 }
-            if (!onTarget) Fail(Named(p, "target"), "an object with a " + className + " component", target);
+            if (!onTarget) Fail(At(target), "an object with a " + className + " component", target);
             bc.target = onTarget;
             if (dynamic) {
-                if (!dynamic.IsBool()) Fail(Named(p, "dynamic"), "true or false", dynamic);
+                if (!dynamic.IsBool()) Fail(At(dynamic), "true or false", dynamic);
                 bc.dynamic = dynamic.Bool();
             }
             const JsonValue args = e.Find("args") ? e.Find("args") : EmptyList();
-            if (!bc.dynamic && !args.IsArray()) Fail(Named(p, "args"), "a list of arguments", args);
+            if (!bc.dynamic && !args.IsArray()) Fail(Named(e, "args"), "a list of arguments", args);
             // Resolved once, here, on the target's own class; a fire only calls.
             CallResult why;
             bc.op = Registry::Get().FindCall(*Registry::Get().Of(*onTarget), call.substr(dot + 1),
                                              bc.dynamic ? 1 : int(args.size()), &why);
             if (!bc.op && why.error == CallError::NoSuchOperation)
-                Fail(Named(p, "call"), "a bound operation of " + className, callValue);
+                Fail(At(callValue), "a bound operation of " + className, callValue);
             if (bc.dynamic && (!bc.op || bc.op->params[0] != ArgKind::Float))
-                Fail(Named(p, "dynamic"), "an operation taking one float for a dynamic call");
-            if (!bc.op) Fail(Named(p, "args"), why.expected + " argument(s) for " + call, args);
-            if (!bc.dynamic) {
-                const Where argList = Named(p, "args");
+                Fail(At(dynamic), "an operation taking one float for a dynamic call");
+            if (!bc.op) Fail(Named(e, "args"), why.expected + " argument(s) for " + call, args);
+            if (!bc.dynamic)
                 for (size_t k = 0; k < args.size(); ++k)
-                    bc.args.push_back(ArgFrom(bc.op->params[k], args[k], Sub(argList, k)));
-            }
+                    bc.args.push_back(ArgFrom(bc.op->params[k], args[k]));
             calls.push_back(std::move(bc));
         }
         list.Bind(std::move(calls));
@@ -421,21 +385,20 @@ public:
     void Finish() {
         for (const Pending& p : pending_) {
             if (p.type) {
-                SetValue(*p.type, p.addr, p.value, p.at);
+                SetValue(*p.type, p.addr, p.value);
                 continue;
             }
             for (const ClassInfo* k = p.cls; k; k = k->Base()) {
                 if (!k->check) continue;
-                FieldProblem problem = k->check(*p.comp);
-                if (!problem.field.empty())
-                    Fail(Sub(p.at, std::string_view(problem.field)), problem.expected);
+                FieldProblem problem = k->check(*static_cast<Component*>(p.addr));
+                if (!problem.field.empty()) Fail(Named(p.value, problem.field), problem.expected);
             }
         }
     }
 
     World& world_;
+    const JsonDoc& doc_;
     std::string file_;
-    std::vector<PathPart> parts_;
     struct Recent {
         std::string_view name;
         const ClassInfo* cls = nullptr;
@@ -443,14 +406,13 @@ public:
     Recent recent_[16];
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> built_;
-    // A field's value (type set) or a component's checks (cls set).
+    // A field's value (type set: where it goes) or a component's checks (cls set: the component,
+    // and its place in the file).
     struct Pending {
         const TypeDesc* type;
+        const ClassInfo* cls;
         void* addr;
         JsonValue value;
-        Where at;
-        const ClassInfo* cls;
-        Component* comp;
     };
     std::vector<Pending> pending_;
 };
@@ -459,17 +421,15 @@ public:
 
 std::vector<GameObject*> SceneBuilder::BuildScene(World& world, const JsonDoc& source,
                                                   const std::string& file) {
-    Builder b(world, file, source.values());
+    Builder b(world, source, file);
     world.building++;
     try {
         const JsonValue doc = source.root();
         const JsonValue objs = doc.Find("objects");
-        if (!objs || !objs.IsArray()) b.Fail(b.Named(kTop, "objects"), "a list of objects");
+        if (!objs || !objs.IsArray()) b.Fail(Named(doc, "objects"), "a list of objects");
         for (size_t i = 0; i < doc.size(); ++i)
-            if (doc.KeyAt(i) != "objects")
-                b.Fail(b.Sub(kTop, doc.KeyAt(i)), "only \"objects\" at the top level");
-        const Where list = b.Named(kTop, "objects");
-        for (size_t i = 0; i < objs.size(); ++i) b.BuildNode(objs[i], nullptr, b.Sub(list, i), 1);
+            if (doc.KeyAt(i) != "objects") b.Fail(At(doc[i]), "only \"objects\" at the top level");
+        for (size_t i = 0; i < objs.size(); ++i) b.BuildNode(objs[i], nullptr, 1);
         b.Finish();
     } catch (...) {
         world.building--;
@@ -481,10 +441,10 @@ std::vector<GameObject*> SceneBuilder::BuildScene(World& world, const JsonDoc& s
 }
 
 GameObject* SceneBuilder::BuildAsset(World& world, const JsonDoc& doc, const std::string& file) {
-    Builder b(world, file, doc.values());
+    Builder b(world, doc, file);
     world.building++;
     try {
-        b.BuildNode(doc.root(), nullptr, kTop, 1);
+        b.BuildNode(doc.root(), nullptr, 1);
         b.Finish();
     } catch (...) {
         world.building--;

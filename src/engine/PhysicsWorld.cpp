@@ -241,6 +241,54 @@ struct PhysicsWorld::BulletWorld : btDiscreteDynamicsWorld {
         info.m_debugDraw = getDebugDrawer();
         performDiscreteCollisionDetection();
     }
+
+    // As Bullet's step, but while every dynamic body sleeps the islands and the solver are left
+    // out: they would find sleeping islands only, solve nothing and change nothing that outlasts
+    // the step (the islands are made anew at each step that uses them). Unless an awake kinematic
+    // body's contact is about to wake a sleeping body: then the step goes on as Bullet's.
+    void internalSingleStepSimulation(btScalar timeStep) override {
+        if (!shortcuts || !AllDynamicBodiesAsleep())
+            return btDiscreteDynamicsWorld::internalSingleStepSimulation(timeStep);
+        predictUnconstraintMotion(timeStep);
+        btDispatcherInfo& info = getDispatchInfo();
+        info.m_timeStep = timeStep;
+        info.m_stepCount = 0;
+        info.m_debugDraw = getDebugDrawer();
+        createPredictiveContacts(timeStep);
+        performDiscreteCollisionDetection();
+        if (KinematicContactWakes()) {
+            calculateSimulationIslands();
+            getSolverInfo().m_timeStep = timeStep;
+            solveConstraints(getSolverInfo());
+        }
+        integrateTransforms(timeStep);
+        updateActions(timeStep);
+        updateActivationState(timeStep);
+    }
+
+    bool AllDynamicBodiesAsleep() const {
+        if (getNumConstraints() > 0 || m_actions.size() > 0) return false;
+        for (const btCollisionObject* o : movers)
+            if (!o->isStaticOrKinematicObject() && o->getActivationState() != ISLAND_SLEEPING) return false;
+        return true;
+    }
+
+    // Bullet's islands wake a body that has a contact manifold (touching or not) with an awake
+    // kinematic body that responds to contacts.
+    bool KinematicContactWakes() {
+        btDispatcher& d = *getDispatcher();
+        for (int i = 0; i < d.getNumManifolds(); ++i) {
+            const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+            const btCollisionObject* a = m->getBody0();
+            const btCollisionObject* b = m->getBody1();
+            auto wakes = [](const btCollisionObject* k, const btCollisionObject* other) {
+                return k->isKinematicObject() && k->getActivationState() != ISLAND_SLEEPING &&
+                       k->hasContactResponse() && !other->isStaticOrKinematicObject();
+            };
+            if (wakes(a, b) || wakes(b, a)) return true;
+        }
+        return false;
+    }
 };
 
 // Bullet's narrow phase with one shortcut: a pair with a trigger in it that lies as it lay at the

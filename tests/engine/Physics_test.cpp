@@ -557,6 +557,66 @@ TEST_F(BodyTest, TheShortcutsChangeNothing) {
     EXPECT_NE(plain.find("part"), std::string::npos);
 }
 
+// Crates and a pickup coming to rest until every body sleeps, frame by frame, as bytes; then a
+// kinematic post is made beside one (its contacts wake it), a kinematic pusher walks through them
+// and one is given a push.
+std::string SleepyLevel(engine::Runtime& rt, bool shortcuts, std::vector<std::string>& contacts) {
+    rt.physics().SetShortcuts(shortcuts);
+    CreateObject("Ground")->AddComponent<BoxCollider>()->size = {20, 1, 20};
+    std::vector<GameObject*> bodies;
+    for (int i = 0; i < 4; ++i) {
+        GameObject* b = CreateObject(i == 3 ? "pickup" : "crate" + std::to_string(i));
+        b->transform().SetPosition({float(i) * 1.3f - 2, 1.0f + float(i) * 0.2f, 0});
+        b->AddComponent<BoxCollider>()->size = {0.5f, 0.4f, 0.5f};
+        if (i == 3) {
+            auto* trigger = b->AddComponent<SphereCollider>();
+            trigger->isTrigger = true;
+            trigger->radius = 0.7f;
+            b->AddComponent<ContactLog>();
+        }
+        b->AddComponent<Rigidbody>();
+        bodies.push_back(b);
+    }
+    GameObject* pusher = CreateObject("Pusher");
+    pusher->AddComponent<BoxCollider>()->size = {0.4f, 1, 2};
+    pusher->AddComponent<Rigidbody>()->isKinematic = true;
+    std::string bytes;
+    auto put = [&bytes](const auto& v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    for (int frame = 0; frame < 640; ++frame) {
+        pusher->transform().SetPosition({-8 + float(std::max(0, frame - 360)) * 0.04f, 0.5f, 0});
+        if (frame == 300) {  // made right beside a sleeping crate: its contacts wake it
+            GameObject* post = CreateObject("Post");
+            post->transform().SetPosition({-0.7f, 0.5f, 0.4f});
+            post->AddComponent<BoxCollider>()->size = {0.3f, 1, 0.3f};
+            post->AddComponent<Rigidbody>()->isKinematic = true;
+        }
+        if (frame == 560) bodies[1]->GetComponent<Rigidbody>()->AddForce({0, 0, 300});
+        rt.Frame();
+        auto hit = Physics::Raycast({float(frame % 40) * 0.1f - 2, 3, 0}, {0, -1, 0}, 10, true);
+        put(hit ? hit->distance : -1.0f);
+        for (GameObject* b : bodies) {
+            put(b->transform().position());
+            put(b->transform().rotation());
+        }
+    }
+    contacts = std::exchange(g_contacts, {});
+    return bytes;
+}
+
+// Leaving out the islands and the solver while every body sleeps changes nothing either.
+TEST_F(BodyTest, TheShortcutsChangeNothingWhileEveryBodySleeps) {
+    std::vector<std::string> plainContacts, fastContacts;
+    const std::string plain = SleepyLevel(*rt_, false, plainContacts);
+    rt_.reset();
+    Start();
+    const std::string fast = SleepyLevel(*rt_, true, fastContacts);
+    EXPECT_TRUE(fast == plain) << "first difference at byte "
+                               << std::mismatch(fast.begin(), fast.end(), plain.begin(), plain.end()).first -
+                                      fast.begin();
+    EXPECT_EQ(fastContacts, plainContacts);
+    EXPECT_NE(std::find(plainContacts.begin(), plainContacts.end(), "pickup+Ground"), plainContacts.end());
+}
+
 TEST_F(BodyTest, RunsRepeatExactly) {
     std::string first = PileState(*rt_);
     rt_.reset();

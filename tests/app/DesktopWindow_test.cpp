@@ -55,7 +55,7 @@ TEST(DesktopWindow, AHeadlessRunLoadsNoWindowLibrary) {
     auto dir = ws::test::MakeTempDir("headless-libs");
     { std::ofstream(dir / "one.scn") << "frames 1\n"; }
     std::string loaded = LoadedFiles("", "--headless --scenario " + (dir / "one.scn").string(), dir);
-    ASSERT_NE(loaded.find("file=libsqlite3"), std::string::npos) << "no loader account:\n" << loaded;
+    ASSERT_NE(loaded.find("file=libc.so"), std::string::npos) << "no loader account:\n" << loaded;
     for (const char* lib :
          {"libwavestrike-desktop", "libSDL2", "libGL", "libepoxy", "libfreetype", "libimgui", "libcurl"})
         EXPECT_EQ(loaded.find(std::string("file=") + lib), std::string::npos) << lib << " loaded headless";

@@ -74,8 +74,12 @@ dpkg-deb -x "$deb" "$work/root"
 runs "$work/root/usr/bin/wavestrike" "$work/root/usr/share/wavestrike"
 info=$(dpkg -I "$deb")
 depends=$(sed -n 's/^ Depends: //p' <<<"$info")
-for lib in libsdl2 libspdlog libsqlite3 libbullet libcurl libfreetype libfontconfig libc6; do
+for lib in libsdl2 libbullet libcurl libfreetype libfontconfig libc6; do
   grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
+done
+# Built into the program, so no package of theirs is needed.
+for lib in libsqlite3 libspdlog libfmt libturbojpeg; do
+  if grep -q "$lib" <<<"$depends"; then fail "the package depends on $lib, which the program has built in: $depends"; fi
 done
 grep -q '^ Section: games' <<<"$info" || fail "no games section"
 contents=$(dpkg-deb -c "$deb")

@@ -1,0 +1,21 @@
+# ws_use_static_archives(PREFIX...): each pkg_check_modules(PREFIX ... IMPORTED_TARGET) target
+# links its static archives instead of its shared libraries (pkg-config --static gives what they
+# need in turn). The system's own libraries (libm, libdl, libpthread) stay shared.
+function(ws_use_static_archives)
+  foreach(prefix ${ARGN})
+    set(libs "")
+    foreach(name ${${prefix}_STATIC_LIBRARIES})
+      if(name MATCHES "^(m|dl|pthread|rt|c)$")
+        list(APPEND libs ${name})
+        continue()
+      endif()
+      find_library(WS_STATIC_${name} NAMES lib${name}.a HINTS ${${prefix}_STATIC_LIBRARY_DIRS})
+      if(NOT WS_STATIC_${name})
+        message(FATAL_ERROR "lib${name}.a (for ${prefix}) not found: its -dev package ships it")
+      endif()
+      list(APPEND libs ${WS_STATIC_${name}})
+    endforeach()
+    list(REMOVE_DUPLICATES libs)
+    set_target_properties(PkgConfig::${prefix} PROPERTIES INTERFACE_LINK_LIBRARIES "${libs}")
+  endforeach()
+endfunction()

@@ -119,6 +119,10 @@ struct PhysicsWorld::Part {
     // last note, and whether that note saw it where the one before had left it.
     bool placed = true;
     bool stillAtLastNote = false;
+    // The placement at the last bounds update and the bounds it gave (see UpdateBounds).
+    bool boundsKnown = false;
+    btTransform boundsFrom, boundsFromPredicted;
+    btVector3 boundsMin, boundsMax;
 
     Collider* ColliderAt(int index) const {
         if (colliders.empty()) return nullptr;
@@ -178,6 +182,14 @@ bool PhysicsWorld::Wanted(const Part& a, const Part& b) {
     return a.dynamic || b.dynamic;
 }
 
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+static_assert(sizeof(btTransform) == 16 * sizeof(btScalar), "a transform is its rows and origin, unpadded");
+}  // namespace
+
 // Bullet's world with its per-step walks over every collision object cut down to the parts that can
 // move. A mission's map is a few hundred static parts against a handful of bodies and triggers;
 // static parts sleep for good (their bounds are set by PlaceParts when code moves them), so
@@ -207,7 +219,50 @@ struct PhysicsWorld::BulletWorld : btDiscreteDynamicsWorld {
         if (!shortcuts) return btDiscreteDynamicsWorld::updateAabbs();
         SortMovers();
         for (btCollisionObject* o : movers)
-            if (getForceUpdateAllAabbs() || o->isActive()) updateSingleAabb(o);
+            if (getForceUpdateAllAabbs() || o->isActive()) UpdateBounds(o);
+    }
+
+    // As updateSingleAabb. Bullet's broadphase keeps an object in its tree of moving ones, at the
+    // head of this step's list, for as long as its bounds are set at every step, even to the same
+    // values; left alone for two steps it moves to the tree of still ones, which changes the order
+    // in which pairs are found from then on. So bounds that would come out as they are (the object
+    // lies as it lay at its last update) are not simply left alone: only what the update would
+    // still do is done, the object moved to the head of this step's list.
+    void UpdateBounds(btCollisionObject* o) {
+        auto* part = static_cast<Part*>(o->getUserPointer());
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        // Bullet's bounds of a dynamic body cover where it is headed too.
+        const bool predicted = getDispatchInfo().m_useContinuous &&
+                               o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+                               !o->isStaticOrKinematicObject();
+        if (shortcuts && part && part->boundsKnown && proxy->stage != btDbvtBroadphase::STAGECOUNT &&
+            SameBits(part->boundsFrom, o->getWorldTransform()) &&
+            (!predicted || SameBits(part->boundsFromPredicted, o->getInterpolationWorldTransform())) &&
+            SameBits(part->boundsMin, proxy->m_aabbMin) && SameBits(part->boundsMax, proxy->m_aabbMax)) {
+            auto& bp = static_cast<btDbvtBroadphase&>(*getBroadphase());
+            ++bp.m_updates_call;
+            btDbvtProxy*& from = bp.m_stageRoots[proxy->stage];
+            if (proxy->links[0])
+                proxy->links[0]->links[1] = proxy->links[1];
+            else
+                from = proxy->links[1];
+            if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+            proxy->stage = bp.m_stageCurrent;
+            btDbvtProxy*& to = bp.m_stageRoots[bp.m_stageCurrent];
+            proxy->links[0] = nullptr;
+            proxy->links[1] = to;
+            if (to) to->links[0] = proxy;
+            to = proxy;
+            return;
+        }
+        updateSingleAabb(o);
+        if (!part) return;
+        // A body whose bounds came out too large to be believed was taken out of the simulation.
+        part->boundsKnown = o->getActivationState() != DISABLE_SIMULATION;
+        part->boundsFrom = o->getWorldTransform();
+        part->boundsFromPredicted = o->getInterpolationWorldTransform();
+        part->boundsMin = proxy->m_aabbMin;
+        part->boundsMax = proxy->m_aabbMax;
     }
 
     // As Bullet's: each awake kinematic body notes how far code moved it (its velocity for the
@@ -345,12 +400,7 @@ struct PhysicsWorld::Dispatcher : btCollisionDispatcher {
     }
     template <class T>
     static bool Bits(const T& a, const T& b) {
-        return std::memcmp(&a, &b, sizeof(T)) == 0;
-    }
-    static bool Same(const btTransform& a, const btTransform& b) {
-        for (int r = 0; r < 3; ++r)
-            if (!Bits(a.getBasis()[r], b.getBasis()[r])) return false;
-        return Bits(a.getOrigin(), b.getOrigin());
+        return SameBits(a, b);
     }
     // Every field but the age.
     static bool Same(const btManifoldPoint& a, const btManifoldPoint& b) {
@@ -390,8 +440,8 @@ struct PhysicsWorld::Dispatcher : btCollisionDispatcher {
             return defaultNearCallback(pair, d, info);
         Seen& s = self.seen[{o0, o1}];
         // A pair made anew has no test behind it (its objects may have been others at the same address).
-        const bool still =
-            pair.m_algorithm && Same(s.a, o0->getWorldTransform()) && Same(s.b, o1->getWorldTransform());
+        const bool still = pair.m_algorithm && SameBits(s.a, o0->getWorldTransform()) &&
+                           SameBits(s.b, o1->getWorldTransform());
         if (still && s.settled) return;
         Points before;
         if (still) before = PointsOf(*pair.m_algorithm);
@@ -427,6 +477,12 @@ PhysicsWorld::PhysicsWorld()
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     // Static parts get their bounds refreshed when they move (see FollowTransforms).
     world_->setForceUpdateAllAabbs(false);
+}
+
+void PhysicsWorld::SetShortcuts(bool on) {
+    shortcuts_ = on;
+    world_->shortcuts = on;
+    dispatcher_->shortcuts = on;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -721,7 +777,7 @@ void PhysicsWorld::PlaceParts(Entry& e, bool includeBody) {
             if (!p->trigger) WakeAround(*p->object);  // bodies resting on it, before it moves away
             p->object->setWorldTransform(Bt(t.TransformPoint(p->colliders.front()->center), e.rot));
         }
-        world_->updateSingleAabb(p->object.get());
+        world_->UpdateBounds(p->object.get());
         if (!p->dynamic && !p->trigger) WakeAround(*p->object);
     }
 }
@@ -844,7 +900,7 @@ void PhysicsWorld::ReadBack(Entry& e) {
     e.rb->angularVelocity = e.angularVelocity = Ws(p->body->getAngularVelocity());
     // Triggers riding on the body follow it; the body's bounds are refreshed for ray tests.
     PlaceParts(e, false);
-    world_->updateSingleAabb(p->body);
+    world_->UpdateBounds(p->body);
 }
 
 void PhysicsWorld::Step(float scaledDelta) {
@@ -871,8 +927,6 @@ void PhysicsWorld::SingleStep() {
         forcesSeen_ = Rigidbody::forcesClock_;
         buildsSeen_ = builds_;
     }
-    world_->shortcuts = shortcuts_;
-    dispatcher_->shortcuts = shortcuts_;
     if (shortcuts_ && dynamicBodies_ == 0)
         world_->StepWithoutDynamicBodies(btScalar(kFixedStep));
     else

@@ -78,7 +78,7 @@ public:
 
     // For tests: off, every step goes through the whole of Bullet's step and every sync looks at
     // every object, the reference the shortcuts must match exactly.
-    void SetShortcuts(bool on) { shortcuts_ = on; }
+    void SetShortcuts(bool on);
 
     struct Part;
     struct Entry;

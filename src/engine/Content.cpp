@@ -105,9 +105,37 @@ std::unique_ptr<char[]> ReadAll(const fs::path& file, size_t& size) {
     return buf;
 }
 
+// The tree of `file` from its pack (NAME.pack beside NAME.json, made by the build), or nothing
+// when there is none or it is not the pack of the file as it is now: the file is then parsed.
+std::optional<JsonDoc> ReadPack(const fs::path& file) {
+    fs::path packFile = file;
+    packFile.replace_extension(".pack");
+    std::ifstream pack(packFile, std::ios::binary);
+    std::error_code ec;
+    const uintmax_t size = pack ? fs::file_size(packFile, ec) : 0;
+    if (!pack || ec || size < 64 || size >= 4 * JsonDoc::kMaxText) return std::nullopt;
+    std::unique_ptr<char[]> bytes(new char[size_t(size)]);
+    if (!pack.read(bytes.get(), std::streamsize(size))) return std::nullopt;
+    // The file's hash, a block at a time (read, not kept).
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::unique_ptr<char[]> block(new char[JsonDoc::kHashBlock]);
+    uint64_t hash = 0, length = 0;
+    for (;;) {
+        in.read(block.get(), std::streamsize(JsonDoc::kHashBlock));
+        const size_t got = size_t(in.gcount());
+        if (got > 0) hash = JsonDoc::HashBlock(block.get(), got, hash);
+        length += got;
+        if (got < JsonDoc::kHashBlock) break;
+    }
+    if (in.bad()) return std::nullopt;
+    return JsonDoc::Unpack(std::move(bytes), size_t(size), length, hash, Content::kMaxJsonDepth);
+}
+
 }  // namespace
 
 JsonDoc Content::ReadJson(const fs::path& file) {
+    if (std::optional<JsonDoc> packed = ReadPack(file)) return std::move(*packed);
     // Read in place: a scene's text is copied nowhere on its way into the tree.
     size_t size = 0;
     std::unique_ptr<char[]> text = ReadAll(file, size);

@@ -46,6 +46,8 @@ public:
     // Arrays and objects nest at most this deep in a content file (the shipped scenes reach 20).
     static constexpr int kMaxJsonDepth = 512;
 
+    // A content file's tree: from its pack (NAME.pack beside NAME.json, made by the build's
+    // ws_pack_content) when that is the pack of the file as it is now, else parsed.
     static JsonDoc ReadJson(const std::filesystem::path& file);
     // `text` as JSON; any fault is a ContentError naming `file`, the line and, where the parser
     // stopped inside a value, the path to it.

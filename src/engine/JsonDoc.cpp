@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace ws::engine {
 
@@ -30,8 +31,8 @@ bool KeySame(std::string_view a, std::string_view b) {
 class JsonReader {
 public:
     JsonReader(JsonDoc& doc, char* text, size_t size, int maxDepth)
-        : nodes_(doc.nodes_),
-          kids_(doc.kids_),
+        : nodes_(doc.nodeStore_),
+          kids_(doc.kidStore_),
           base_(text),
           p_(text),
           end_(text + size),
@@ -39,9 +40,21 @@ public:
 
     bool Run();
 
-private:
     using Node = JsonValue::Node;
     static_assert(sizeof(Node) == 16);
+
+    // Two builds of the reader (the desktop's, the web page's) read each other's packs only when
+    // they lay a value out alike.
+    static Node LayoutProbe() {
+        Node n;
+        n.keyAt = 0x01020304u;
+        n.keyLen = 0x0A0B0C0u;
+        n.type = JsonType::Object;
+        n.span = {0x11223344u, 0x55667788u};
+        return n;
+    }
+
+private:
     struct Frame {
         uint32_t node;
         uint32_t base;  // where its entries start in pending_
@@ -467,14 +480,18 @@ std::optional<JsonDoc> JsonDoc::Adopt(std::unique_ptr<char[]> text, size_t size,
     doc.text_ = std::move(text);
     JsonReader reader(doc, doc.text_.get(), size, maxDepth);
     if (!reader.Run()) return std::nullopt;
+    doc.nodes_ = doc.nodeStore_.data();
+    doc.count_ = doc.nodeStore_.size();
+    doc.kids_ = doc.kidStore_.data();
+    doc.chars_ = doc.text_.get();
     return doc;
 }
 
 JsonValue JsonValue::Find(std::string_view key) const {
     if (!n_ || n_->type != JsonType::Object) return {};
-    const uint32_t* b = d_->kids_.data() + n_->span.at;
+    const uint32_t* b = d_->kids_ + n_->span.at;
     const uint32_t* e = b + n_->span.n;
-    const char* text = d_->text_.get();
+    const char* text = d_->chars_;
     auto keyOf = [&](uint32_t k) {
         const Node& m = d_->nodes_[k];
         return std::string_view(text + m.keyAt, m.keyLen);
@@ -488,7 +505,7 @@ JsonValue JsonValue::Find(std::string_view key) const {
 std::string JsonDoc::PathTo(JsonValue v) const {
     if (!v.n_ || v.d_ != this) return {};
     std::vector<std::string> parts;
-    uint32_t at = uint32_t(v.n_ - nodes_.data());
+    uint32_t at = uint32_t(v.n_ - nodes_);
     // A container comes before its entries: the one listing `at` is found looking back from it.
     for (bool found = true; at != 0 && found;) {
         found = false;
@@ -498,7 +515,7 @@ std::string JsonDoc::PathTo(JsonValue v) const {
             for (uint32_t i = 0; i < n.span.n; ++i) {
                 if (kids_[n.span.at + i] != at) continue;
                 const JsonValue::Node& m = nodes_[at];
-                parts.push_back(n.type == JsonType::Object ? std::string(text_.get() + m.keyAt, m.keyLen)
+                parts.push_back(n.type == JsonType::Object ? std::string(chars_ + m.keyAt, m.keyLen)
                                                            : std::to_string(i));
                 at = c;
                 found = true;
@@ -558,6 +575,161 @@ size_t JsonTooDeepAt(std::string_view text, int limit) {
         }
     }
     return std::string_view::npos;
+}
+
+// ---- the packed form ----------------------------------------------------------------------------
+
+namespace {
+
+// A pack: this header, then the values (16 bytes each), the containers' entries (4 bytes each)
+// and the characters, all as they lie in memory.
+struct PackHeader {
+    char magic[8];
+    uint64_t sourceSize;
+    uint64_t sourceHash;
+    uint64_t payloadHash;  // of everything after the header: a damaged pack is not read
+    uint32_t values;
+    uint32_t entries;
+    uint64_t chars;
+    unsigned char layout[16];  // a known value as this reader lays it out
+};
+static_assert(sizeof(PackHeader) == 64);
+constexpr char kPackMagic[8] = {'W', 'S', 'J', 'P', 'A', 'C', 'K', '1'};
+
+constexpr uint64_t kP1 = 0x9E3779B185EBCA87u, kP2 = 0xC2B2AE3D27D4EB4Fu, kP3 = 0x165667B19E3779F9u;
+
+uint64_t Word(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+uint64_t Mix(uint64_t acc, uint64_t w) { return std::rotl(acc + w * kP2, 31) * kP1; }
+
+}  // namespace
+
+// Four lanes over 32-byte stripes, then the tail: fast enough that checking a scene's pack
+// against its text costs a small part of parsing the text.
+uint64_t JsonDoc::HashBlock(const char* p, size_t n, uint64_t seed) {
+    uint64_t h;
+    const char* const end = p + n;
+    if (n >= 32) {
+        uint64_t v1 = seed + kP1 + kP2, v2 = seed + kP2, v3 = seed, v4 = seed - kP1;
+        for (; end - p >= 32; p += 32) {
+            v1 = Mix(v1, Word(p));
+            v2 = Mix(v2, Word(p + 8));
+            v3 = Mix(v3, Word(p + 16));
+            v4 = Mix(v4, Word(p + 24));
+        }
+        h = std::rotl(v1, 1) + std::rotl(v2, 7) + std::rotl(v3, 12) + std::rotl(v4, 18);
+        for (uint64_t v : {v1, v2, v3, v4}) h = (h ^ Mix(0, v)) * kP1 + kP3;
+    } else {
+        h = seed + kP3;
+    }
+    h += n;
+    for (; end - p >= 8; p += 8) h = std::rotl(h ^ Mix(0, Word(p)), 27) * kP1 + kP3;
+    for (; p != end; ++p) h = std::rotl(h ^ (static_cast<unsigned char>(*p) * kP3), 11) * kP1;
+    h ^= h >> 33;
+    h *= kP2;
+    h ^= h >> 29;
+    h *= kP3;
+    return h ^ (h >> 32);
+}
+
+uint64_t JsonDoc::SourceHash(std::string_view text) {
+    uint64_t h = 0;
+    for (size_t at = 0; at < text.size(); at += kHashBlock)
+        h = HashBlock(text.data() + at, std::min(kHashBlock, text.size() - at), h);
+    return h;
+}
+
+std::string JsonDoc::Pack(uint64_t sourceSize, uint64_t sourceHash) const {
+    // Only the tree, numbered breadth first from the root (a container before its entries, each
+    // value listed once): what Unpack checks. Repeated strings and keys are kept once.
+    std::vector<JsonValue::Node> nodes;
+    std::vector<uint32_t> kids;
+    std::string chars;
+    std::unordered_map<std::string_view, uint32_t> placed;
+    auto place = [&](uint32_t at, uint32_t n) {
+        auto [it, added] = placed.try_emplace(std::string_view(chars_ + at, n), uint32_t(chars.size()));
+        if (added) chars.append(chars_ + at, n);
+        return it->second;
+    };
+    nodes.reserve(count_);
+    nodes.push_back(nodes_[0]);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        JsonValue::Node n = nodes[i];
+        n.keyAt = place(n.keyAt, n.keyLen);
+        if (n.type == JsonType::String) n.span.at = place(n.span.at, n.span.n);
+        if (n.type == JsonType::Array || n.type == JsonType::Object) {
+            const uint32_t first = n.span.at;
+            n.span.at = uint32_t(kids.size());
+            for (uint32_t k = 0; k < n.span.n; ++k) {
+                kids.push_back(uint32_t(nodes.size()));
+                nodes.push_back(nodes_[kids_[first + k]]);
+            }
+        }
+        nodes[i] = n;
+    }
+    PackHeader h{};
+    std::memcpy(h.magic, kPackMagic, sizeof h.magic);
+    h.sourceSize = sourceSize;
+    h.sourceHash = sourceHash;
+    h.values = uint32_t(nodes.size());
+    h.entries = uint32_t(kids.size());
+    h.chars = chars.size();
+    const JsonValue::Node probe = JsonReader::LayoutProbe();
+    std::memcpy(h.layout, &probe, sizeof h.layout);
+    std::string out(sizeof h, '\0');
+    out.append(reinterpret_cast<const char*>(nodes.data()), nodes.size() * sizeof(JsonValue::Node));
+    out.append(reinterpret_cast<const char*>(kids.data()), kids.size() * sizeof(uint32_t));
+    out += chars;
+    h.payloadHash = HashBlock(out.data() + sizeof h, out.size() - sizeof h, 0);
+    std::memcpy(out.data(), &h, sizeof h);
+    return out;
+}
+
+std::optional<JsonDoc> JsonDoc::Unpack(std::unique_ptr<char[]> bytes, size_t size, uint64_t sourceSize,
+                                       uint64_t sourceHash, int maxDepth) {
+    using Node = JsonValue::Node;
+    PackHeader h;
+    if (!bytes || size < sizeof h) return std::nullopt;
+    std::memcpy(&h, bytes.get(), sizeof h);
+    const Node probe = JsonReader::LayoutProbe();
+    if (std::memcmp(h.magic, kPackMagic, sizeof h.magic) != 0 ||
+        std::memcmp(h.layout, &probe, sizeof h.layout) != 0 || h.sourceSize != sourceSize ||
+        h.sourceHash != sourceHash || h.values == 0 || h.chars >= kMaxText ||
+        size != sizeof h + uint64_t(h.values) * sizeof(Node) + uint64_t(h.entries) * 4 + h.chars ||
+        h.payloadHash != HashBlock(bytes.get() + sizeof h, size - sizeof h, 0))
+        return std::nullopt;
+    // Sound whatever the bytes say: every place inside the pack, and a tree (each value an entry
+    // of one earlier container, so every walk ends) nested no deeper than a parsed text may be.
+    const Node* nodes = reinterpret_cast<const Node*>(bytes.get() + sizeof h);
+    const uint32_t* kids = reinterpret_cast<const uint32_t*>(nodes + h.values);
+    std::vector<uint16_t> depth(h.values, 0);  // containers from the root to it, plus one; 0: no entry
+    depth[0] = 1;
+    for (uint32_t i = 0; i < h.values; ++i) {
+        const Node& n = nodes[i];
+        const bool container = n.type == JsonType::Array || n.type == JsonType::Object;
+        if (depth[i] == 0 || n.type > JsonType::Object || uint64_t(n.keyAt) + n.keyLen > h.chars)
+            return std::nullopt;
+        if (container && i == 0) depth[0] = 2;
+        if (n.type == JsonType::String && uint64_t(n.span.at) + n.span.n > h.chars) return std::nullopt;
+        if (!container) continue;
+        if (depth[i] - 1 > maxDepth || uint64_t(n.span.at) + n.span.n > h.entries) return std::nullopt;
+        for (uint32_t k = 0; k < n.span.n; ++k) {
+            const uint32_t kid = kids[n.span.at + k];
+            if (kid <= i || kid >= h.values || depth[kid] != 0) return std::nullopt;
+            const JsonType t = nodes[kid].type;
+            depth[kid] = uint16_t(depth[i] + (t == JsonType::Array || t == JsonType::Object ? 1 : 0));
+        }
+    }
+    JsonDoc doc;
+    doc.nodes_ = nodes;
+    doc.count_ = h.values;
+    doc.kids_ = kids;
+    doc.chars_ = reinterpret_cast<const char*>(kids + h.entries);
+    doc.text_ = std::move(bytes);
+    return doc;
 }
 
 }  // namespace ws::engine

@@ -78,6 +78,20 @@ public:
     // escapes decoded where they stand, so it no longer holds what was read, whatever the outcome).
     static std::optional<JsonDoc> Adopt(std::unique_ptr<char[]> text, size_t size, int maxDepth);
 
+    // The packed form: the tree as it lies in memory (its strings, each kept once), loaded by one
+    // read and a check, with no parsing. It names the text it was read from by the text's size
+    // and SourceHash, so a pack whose source has changed since is never taken for it.
+    std::string Pack(uint64_t sourceSize, uint64_t sourceHash) const;
+    // The tree of a pack (`size` bytes), or nothing when the bytes are not a whole, undamaged pack
+    // of a text of that size and hash, made by a reader of this layout, nested at most `maxDepth`.
+    static std::optional<JsonDoc> Unpack(std::unique_ptr<char[]> bytes, size_t size, uint64_t sourceSize,
+                                         uint64_t sourceHash, int maxDepth);
+    // A text's hash as a pack names it: HashBlock over its kHashBlock-byte blocks in turn, each
+    // block's value the seed of the next (0 for the first), so a file can be hashed as it is read.
+    static constexpr size_t kHashBlock = size_t(1) << 16;
+    static uint64_t HashBlock(const char* p, size_t n, uint64_t seed);
+    static uint64_t SourceHash(std::string_view text);
+
     JsonValue root() const;
     size_t values() const;  // in the whole document
     // Where `v` sits in the document ("/objects/3/components/1/speed"; "" for the root): a search
@@ -87,9 +101,16 @@ public:
 private:
     friend class JsonValue;
     friend class JsonReader;
-    std::unique_ptr<char[]> text_;        // the copy the strings point into (a move keeps it)
-    std::vector<JsonValue::Node> nodes_;  // root first
-    std::vector<uint32_t> kids_;          // each container's elements or members, by node index
+    std::unique_ptr<char[]> text_;  // the text the strings point into, or the whole pack
+    // A parsed text's tables (a pack's lie in its bytes).
+    std::vector<JsonValue::Node> nodeStore_;
+    std::vector<uint32_t> kidStore_;
+    // What is read: the values (root first), each container's elements or members by value
+    // index, the characters. Pointers into the buffers above, which a move keeps in place.
+    const JsonValue::Node* nodes_ = nullptr;
+    size_t count_ = 0;
+    const uint32_t* kids_ = nullptr;
+    const char* chars_ = nullptr;
 };
 
 struct JsonValue::Node {
@@ -109,8 +130,8 @@ struct JsonValue::Node {
 };
 
 // Defined once Node is complete: clang instantiates the vector's members where they are used.
-inline JsonValue JsonDoc::root() const { return JsonValue(this, nodes_.data()); }
-inline size_t JsonDoc::values() const { return nodes_.size(); }
+inline JsonValue JsonDoc::root() const { return JsonValue(this, nodes_); }
+inline size_t JsonDoc::values() const { return count_; }
 
 inline JsonType JsonValue::type() const { return n_->type; }
 inline bool JsonValue::Bool() const { return n_->b; }
@@ -121,7 +142,7 @@ inline double JsonValue::Double() const {
 }
 inline int64_t JsonValue::Int64() const { return n_->i; }
 inline uint64_t JsonValue::Uint64() const { return n_->u; }
-inline std::string_view JsonValue::Str() const { return {d_->text_.get() + n_->span.at, n_->span.n}; }
+inline std::string_view JsonValue::Str() const { return {d_->chars_ + n_->span.at, n_->span.n}; }
 inline size_t JsonValue::size() const {
     return n_->type == JsonType::Array || n_->type == JsonType::Object ? n_->span.n : 0;
 }
@@ -130,7 +151,7 @@ inline JsonValue JsonValue::operator[](size_t i) const {
 }
 inline std::string_view JsonValue::KeyAt(size_t i) const {
     const Node* m = (*this)[i].n_;
-    return {d_->text_.get() + m->keyAt, m->keyLen};
+    return {d_->chars_ + m->keyAt, m->keyLen};
 }
 
 // Where `text` opens its (limit + 1)th level of arrays and objects (strings skipped), or npos.

@@ -119,6 +119,9 @@ struct PhysicsWorld::Part {
     // last note, and whether that note saw it where the one before had left it.
     bool placed = true;
     bool stillAtLastNote = false;
+    // A dynamic body's placement at the last full read back (see ReadBack).
+    bool readKnown = false;
+    btTransform readFrom;
     // The placement at the last bounds update and the bounds it gave (see UpdateBounds).
     bool boundsKnown = false;
     btTransform boundsFrom, boundsFromPredicted;
@@ -202,8 +205,18 @@ struct PhysicsWorld::BulletWorld : btDiscreteDynamicsWorld {
     std::vector<btCollisionObject*> movers;
     bool shortcuts = true;
 
-    void AddMover(btCollisionObject* o) { movers.push_back(o); }
-    void RemoveMover(btCollisionObject* o) { std::erase(movers, o); }
+    // The dynamic bodies among them, in the order they came.
+    std::vector<btRigidBody*> dynamics;
+
+    void AddMover(btCollisionObject* o) {
+        movers.push_back(o);
+        if (btRigidBody* b = btRigidBody::upcast(o); b && !b->isStaticOrKinematicObject())
+            dynamics.push_back(b);
+    }
+    void RemoveMover(btCollisionObject* o) {
+        std::erase(movers, o);
+        std::erase(dynamics, o);
+    }
 
     void SortMovers() {
         auto byIndex = [](const btCollisionObject* a, const btCollisionObject* b) {
@@ -619,6 +632,15 @@ void PhysicsWorld::WakeAround(btCollisionObject& obj) {
     btVector3 lo, hi;
     obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
     btVector3 slack(0.05f, 0.05f, 0.05f);
+    // The broadphase's search hands over the objects whose tree volumes meet the box; with a few
+    // dynamic bodies, asking each of theirs is the same answer without a walk down both trees.
+    if (shortcuts_ && world_->dynamics.size() <= 32) {
+        const btDbvtVolume box = btDbvtVolume::FromMM(lo - slack, hi + slack);
+        for (btRigidBody* b : world_->dynamics)
+            if (Intersect(static_cast<btDbvtProxy*>(b->getBroadphaseHandle())->leaf->volume, box))
+                b->activate(true);
+        return;
+    }
     broadphase_->aabbTest(lo - slack, hi + slack, waker);
 }
 
@@ -892,12 +914,23 @@ void PhysicsWorld::ReadBack(Entry& e) {
     Part* p = e.bodyPart;
     if (!p || !p->dynamic || !e.rb) return;
     const btTransform& bt = p->body->getWorldTransform();
+    e.rb->velocity = e.velocity = Ws(p->body->getLinearVelocity());
+    e.rb->angularVelocity = e.angularVelocity = Ws(p->body->getAngularVelocity());
+    // A sleeping body where the last look left it: the object and its triggers are where they
+    // were put then, and only the bounds' updates (in their order) are left to do.
+    if (shortcuts_ && p->readKnown && p->body->getActivationState() == ISLAND_SLEEPING &&
+        SameBits(p->readFrom, bt)) {
+        for (auto& part : e.parts)
+            if (part.get() != p) world_->UpdateBounds(part->object.get());
+        world_->UpdateBounds(p->body);
+        return;
+    }
+    p->readKnown = true;
+    p->readFrom = bt;
     Transform& t = e.go->transform();
     t.SetPositionAndRotation(Ws(bt.getOrigin()), Ws(bt.getRotation()));
     e.pos = t.position();
     e.rot = t.rotation();
-    e.rb->velocity = e.velocity = Ws(p->body->getLinearVelocity());
-    e.rb->angularVelocity = e.angularVelocity = Ws(p->body->getAngularVelocity());
     // Triggers riding on the body follow it; the body's bounds are refreshed for ray tests.
     PlaceParts(e, false);
     world_->UpdateBounds(p->body);
@@ -938,7 +971,10 @@ void PhysicsWorld::SingleStep() {
 }
 
 void PhysicsWorld::UpdateContacts() {
-    std::map<ContactKey, Contact> now;
+    // Most steps find the very contacts of the step before: listed, sorted and compared first,
+    // a map is made (and events looked for) only when they differ.
+    std::vector<std::pair<ContactKey, Contact>>& found = found_;
+    found.clear();
     int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -957,9 +993,22 @@ void PhysicsWorld::UpdateContacts() {
                 std::swap(ka, kb);
                 std::swap(oa, ob);
             }
-            now.emplace(ContactKey{ka, kb}, Contact{oa, ob});
+            found.push_back({ContactKey{ka, kb}, Contact{oa, ob}});
         }
     }
+    // The first of each key stays, as a map's emplace keeps it.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                found.end());
+    const auto same = [](const std::pair<ContactKey, Contact>& f,
+                         const std::pair<const ContactKey, Contact>& c) {
+        return f.first == c.first && f.second.objA == c.second.objA && f.second.objB == c.second.objB;
+    };
+    if (found.size() == contacts_.size() && std::equal(found.begin(), found.end(), contacts_.begin(), same))
+        return;
+    std::map<ContactKey, Contact> now(found.begin(), found.end());
     // Leaves first, so an object crossing from one zone into the next leaves before it enters.
     std::vector<TriggerEvent> events;
     for (auto& [k, c] : contacts_)

@@ -153,6 +153,7 @@ private:
     std::vector<Entry*> moved_;               // the entries besides the bodies that it looks at
     std::map<uint64_t, uint64_t> owners_;     // collider or body id -> object id
     std::map<ContactKey, Contact> contacts_;  // trigger overlaps now in effect
+    std::vector<std::pair<ContactKey, Contact>> found_;  // those found by a step, kept for its room
     Vec3 gravity_{0, -9.81f, 0};
     double accumulator_ = 0;
     long steps_ = 0;

@@ -4,6 +4,8 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <span>
+#include <unordered_map>
 
 #include "engine/Content.h"
 #include "engine/World.h"
@@ -43,10 +45,12 @@ Where Named(JsonValue object, std::string_view key) { return {object, key}; }
 
 class Builder {
 public:
-    // `values`: how many the document holds; a build takes about one value or check to finish
-    // for every four.
+    // A build takes about one value or check to finish for every four values of the document,
+    // a component for every eight and an object for every sixteen.
     Builder(World& w, const JsonDoc& doc, std::string file) : world_(w), doc_(doc), file_(std::move(file)) {
         pending_.reserve(doc.values() / 4 + 4);
+        components_.reserve(doc.values() / 8 + 4);
+        componentsOf_.reserve(doc.values() / 16 + 4);
     }
 
     [[noreturn]] void Fail(Where at, const std::string& expected, JsonValue got = {}) {
@@ -90,7 +94,7 @@ public:
         }
         if (!name || !name.IsString()) Fail(Named(node, "name"), "a name (string)");
         GameObject* go = world_.NewObject(std::string(name.Str()), parent);
-        built_.push_back(go);
+        const uint32_t firstComponent = uint32_t(components_.size());
         if (!parent) roots_.push_back(go);
         if (tag) {
             if (!tag.IsString()) Fail(At(tag), "a string", tag);
@@ -108,6 +112,7 @@ public:
             if (!comps.IsArray()) Fail(At(comps), "a list of components", comps);
             for (size_t i = 0; i < comps.size(); ++i) BuildComponent(*go, comps[i]);
         }
+        componentsOf_.emplace(go, std::pair(firstComponent, uint32_t(components_.size())));
         if (children) {
             if (!children.IsArray()) Fail(At(children), "a list of objects", children);
             for (size_t i = 0; i < children.size(); ++i) BuildNode(children[i], go, depth + 1);
@@ -132,6 +137,9 @@ public:
         std::unique_ptr<Component> c = cls->create();
         Component* comp = c.get();
         world_.AttachComponent(go, std::move(c), cls->update);
+        components_.push_back(comp);
+        const ClassInfo* partOf = nullptr;
+        void* part = nullptr;
         for (size_t i = 0; i < node.size(); ++i) {
             const std::string_view key = node.KeyAt(i);
             const JsonValue value = node[i];
@@ -142,11 +150,16 @@ public:
                 continue;
             }
             const ClassInfo* owner = nullptr;
-            const FieldDesc* f = cls->FindField(key, &owner);
+            const FieldDesc* f = FieldNamed(*cls, key, owner);
             if (!f && declared != cls && declared->FindField(key)) continue;
             if (!f) Fail(At(value), "a field of " + std::string(type));
             // References wait for the second pass, when every object of the file exists.
-            pending_.push_back({f->type, nullptr, f->addr(owner->self(comp)), value});
+            // The class's part of the component, looked up once for the fields it declares.
+            if (owner != partOf) {
+                part = owner->self(comp);
+                partOf = owner;
+            }
+            pending_.push_back({f->type, nullptr, f->addr(part), value});
         }
         // After the values are in: the checks of the class and of every class it derives from.
         for (const ClassInfo* k = cls; k; k = k->Base())
@@ -160,12 +173,35 @@ public:
     // classes many times.
     const ClassInfo* ClassNamed(std::string_view name) {
         const size_t slot =
-            (name.size() + (name.empty() ? 0 : size_t(uint8_t(name.back())))) % std::size(recent_);
+            (name.size() * 7 +
+             (name.empty() ? 0 : size_t(uint8_t(name[0])) + 31 * size_t(uint8_t(name.back())))) %
+            std::size(recent_);
         Recent& r = recent_[slot];
         if (r.cls && r.name == name) return r.cls;
         const ClassInfo* c = Registry::Get().Find(name);
         if (c) r = {name, c};
         return c;
+    }
+
+    // A field by its key, remembered by where the key lies: a pack keeps each key once, so the
+    // many components of a class that a scene holds ask with the same few keys.
+    const FieldDesc* FieldNamed(const ClassInfo& cls, std::string_view key, const ClassInfo*& owner) {
+        FieldMemo& m =
+            fields_[(reinterpret_cast<uintptr_t>(key.data()) ^ reinterpret_cast<uintptr_t>(&cls) >> 4) %
+                    std::size(fields_)];
+        if (m.cls != &cls || m.key.data() != key.data() || m.key.size() != key.size()) {
+            m.field = cls.FindField(key, &m.owner);
+            m.cls = &cls;
+            m.key = key;
+        }
+        owner = m.owner;
+        return m.field;
+    }
+
+    // The components this build gave an object (references name objects of the same file).
+    std::span<Component* const> ComponentsOf(const GameObject* go) const {
+        const auto& [first, end] = componentsOf_.at(go);
+        return {components_.data() + first, end - first};
     }
 
     Vec3 Vec3At(JsonValue v) {
@@ -194,10 +230,14 @@ public:
         return int(v.Int64());
     }
 
+    // The object a path names, remembered by where the path lies (a pack keeps a path that many
+    // objects name once).
     GameObject* FindPath(JsonValue v) {
         const Where at = At(v);
         if (!v.IsString()) Fail(at, "a path to an object of this file (\"Parent/Child\") or null", v);
         std::string_view p = v.Str();
+        PathMemo& memo = paths_[(reinterpret_cast<uintptr_t>(p.data()) >> 3) % std::size(paths_)];
+        if (memo.found && memo.path.data() == p.data() && memo.path.size() == p.size()) return memo.found;
         GameObject* cur = nullptr;
         size_t start = 0;
         while (start <= p.size()) {
@@ -217,6 +257,7 @@ public:
             if (slash == std::string_view::npos) break;
             start = slash + 1;
         }
+        memo = {p, cur};
         return cur;
     }
 
@@ -268,7 +309,7 @@ public:
                     t.setRef(addr, go);
                     return;
                 }
-                for (Component* c : go->components())
+                for (Component* c : ComponentsOf(go))
                     if (t.accepts(c)) {
                         t.setRef(addr, c);
                         return;
@@ -351,7 +392,7 @@ public:
             const ClassInfo* cls = Registry::Get().Find(className);
             if (!cls) Fail(At(callValue), "a registered component class", callValue);
             Component* onTarget = nullptr;
-            for (Component* c : targetObject->components())
+            for (Component* c : ComponentsOf(targetObject))
                 if (cls->isInstance(c)) {
                     onTarget = c;
                     break;
@@ -403,9 +444,22 @@ public:
         std::string_view name;
         const ClassInfo* cls = nullptr;
     };
-    Recent recent_[16];
+    Recent recent_[64];
     std::vector<GameObject*> roots_;
-    std::vector<GameObject*> built_;
+    std::vector<Component*> components_;  // in build order: an object's lie together
+    std::unordered_map<const GameObject*, std::pair<uint32_t, uint32_t>> componentsOf_;
+    struct FieldMemo {
+        const ClassInfo* cls = nullptr;
+        std::string_view key;
+        const FieldDesc* field = nullptr;
+        const ClassInfo* owner = nullptr;
+    };
+    FieldMemo fields_[64];
+    struct PathMemo {
+        std::string_view path;
+        GameObject* found = nullptr;
+    };
+    PathMemo paths_[64];
     // A field's value (type set: where it goes) or a component's checks (cls set: the component,
     // and its place in the file).
     struct Pending {

@@ -1,5 +1,6 @@
 #include "engine/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -198,7 +199,53 @@ static_assert(sizeof(btTransform) == 16 * sizeof(btScalar), "a transform is its 
 // static parts sleep for good (their bounds are set by PlaceParts when code moves them), so
 // Bullet's own step would only walk past them, several times a step.
 struct PhysicsWorld::BulletWorld : btDiscreteDynamicsWorld {
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    BulletWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+        // Made and freed as Bullet makes and frees its own.
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+        m_islandManager = new (btAlignedAlloc(sizeof(Islands), 16)) Islands(*this);
+    }
+
+    // Bullet's islands, with their two walks over every collision object cut down to the parts
+    // that can move: of a static part they only write what it holds already (no island, no
+    // solver body: see Build), so the union of bodies, its order and everything it writes on the
+    // movers are Bullet's own.
+    struct Islands : btSimulationIslandManager {
+        explicit Islands(BulletWorld& w) : world(w) {}
+        BulletWorld& world;
+
+        void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override {
+            if (!world.shortcuts)
+                return btSimulationIslandManager::updateActivationState(colWorld, dispatcher);
+            world.SortMovers();
+            int index = 0;
+            for (btCollisionObject* o : world.movers) {
+                if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+                o->setCompanionId(-1);
+                o->setHitFraction(1);
+            }
+            initUnionFind(index);
+            findUnions(dispatcher, colWorld);
+        }
+
+        void storeIslandActivationState(btCollisionWorld* colWorld) override {
+            if (!world.shortcuts) return btSimulationIslandManager::storeIslandActivationState(colWorld);
+            int index = 0;
+            for (btCollisionObject* o : world.movers) {
+                if (!o->isStaticOrKinematicObject()) {
+                    o->setIslandTag(getUnionFind().find(index));
+                    getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+                    o->setCompanionId(-1);
+                    ++index;
+                } else {
+                    o->setIslandTag(-1);
+                    o->setCompanionId(-2);
+                }
+            }
+        }
+    };
 
     // Every part that can be awake (bodies and triggers), in no set order: Bullet's order, by
     // index in its object array, is restored before each use.
@@ -774,6 +821,10 @@ void PhysicsWorld::Build(Entry& e) {
         obj->setCollisionFlags(flags);
         // Triggers stay awake so that a body resting inside one keeps its contact.
         obj->forceActivationState(part->trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        // What Bullet's islands write on a static part at every step (see BulletWorld::Islands).
+        obj->setIslandTag(-1);
+        obj->setCompanionId(-2);
+        obj->setHitFraction(1);
         obj->setUserPointer(part.get());
         part->object = std::move(obj);
         world_->addCollisionObject(part->object.get(), 1, -1);

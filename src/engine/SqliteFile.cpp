@@ -135,6 +135,30 @@ sqlite3* Check(sqlite3* db, bool fullCheck, int& rc, std::string& error) {
     return db;
 }
 
+// Whether the database has no pages yet (a file just made, or empty).
+bool IsEmpty(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    bool empty = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        empty = sqlite3_column_int64(st, 0) == 0;
+    sqlite3_finalize(st);
+    return empty;
+}
+
+// Asks for journal mode `mode`; `settled` receives the mode SQLite settled on. Returns an SQLite code.
+int SetJournalMode(sqlite3* db, const char* mode, std::string& settled) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, (std::string("PRAGMA journal_mode=") + mode).c_str(), -1, &st, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(st, 0);
+        settled = text ? reinterpret_cast<const char*>(text) : "";
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    return rc;
+}
+
 // A path as an SQLite URI file name: only what URIs give a meaning to is escaped.
 std::string UriOf(const std::string& path) {
     std::string out = "file:";
@@ -173,6 +197,19 @@ sqlite3* SqliteFile::OpenChecked(const std::string& path, bool fullCheck, int& r
         rc = SQLITE_READONLY;
         error = "file is read-only";
         return nullptr;
+    }
+    // A new file goes into WAL mode before anything is written to it, with no rollback journal
+    // for the switch (there is nothing yet to roll back to). Its tables then go straight into the
+    // WAL, where a journal was made and removed for them and once more for the switch; and the new
+    // WAL's header goes out with them, unsynced (this set-up runs at synchronous=OFF), so the
+    // first commit, which may run on the main loop, syncs nothing. The first flush syncs it all; a
+    // new WAL has no older frames a power cut could bring back. Where the file system cannot do
+    // WAL the file keeps SQLite's usual rollback journal. A file with pages keeps its mode until
+    // the store has read it: one that fails is moved aside as found.
+    if (IsEmpty(db)) {
+        std::string mode;
+        SetJournalMode(db, "OFF", mode);
+        if (SetJournalMode(db, "WAL", mode) != SQLITE_OK || mode != "wal") SetJournalMode(db, "DELETE", mode);
     }
     return db;
 }
@@ -303,14 +340,7 @@ bool SqliteFile::IsDamage(int rc) {
 }
 
 int SqliteFile::MakeDurable(sqlite3* db, std::string& journalMode, std::string& error) {
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
-    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const unsigned char* mode = sqlite3_column_text(st, 0);
-        journalMode = mode ? reinterpret_cast<const char*>(mode) : "";
-        rc = SQLITE_OK;
-    }
-    sqlite3_finalize(st);
+    int rc = SetJournalMode(db, "WAL", journalMode);
     if (rc != SQLITE_OK) {
         error = Describe(db, rc);
         return rc;

@@ -18,8 +18,8 @@ class SqliteFile {
 public:
     // Opens `path` read-write (created when missing) and checks it: the file is a database, it is
     // writable and, with `fullCheck`, its pages pass a quick check. Nothing is written to a file
-    // that fails, so it can be moved aside exactly as found. On failure returns null and sets
-    // `rc` / `error`.
+    // that fails, so it can be moved aside exactly as found; a file with no pages yet is put in
+    // WAL mode at once. On failure returns null and sets `rc` / `error`.
     static sqlite3* OpenChecked(const std::string& path, bool fullCheck, int& rc, std::string& error);
     // Opens an existing `path` read-only (also where its side files cannot be made) and checks it,
     // its pages always included (a run that cannot write leaves no marker to go by). On failure

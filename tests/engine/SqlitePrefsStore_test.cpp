@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "support/Child.h"
+#include "support/PowerCutShim.h"
 #include "support/TestFiles.h"
 
 namespace ws {
@@ -266,6 +267,22 @@ TEST_F(SqlitePrefsStoreTest, FlushesPutEveryWriteInTheFileItselfOffTheCallersThr
     }
     EXPECT_EQ(rows, "a=1;b=2;c=3;");
     EXPECT_TRUE(log_.empty());
+}
+
+// A fresh file is put in WAL mode before its first write, with no journal for the switch; where
+// the file system cannot do WAL (no shared memory: SQLite's file methods of version 1), it must
+// keep a rollback journal rather than none.
+TEST_F(SqlitePrefsStoreTest, AFreshFileWhereWalCannotWorkKeepsARollbackJournal) {
+    test::InstallShim();
+    test::g_methods.iVersion = 1;
+    auto s = Open();
+    s->SetInt("a", 1);
+    s.reset();
+    test::g_methods.iVersion = 3;
+    test::RemoveShim();
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_THAT(log_[0], HasSubstr("journal mode 'delete' instead of WAL"));
+    EXPECT_EQ(Open()->GetInt("a"), 1);
 }
 
 TEST_F(SqlitePrefsStoreTest, EmptyFileIsAFreshDatabaseNotACorruptOne) {

@@ -596,43 +596,41 @@ struct PackHeader {
 static_assert(sizeof(PackHeader) == 64);
 constexpr char kPackMagic[8] = {'W', 'S', 'J', 'P', 'A', 'C', 'K', '1'};
 
-constexpr uint64_t kP1 = 0x9E3779B185EBCA87u, kP2 = 0xC2B2AE3D27D4EB4Fu, kP3 = 0x165667B19E3779F9u;
+// Odd constants with well-spread bits, one per lane.
+constexpr uint64_t kK[4] = {0xA0761D6478BD642Fu, 0xE7037ED1A0B428DBu, 0x8EBC6AF09C88C6E3u,
+                            0x589965CC75374CC3u};
 
 uint64_t Word(const char* p) {
     uint64_t w;
     std::memcpy(&w, p, 8);
     return w;
 }
-uint64_t Mix(uint64_t acc, uint64_t w) { return std::rotl(acc + w * kP2, 31) * kP1; }
+// The 128-bit product folded to 64 bits: every bit of either side reaches most of the result.
+uint64_t Fold(uint64_t a, uint64_t b) {
+    __extension__ using Wide = unsigned __int128;
+    const Wide r = Wide(a) * b;
+    return uint64_t(r) ^ uint64_t(r >> 64);
+}
 
 }  // namespace
 
-// Four lanes over 32-byte stripes, then the tail: fast enough that checking a scene's pack
-// against its text costs a small part of parsing the text.
+// Four lanes over 64-byte stripes, one multiply per 16 bytes, then the tail: checking a scene's
+// pack against its text costs a small part of parsing the text.
 uint64_t JsonDoc::HashBlock(const char* p, size_t n, uint64_t seed) {
-    uint64_t h;
     const char* const end = p + n;
-    if (n >= 32) {
-        uint64_t v1 = seed + kP1 + kP2, v2 = seed + kP2, v3 = seed, v4 = seed - kP1;
-        for (; end - p >= 32; p += 32) {
-            v1 = Mix(v1, Word(p));
-            v2 = Mix(v2, Word(p + 8));
-            v3 = Mix(v3, Word(p + 16));
-            v4 = Mix(v4, Word(p + 24));
-        }
-        h = std::rotl(v1, 1) + std::rotl(v2, 7) + std::rotl(v3, 12) + std::rotl(v4, 18);
-        for (uint64_t v : {v1, v2, v3, v4}) h = (h ^ Mix(0, v)) * kP1 + kP3;
-    } else {
-        h = seed + kP3;
+    uint64_t h = seed ^ kK[0];
+    if (n >= 64) {
+        uint64_t lane[4] = {seed ^ kK[1], seed ^ kK[2], seed ^ kK[3], seed ^ kK[0]};
+        for (; end - p >= 64; p += 64)
+            for (int i = 0; i < 4; ++i)
+                lane[i] = Fold(Word(p + 16 * i) ^ kK[i], Word(p + 16 * i + 8) ^ lane[i]);
+        h = Fold(lane[0] ^ kK[1], lane[1] ^ h) ^ Fold(lane[2] ^ kK[2], lane[3] ^ kK[3]);
     }
-    h += n;
-    for (; end - p >= 8; p += 8) h = std::rotl(h ^ Mix(0, Word(p)), 27) * kP1 + kP3;
-    for (; p != end; ++p) h = std::rotl(h ^ (static_cast<unsigned char>(*p) * kP3), 11) * kP1;
-    h ^= h >> 33;
-    h *= kP2;
-    h ^= h >> 29;
-    h *= kP3;
-    return h ^ (h >> 32);
+    for (; end - p >= 16; p += 16) h = Fold(Word(p) ^ kK[1], Word(p + 8) ^ h);
+    uint64_t last[2] = {0, 0};
+    std::memcpy(last, p, size_t(end - p));
+    h = Fold(last[0] ^ kK[2], last[1] ^ h ^ n);
+    return Fold(h ^ kK[3], n ^ kK[0]);
 }
 
 uint64_t JsonDoc::SourceHash(std::string_view text) {
@@ -705,22 +703,38 @@ std::optional<JsonDoc> JsonDoc::Unpack(std::unique_ptr<char[]> bytes, size_t siz
     // of one earlier container, so every walk ends) nested no deeper than a parsed text may be.
     const Node* nodes = reinterpret_cast<const Node*>(bytes.get() + sizeof h);
     const uint32_t* kids = reinterpret_cast<const uint32_t*>(nodes + h.values);
-    std::vector<uint16_t> depth(h.values, 0);  // containers from the root to it, plus one; 0: no entry
-    depth[0] = 1;
-    for (uint32_t i = 0; i < h.values; ++i) {
+    // within[i]: how many containers hold value i, plus one (0: none lists it yet).
+    std::vector<uint16_t> within(h.values, 0);
+    within[0] = 1;
+    const uint64_t chars = h.chars, entries = h.entries;
+    const uint32_t values = h.values;
+    for (uint32_t i = 0; i < values; ++i) {
         const Node& n = nodes[i];
-        const bool container = n.type == JsonType::Array || n.type == JsonType::Object;
-        if (depth[i] == 0 || n.type > JsonType::Object || uint64_t(n.keyAt) + n.keyLen > h.chars)
-            return std::nullopt;
-        if (container && i == 0) depth[0] = 2;
-        if (n.type == JsonType::String && uint64_t(n.span.at) + n.span.n > h.chars) return std::nullopt;
-        if (!container) continue;
-        if (depth[i] - 1 > maxDepth || uint64_t(n.span.at) + n.span.n > h.entries) return std::nullopt;
-        for (uint32_t k = 0; k < n.span.n; ++k) {
-            const uint32_t kid = kids[n.span.at + k];
-            if (kid <= i || kid >= h.values || depth[kid] != 0) return std::nullopt;
-            const JsonType t = nodes[kid].type;
-            depth[kid] = uint16_t(depth[i] + (t == JsonType::Array || t == JsonType::Object ? 1 : 0));
+        const uint32_t w = within[i];
+        if (w == 0 || uint64_t(n.keyAt) + n.keyLen > chars) return std::nullopt;
+        switch (n.type) {
+            case JsonType::Null:
+            case JsonType::Bool:
+            case JsonType::Integer:
+            case JsonType::Unsigned:
+            case JsonType::Float:
+                break;
+            case JsonType::String:
+                if (uint64_t(n.span.at) + n.span.n > chars) return std::nullopt;
+                break;
+            case JsonType::Array:
+            case JsonType::Object: {
+                if (w > uint32_t(maxDepth) || uint64_t(n.span.at) + n.span.n > entries) return std::nullopt;
+                const uint32_t* entry = kids + n.span.at;
+                for (uint32_t k = 0; k < n.span.n; ++k) {
+                    const uint32_t kid = entry[k];
+                    if (kid <= i || kid >= values || within[kid] != 0) return std::nullopt;
+                    within[kid] = uint16_t(w + 1);
+                }
+                break;
+            }
+            default:
+                return std::nullopt;
         }
     }
     JsonDoc doc;

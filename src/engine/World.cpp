@@ -155,17 +155,22 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c, detail
     p->serial_ = nextSerial_++;
     go.components_.push_back(std::move(c));
     components_.push_back(p);
-    const std::type_index type = typeid(*p);
-    auto [slot, added] = classOf_.try_emplace(type, nullptr);
-    if (added) {
-        if (classes_.size() > std::numeric_limits<decltype(p->class_)>::max())
-            throw std::length_error("more component classes than a component can name");
-        classes_.push_back(std::make_unique<ClassList>(ClassList{type, {}, update}));
-        slot->second = classes_.back().get();
-        slot->second->index = uint16_t(classes_.size() - 1);
+    const std::type_info& info = typeid(*p);
+    auto& recent = recentClasses_[(reinterpret_cast<uintptr_t>(&info) >> 4) % std::size(recentClasses_)];
+    if (recent.first != &info) {
+        const std::type_index type = info;
+        auto [slot, added] = classOf_.try_emplace(type, nullptr);
+        if (added) {
+            if (classes_.size() > std::numeric_limits<decltype(p->class_)>::max())
+                throw std::length_error("more component classes than a component can name");
+            classes_.push_back(std::make_unique<ClassList>(ClassList{type, {}, update}));
+            slot->second = classes_.back().get();
+            slot->second->index = uint16_t(classes_.size() - 1);
+        }
+        recent = {&info, slot->second};
     }
-    p->class_ = slot->second->index;
-    slot->second->members.push_back(p);
+    p->class_ = recent.second->index;
+    recent.second->members.push_back(p);
     // A component added to a live object at run time starts its life at once; one added while a
     // scene or asset is being built waits for Activate.
     if (building == 0 && go.activeInHierarchy()) ReconcileComponent(*p, true);

@@ -136,6 +136,9 @@ private:
     };
     std::vector<std::unique_ptr<ClassList>> classes_;
     std::unordered_map<std::type_index, ClassList*> classOf_;
+    // Classes lately attached, by their type_info's address: a scene attaches a few classes many
+    // times, and a type_index hashes the class's name. A miss only asks classOf_.
+    std::pair<const std::type_info*, ClassList*> recentClasses_[16] = {};
     struct TypeQuery {
         std::vector<const std::vector<Component*>*> lists;  // classes that derive from the type
         std::vector<ClassList*> unknown;  // classes not tested yet (empty when they were seen)

@@ -111,8 +111,9 @@ void BM_DelayedCalls1000(benchmark::State& state) {
 }
 BENCHMARK(BM_DelayedCalls1000)->Unit(benchmark::kMicrosecond);
 
-// Reading and building a scene file of N objects (JSON parse + registry-driven build).
-void BM_LoadScene(benchmark::State& state) {
+// Reading and building a scene file of N objects (JSON parse + registry-driven build), or, with
+// `packed`, the file's pack beside it as the build writes one (read and check + build).
+void LoadScene(benchmark::State& state, bool packed) {
     auto dir = TempDir();
     const int n = int(state.range(0));
     {
@@ -125,6 +126,10 @@ void BM_LoadScene(benchmark::State& state) {
         json += "]}";
         auto file = dir / "scene.json";
         std::ofstream(file) << json;
+        if (packed)
+            std::ofstream(dir / "scene.pack", std::ios::binary)
+                << engine::JsonDoc::Parse(json, engine::Content::kMaxJsonDepth)
+                       ->Pack(json.size(), engine::JsonDoc::SourceHash(json));
         engine::Runtime rt(test::BareConfig(dir));
         for (auto _ : state) {
             auto doc = engine::Content::ReadJson(file);
@@ -139,7 +144,10 @@ void BM_LoadScene(benchmark::State& state) {
     }
     std::filesystem::remove_all(dir);
 }
+void BM_LoadScene(benchmark::State& state) { LoadScene(state, false); }
+void BM_LoadScenePacked(benchmark::State& state) { LoadScene(state, true); }
 BENCHMARK(BM_LoadScene)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScenePacked)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ws

@@ -61,6 +61,8 @@ CURVES = [
     ("combat", "BM_CombatFrame", [50, 200, 1000], "ns_per_enemy", "active enemies", "ns per enemy per frame"),
     ("scene_load", "BM_LoadScene", [100, 1000, 10000], "ns_per_object", "objects in the scene file",
      "ns per object loaded"),
+    ("scene_load_packed", "BM_LoadScenePacked", [100, 1000, 10000], "ns_per_object",
+     "objects in the scene file (read from its pack)", "ns per object loaded"),
     ("store", "BM_PrefsSetIntAmong", [10, 1000, 100000], None, "keys in the store", "us per SetInt"),
 ]
 

@@ -321,7 +321,25 @@ TEST_F(TriggerTest, AHandlerThatHidesTheOtherSideIsSafe) {
     EXPECT_FALSE(mover->activeSelf());
 }
 
-class BodyTest : public PhysicsTest {};
+class BodyTest : public PhysicsTest {
+protected:
+    using Level = std::string (*)(engine::Runtime&, bool shortcuts, std::vector<std::string>& contacts);
+    // Plays `level` on Bullet's whole path and again, in a fresh runtime, with the shortcuts:
+    // the same bytes and contacts. Returns the plain run's bytes and contacts.
+    std::string ExpectShortcutsChangeNothing(Level level, std::vector<std::string>& plainContacts) {
+        std::vector<std::string> fastContacts;
+        const std::string plain = level(*rt_, false, plainContacts);
+        rt_.reset();
+        Start();
+        const std::string fast = level(*rt_, true, fastContacts);
+        EXPECT_EQ(fast.size(), plain.size());
+        EXPECT_TRUE(fast == plain)
+            << "first difference at byte "
+            << std::mismatch(fast.begin(), fast.end(), plain.begin(), plain.end()).first - fast.begin();
+        EXPECT_EQ(fastContacts, plainContacts);
+        return plain;
+    }
+};
 
 TEST_F(BodyTest, AForcePushesABodyThatWay) {
     GameObject* kit = Box("MedKit", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
@@ -534,16 +552,8 @@ std::string BusyLevel(engine::Runtime& rt, bool shortcuts, std::vector<std::stri
 // Skipping Bullet's walks over the sleeping static parts, and looking only at the objects whose
 // transforms changed, give the very same world as the plain path, to the bit.
 TEST_F(BodyTest, TheShortcutsChangeNothing) {
-    std::vector<std::string> plainContacts, fastContacts;
-    const std::string plain = BusyLevel(*rt_, false, plainContacts);
-    rt_.reset();
-    Start();
-    const std::string fast = BusyLevel(*rt_, true, fastContacts);
-    EXPECT_EQ(fast.size(), plain.size());
-    EXPECT_TRUE(fast == plain) << "first difference at byte "
-                               << std::mismatch(fast.begin(), fast.end(), plain.begin(), plain.end()).first -
-                                      fast.begin();
-    EXPECT_EQ(fastContacts, plainContacts);
+    std::vector<std::string> plainContacts;
+    const std::string plain = ExpectShortcutsChangeNothing(BusyLevel, plainContacts);
     // The level did what it is there for: the walker crossed the zone, rays hit the map.
     EXPECT_NE(std::find(plainContacts.begin(), plainContacts.end(), "Zone+Walker"), plainContacts.end());
     EXPECT_NE(std::find_if(plainContacts.begin(), plainContacts.end(),
@@ -605,15 +615,8 @@ std::string SleepyLevel(engine::Runtime& rt, bool shortcuts, std::vector<std::st
 
 // Leaving out the islands and the solver while every body sleeps changes nothing either.
 TEST_F(BodyTest, TheShortcutsChangeNothingWhileEveryBodySleeps) {
-    std::vector<std::string> plainContacts, fastContacts;
-    const std::string plain = SleepyLevel(*rt_, false, plainContacts);
-    rt_.reset();
-    Start();
-    const std::string fast = SleepyLevel(*rt_, true, fastContacts);
-    EXPECT_TRUE(fast == plain) << "first difference at byte "
-                               << std::mismatch(fast.begin(), fast.end(), plain.begin(), plain.end()).first -
-                                      fast.begin();
-    EXPECT_EQ(fastContacts, plainContacts);
+    std::vector<std::string> plainContacts;
+    ExpectShortcutsChangeNothing(SleepyLevel, plainContacts);
     EXPECT_NE(std::find(plainContacts.begin(), plainContacts.end(), "pickup+Ground"), plainContacts.end());
 }
 

@@ -458,31 +458,27 @@ struct PhysicsWorld::Dispatcher : btCollisionDispatcher {
         for (int i = 0; i < p.count; ++i) p.points[i] = manifolds[0]->getContactPoint(i);
         return p;
     }
-    template <class T>
-    static bool Bits(const T& a, const T& b) {
-        return SameBits(a, b);
-    }
     // Every field but the age.
     static bool Same(const btManifoldPoint& a, const btManifoldPoint& b) {
-        return Bits(a.m_localPointA, b.m_localPointA) && Bits(a.m_localPointB, b.m_localPointB) &&
-               Bits(a.m_positionWorldOnB, b.m_positionWorldOnB) &&
-               Bits(a.m_positionWorldOnA, b.m_positionWorldOnA) &&
-               Bits(a.m_normalWorldOnB, b.m_normalWorldOnB) && Bits(a.m_distance1, b.m_distance1) &&
-               Bits(a.m_combinedFriction, b.m_combinedFriction) &&
-               Bits(a.m_combinedRollingFriction, b.m_combinedRollingFriction) &&
-               Bits(a.m_combinedSpinningFriction, b.m_combinedSpinningFriction) &&
-               Bits(a.m_combinedRestitution, b.m_combinedRestitution) && a.m_partId0 == b.m_partId0 &&
+        return SameBits(a.m_localPointA, b.m_localPointA) && SameBits(a.m_localPointB, b.m_localPointB) &&
+               SameBits(a.m_positionWorldOnB, b.m_positionWorldOnB) &&
+               SameBits(a.m_positionWorldOnA, b.m_positionWorldOnA) &&
+               SameBits(a.m_normalWorldOnB, b.m_normalWorldOnB) && SameBits(a.m_distance1, b.m_distance1) &&
+               SameBits(a.m_combinedFriction, b.m_combinedFriction) &&
+               SameBits(a.m_combinedRollingFriction, b.m_combinedRollingFriction) &&
+               SameBits(a.m_combinedSpinningFriction, b.m_combinedSpinningFriction) &&
+               SameBits(a.m_combinedRestitution, b.m_combinedRestitution) && a.m_partId0 == b.m_partId0 &&
                a.m_partId1 == b.m_partId1 && a.m_index0 == b.m_index0 && a.m_index1 == b.m_index1 &&
                a.m_userPersistentData == b.m_userPersistentData &&
                a.m_contactPointFlags == b.m_contactPointFlags &&
-               Bits(a.m_appliedImpulse, b.m_appliedImpulse) && Bits(a.m_prevRHS, b.m_prevRHS) &&
-               Bits(a.m_appliedImpulseLateral1, b.m_appliedImpulseLateral1) &&
-               Bits(a.m_appliedImpulseLateral2, b.m_appliedImpulseLateral2) &&
-               Bits(a.m_contactMotion1, b.m_contactMotion1) && Bits(a.m_contactMotion2, b.m_contactMotion2) &&
-               Bits(a.m_contactCFM, b.m_contactCFM) && Bits(a.m_contactERP, b.m_contactERP) &&
-               Bits(a.m_frictionCFM, b.m_frictionCFM) &&
-               Bits(a.m_lateralFrictionDir1, b.m_lateralFrictionDir1) &&
-               Bits(a.m_lateralFrictionDir2, b.m_lateralFrictionDir2);
+               SameBits(a.m_appliedImpulse, b.m_appliedImpulse) && SameBits(a.m_prevRHS, b.m_prevRHS) &&
+               SameBits(a.m_appliedImpulseLateral1, b.m_appliedImpulseLateral1) &&
+               SameBits(a.m_appliedImpulseLateral2, b.m_appliedImpulseLateral2) &&
+               SameBits(a.m_contactMotion1, b.m_contactMotion1) &&
+               SameBits(a.m_contactMotion2, b.m_contactMotion2) && SameBits(a.m_contactCFM, b.m_contactCFM) &&
+               SameBits(a.m_contactERP, b.m_contactERP) && SameBits(a.m_frictionCFM, b.m_frictionCFM) &&
+               SameBits(a.m_lateralFrictionDir1, b.m_lateralFrictionDir1) &&
+               SameBits(a.m_lateralFrictionDir2, b.m_lateralFrictionDir2);
     }
     static bool Same(const Points& a, const Points& b) {
         if (a.count != b.count) return false;

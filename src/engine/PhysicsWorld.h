@@ -9,7 +9,8 @@
 // whose transforms changed (Transform::TakeChanged), the bodies, and the entries that came, went
 // or changed. A static part moved by code is simply placed anew; a dynamic body moved by code is
 // teleported. Static parts never wake: Bullet's per-step walks cover only bodies and triggers,
-// and a step with no dynamic body runs only the contact search.
+// a step with no dynamic body runs only the contact search, one while they all sleep no islands
+// or solver, and a trigger pair lying as at its last test that changed nothing is not tested.
 //
 // A collider leaving (hidden, disabled, destroyed) takes its Bullet object out at once and ends
 // its trigger contacts then and there, so no contact outlives the objects it names.

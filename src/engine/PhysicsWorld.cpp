@@ -382,7 +382,9 @@ struct PhysicsWorld::BulletWorld : btDiscreteDynamicsWorld {
     }
 
     bool AllDynamicBodiesAsleep() const {
-        if (getNumConstraints() > 0 || m_actions.size() > 0) return false;
+        if (getNumConstraints() > 0 || m_actions.size() > 0 || m_internalTickCallback ||
+            m_internalPreTickCallback)
+            return false;
         for (const btCollisionObject* o : movers)
             if (!o->isStaticOrKinematicObject() && o->getActivationState() != ISLAND_SLEEPING) return false;
         return true;

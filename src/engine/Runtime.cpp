@@ -74,7 +74,7 @@ Runtime::~Runtime() = default;  // the registration tears down
 void Runtime::TearDown() {
     // The stores' last flushes start now, on their writers' threads, while the world goes; each
     // store's close still waits for every write to be flushed.
-    FlushStores();
+    FlushStores(true);
     web_.reset();  // joins the web worker before anything it posts to goes away
     world_.reset();
     RunShutdownHooks();
@@ -107,9 +107,9 @@ std::string Runtime::OpenLog() {
 PrefsStore& Runtime::prefs() { return *prefs_; }
 SqlitePrefsStore& Runtime::prefsStore() { return *prefs_; }
 
-void Runtime::FlushStores() {
-    if (prefs_) prefs_->RequestFlush();
-    for (size_t i = 0; i < atFlush_.size(); ++i) atFlush_[i]();
+void Runtime::FlushStores(bool last) {
+    if (prefs_) prefs_->RequestFlush(last);
+    for (size_t i = 0; i < atFlush_.size(); ++i) atFlush_[i](last);
 }
 
 void Runtime::FocusChanged(bool focused) {

@@ -183,8 +183,9 @@ public:
     // --- the stores' flush to the disk, which makes their writes survive a power cut: it runs on
     // their writer threads; these only ask for it, never wait. Scene changes, the game's pause
     // (time scale 0), focus loss and quit ask for it; a service adds its store with AtFlush.
-    void AtFlush(std::function<void()> flush) { atFlush_.push_back(std::move(flush)); }
-    void FlushStores();
+    // `last`: the stores close next (quit).
+    void AtFlush(std::function<void(bool last)> flush) { atFlush_.push_back(std::move(flush)); }
+    void FlushStores(bool last = false);
     // The front-end's window gained or lost the input focus (the app went to the background).
     void FocusChanged(bool focused);
 
@@ -224,7 +225,7 @@ private:
     std::unique_ptr<World> world_;
     std::unique_ptr<Content> content_;
     std::unique_ptr<SqlitePrefsStore> prefs_;
-    std::vector<std::function<void()>> atFlush_;
+    std::vector<std::function<void(bool)>> atFlush_;
     std::mt19937_64 rng_;
     std::string activeName_;
     int activeIndex_ = -1;

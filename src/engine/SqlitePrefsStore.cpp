@@ -358,7 +358,7 @@ SqlitePrefsStore::~SqlitePrefsStore() {
     for (int i = 0; i < kLastTries; ++i) {
         if (i > 0) std::this_thread::sleep_for(kLastPause);
         PostCommit(q_, std::chrono::milliseconds(0));
-        c_->writer->Settle();
+        c_->writer->Settle(true);
         std::lock_guard lock(q_->m);
         if (q_->pending.empty() && !q_->clear) break;
     }
@@ -403,9 +403,9 @@ bool SqlitePrefsStore::Saved(std::string_view key) {
     return !q_->clear && !q_->inflightClear && !q_->pending.Find(key) && !q_->inflight.Find(key);
 }
 
-void SqlitePrefsStore::RequestFlush() {
+void SqlitePrefsStore::RequestFlush(bool last) {
     if (!q_) return;
-    c_->writer->RequestFlush();
+    c_->writer->RequestFlush(last);
     ReportWriterErrors();
 }
 

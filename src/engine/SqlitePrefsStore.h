@@ -64,8 +64,9 @@ public:
     const std::string& Path() const { return path_; }
     bool readOnly() const { return readOnly_; }
 
-    // Makes every write so far survive a power cut soon, off the caller's thread.
-    void RequestFlush();
+    // Makes every write so far survive a power cut soon, off the caller's thread; `last` when the
+    // store closes next (see SqliteWriter::RequestFlush).
+    void RequestFlush(bool last = false);
     // Commits and flushes every write so far, and waits for it (quit, tests). A commit that
     // fails stays queued for the next try.
     void Flush();

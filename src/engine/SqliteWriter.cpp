@@ -70,10 +70,11 @@ void SqliteWriter::Committed() {
     if (first) wake_.notify_one();
 }
 
-void SqliteWriter::RequestFlush() {
+void SqliteWriter::RequestFlush(bool last) {
     {
         std::lock_guard lock(m_);
         flushNow_ = true;
+        lastFlush_ = lastFlush_ || last;
     }
     wake_.notify_one();
 }
@@ -97,10 +98,11 @@ void SqliteWriter::Drain() {
     done_.wait(lock, [&] { return ran_ >= target; });
 }
 
-void SqliteWriter::Settle() {
+void SqliteWriter::Settle(bool last) {
     std::unique_lock lock(m_);
     const uint64_t jobs = posted_;
     flushNow_ = true;
+    lastFlush_ = lastFlush_ || last;
     wake_.notify_one();
     // Jobs may report commits as they run, so the commit count is read again each time. A flush
     // tried over every commit and failed still ends the wait: it is reported and tried again.
@@ -117,7 +119,21 @@ void SqliteWriter::Error(std::string line) {
     errors_.push_back(std::move(line));
 }
 
-bool SqliteWriter::Checkpoint() {
+void SqliteWriter::StartWalOver() {
+    // The smallest commit there is: the header page's user_version (unused) written with its own
+    // value. A lock held elsewhere makes it give up at once; the next commit starts over then.
+    sqlite3_stmt* st = nullptr;
+    int version = 0;
+    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    SqliteFile::SetBusyWait(db_, 0);
+    sqlite3_exec(db_, ("PRAGMA user_version=" + std::to_string(version)).c_str(), nullptr, nullptr, nullptr);
+    SqliteFile::SetBusyWait(db_, kBusyTimeoutMs);
+}
+
+bool SqliteWriter::Checkpoint(bool startOver) {
     // The file's pages are about to change: a power cut from here on must be seen at the next start.
     if (!markerSynced_) {
         SqliteFile::SyncMarker(path_);
@@ -128,7 +144,10 @@ bool SqliteWriter::Checkpoint() {
         if (i > 0) std::this_thread::sleep_for(kRetryPause);
         rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames, &copied);
         // Not in WAL mode, both read -1: every commit was synced as it was made.
-        if (rc == SQLITE_OK && copied >= walFrames) return true;
+        if (rc == SQLITE_OK && copied >= walFrames) {
+            if (startOver && walFrames > 0) StartWalOver();
+            return true;
+        }
         if (rc != SQLITE_OK && !SqliteFile::IsBusy(rc)) break;
     }
     if (SqliteFile::IsDamage(rc)) SqliteFile::MarkForCheck(path_);
@@ -178,10 +197,11 @@ void SqliteWriter::Run() {
         const auto flushDue = std::max(firstUnflushed_ + flushDelay_, retryAt_);
         if (pending && (flushNow_ || stop_ || now >= flushDue)) {
             const uint64_t target = committed_;
+            const bool startOver = !stop_ && !lastFlush_;
             flushNow_ = false;
             working_ = true;
             lock.unlock();
-            const bool ok = Checkpoint();
+            const bool ok = Checkpoint(startOver);
             lock.lock();
             working_ = false;
             now = Clock::now();

@@ -12,7 +12,10 @@
 // The connection is the only one that writes the file, so it is also the one that starts the WAL
 // over after a checkpoint; at synchronous=NORMAL that start syncs the new WAL header before any
 // frame overwrites the old ones (an old frame coming back after a power cut would roll a value
-// back).
+// back). It starts it over right after each flush that took in the whole WAL, with a commit of
+// one page, so that sync is the thread's and not the next commit's, which a headless run's main
+// loop makes and waits for; not after the owner's last flush, where the close would only have
+// that page to fold in.
 //
 // The store's run marker (SqliteFile::MarkRunning) is synced before the first flush, and removed
 // when the writer ends with every commit flushed and the connection closed.
@@ -52,11 +55,12 @@ public:
     void PostAfter(std::chrono::milliseconds delay, Job job);
     // A commit landed and waits for a flush (on the writer thread or the owner's).
     void Committed();
-    // Flush as soon as the queued jobs are done, without waiting for it.
-    void RequestFlush();
+    // Flush as soon as the queued jobs are done, without waiting for it. `last`: the owner closes
+    // next, so the WAL is not started over after it (that would leave the close a page to fold in).
+    void RequestFlush(bool last = false);
     // Waits until every job posted so far has run and a flush has been tried since (or nothing
-    // needed one).
-    void Settle();
+    // needed one). `last` as for RequestFlush.
+    void Settle(bool last = false);
     // Waits until every job posted so far has run (no flush). While the thread is idle the caller
     // runs the queued jobs itself, in order, instead of waking the thread and waiting for it.
     void Drain();
@@ -76,7 +80,12 @@ private:
         Job job;
     };
     void Run();
-    bool Checkpoint();
+    // `startOver`: the WAL is started over at once when the checkpoint took it all in (below).
+    bool Checkpoint(bool startOver);
+    // The first commit after a checkpoint that took in the whole WAL starts the WAL over, and at
+    // synchronous=NORMAL syncs its new header first. Done on this thread right after the flush,
+    // that sync is not the next commit's, which a headless run's main loop waits for.
+    void StartWalOver();
 
     sqlite3* db_;
     const std::string owner_, path_;
@@ -91,6 +100,7 @@ private:
     uint64_t committed_ = 0, flushed_ = 0;  // commits reported / covered by a successful flush
     uint64_t triedUpTo_ = 0;                // commits covered by a finished flush, successful or not
     bool flushNow_ = false;
+    bool lastFlush_ = false;  // RequestFlush(last): no more starting over
     bool stop_ = false;
     bool working_ = false;       // the thread runs jobs or a flush (the connection is its)
     bool helping_ = false;       // a Drain runs jobs on its caller's thread (the connection is its)

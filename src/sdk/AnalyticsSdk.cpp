@@ -103,8 +103,8 @@ AnalyticsSdk& AnalyticsSdk::Current() {
     rt.AddInputPoll([] {
         if (g_current) g_current->ReportStored();
     });
-    rt.AtFlush([] {
-        if (g_current) g_current->RequestFlush();
+    rt.AtFlush([](bool last) {
+        if (g_current) g_current->RequestFlush(last);
     });
     if (!badSetting.empty()) {
         std::string names;
@@ -194,8 +194,8 @@ void AnalyticsSdk::ReportStored() {
         if (sent_) sent_(name);
 }
 
-void AnalyticsSdk::RequestFlush() {
-    if (store_) store_->RequestFlush();
+void AnalyticsSdk::RequestFlush(bool last) {
+    if (store_) store_->RequestFlush(last);
     if (delivery_) delivery_->SendNow();
 }
 

@@ -81,8 +81,9 @@ public:
     EventStore* store();
     // Writes the transcript lines of the events stored since the last call.
     void ReportStored();
-    // Asks the store for its flush to the disk, without waiting, and the delivery to send now.
-    void RequestFlush();
+    // Asks the store for its flush to the disk, without waiting, and the delivery to send now;
+    // `last` when the game is quitting.
+    void RequestFlush(bool last = false);
     // The delivery of the stored events, running once the store is open; null before.
     EventDelivery* delivery() { return delivery_.get(); }
 

@@ -77,7 +77,7 @@ EventStore::~EventStore() {
     for (int i = 0; i < kLastTries; ++i) {
         if (i > 0) std::this_thread::sleep_for(kLastPause);
         writer_->Post([this](sqlite3* db) { CommitQueued(db); });
-        writer_->Settle();
+        writer_->Settle(true);
         std::lock_guard lock(m_);
         left = queued_.size();
         if (left == 0) break;
@@ -280,8 +280,8 @@ void EventStore::Drain() {
     if (writer_) writer_->Drain();
 }
 
-void EventStore::RequestFlush() {
-    if (writer_) writer_->RequestFlush();
+void EventStore::RequestFlush(bool last) {
+    if (writer_) writer_->RequestFlush(last);
 }
 
 namespace {

@@ -64,8 +64,9 @@ public:
     std::vector<std::string> TakeStored();
     // Waits for the group commit of everything appended so far (headless runs, tests, export).
     void Drain();
-    // Asks for the flush to the disk without waiting (scene changes, pause, focus loss).
-    void RequestFlush();
+    // Asks for the flush to the disk without waiting (scene changes, pause, focus loss); `last`
+    // when the store closes next (see SqliteWriter::RequestFlush).
+    void RequestFlush(bool last = false);
     // Every stored event, in sending order: the export. Waits for what is queued first.
     std::vector<Event> All();
 

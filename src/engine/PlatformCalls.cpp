@@ -35,6 +35,12 @@ const std::vector<const std::vector<Component*>*>& detail::ComponentsOfType(std:
 
 uint64_t detail::CreationOrder(const Component& c) { return engine::World::CreationOrder(c); }
 
+bool detail::ClassIs(const Component& c, const std::type_info& type, TypeTest isA) {
+    // Without a world (its own teardown) there is nothing kept to read: the test decides.
+    engine::World* w = Runtime::Exists() ? RT().worldIfAny() : nullptr;
+    return w ? w->ClassIs(c, type, isA) : isA(&c);
+}
+
 GameObject* FindWithTag(std::string_view tag) {
     for (auto& o : W().Objects())
         if (o->tag() == tag && o->activeInHierarchy()) return o.get();

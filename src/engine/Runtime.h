@@ -103,6 +103,7 @@ public:
 
     const RuntimeConfig& config() const { return cfg_; }
     World& world() { return *world_; }
+    World* worldIfAny() { return world_.get(); }
     Transcript& transcript() { return transcript_; }
     const Content* content() const { return content_.get(); }
     PrefsStore& prefs();

@@ -231,6 +231,16 @@ const std::vector<const std::vector<Component*>*>& World::ComponentsOfType(std::
     return q.lists;
 }
 
+bool World::ClassIs(const Component& c, const std::type_info& type, bool (*isA)(const Component*)) {
+    if (c.class_ >= classes_.size()) return isA(&c);
+    ClassList& cl = *classes_[c.class_];
+    for (const auto& [asked, yes] : cl.kinds)
+        if (asked == &type) return yes;
+    const bool yes = isA(&c);
+    cl.kinds.emplace_back(&type, yes);
+    return yes;
+}
+
 void World::SetLive(Component& c, bool live) {
     c.live_ = live;
     ListUpdater(c);

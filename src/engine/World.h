@@ -63,6 +63,9 @@ public:
     GameObject* FindObject(std::string_view nameOrPath, bool includeHidden) const;
     std::vector<GameObject*> FindObjects(std::string_view nameOrPath, bool includeHidden) const;
     static uint64_t CreationOrder(const Component& c) { return c.serial_; }
+    // Whether the component's class is `type` or derives from it: `isA` decides once per class
+    // (tested on that component), the class keeps the answer; see GameObject::GetComponent.
+    bool ClassIs(const Component& c, const std::type_info& type, bool (*isA)(const Component*));
     std::vector<GameObject*> Roots() const;
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
 
@@ -133,6 +136,8 @@ private:
         std::vector<Component*> members;
         detail::UpdateRun update;
         uint16_t index = 0;  // in classes_
+        // The types this class was asked to be (GetComponent<T>), each with the answer.
+        std::vector<std::pair<const std::type_info*, bool>> kinds = {};
     };
     std::vector<std::unique_ptr<ClassList>> classes_;
     std::unordered_map<std::type_index, ClassList*> classOf_;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Math.h"
@@ -57,6 +59,25 @@ using UpdateRun = std::size_t (*)(const UpdateEntry* from, std::size_t count,
                                   const std::uint64_t& listVersion, Component*& last);
 template <class T>
 constexpr UpdateRun UpdateRunOf();
+using TypeTest = bool (*)(const Component*);
+template <class T>
+bool IsA(const Component* c) {
+    if constexpr (std::is_base_of_v<T, Component>)
+        return true;
+    else
+        return dynamic_cast<const T*>(c) != nullptr;
+}
+// Whether the component's class is `type` or derives from it: `isA` (IsA of that type) decides
+// once per class and the world keeps the answer, so a lookup by type reads a short list instead
+// of walking the class hierarchy for each component it passes.
+bool ClassIs(const Component& c, const std::type_info& type, TypeTest isA);
+template <class T>
+T* As(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+        return ClassIs(*c, typeid(T), &IsA<T>) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
 }  // namespace detail
 
 template <class T>
@@ -189,7 +210,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::As<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -266,7 +287,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     std::vector<T*> out;
     if (!includeInactive && !activeInHierarchy()) return out;
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::As<T>(c.get())) out.push_back(t);
     for (auto* ch : children_) {
         auto sub = ch->GetComponentsInChildren<T>(includeInactive);
         out.insert(out.end(), sub.begin(), sub.end());

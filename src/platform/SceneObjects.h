@@ -16,18 +16,10 @@ namespace ws {
 namespace detail {
 // Every component of every live (not destroyed) object, in creation order.
 const std::vector<Component*>& AllComponents();
-using TypeTest = bool (*)(const Component*);
 // The components whose class passes `isA` (the classes deriving from `type`), one list per exact
 // class, each in creation order. Kept up to date by the world, so a lookup visits only those.
 const std::vector<const std::vector<Component*>*>& ComponentsOfType(std::type_index type, TypeTest isA);
 uint64_t CreationOrder(const Component& c);
-template <class T>
-bool IsA(const Component* c) {
-    if constexpr (std::is_base_of_v<T, Component>)
-        return true;
-    else
-        return dynamic_cast<const T*>(c) != nullptr;
-}
 }  // namespace detail
 
 // The first live component (its object live in the hierarchy) whose type is T or derives from

@@ -376,6 +376,35 @@ TEST_F(WorldTest, FindSkipsHiddenAndHonoursDerivedTypes) {
     EXPECT_EQ(FindWithTag("Nothing"), nullptr);
 }
 
+// A lookup by type takes the first component of that class or a class deriving from it; the
+// world keeps each class's answers, and a new run's world numbers its classes afresh.
+TEST_F(WorldTest, GetComponentFindsTheFirstOfTheTypeOrADerivedOneInEveryRun) {
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) {
+            rt_.reset();
+            Start();
+            CreateObject("first")->AddComponent<PrivateWalker>();  // other classes come first now
+        }
+        GameObject* go = CreateObject("go");
+        auto* quiet = go->AddComponent<Quiet>();
+        auto* inherits = go->AddComponent<InheritsWalker>();
+        auto* walker = go->AddComponent<Walker>();
+        GameObject* child = CreateObject("child");
+        child->transform().SetParent(&go->transform());
+        auto* hidden = child->AddComponent<PrivateWalker>();
+        for (int ask = 0; ask < 2; ++ask) {  // the second time from what the world kept
+            EXPECT_EQ(go->GetComponent<Walker>(), inherits) << run;
+            EXPECT_EQ(go->GetComponent<InheritsWalker>(), inherits) << run;
+            EXPECT_EQ(go->GetComponent<Component>(), quiet) << run;
+            EXPECT_EQ(go->GetComponent<Recorder>(), nullptr) << run;
+            EXPECT_EQ(child->GetComponent<Walker>(), hidden) << run;
+            EXPECT_EQ(child->GetComponent<InheritsWalker>(), nullptr) << run;
+            EXPECT_EQ(go->GetComponentsInChildren<Walker>(), (std::vector<Walker*>{inherits, walker, hidden}))
+                << run;
+        }
+    }
+}
+
 TEST_F(WorldTest, MainLoopQueueRunsPostedWorkAtFrameStartInOrder) {
     std::vector<int> seen;
     std::thread t([&] {

@@ -110,6 +110,7 @@ public:
         if (scale) t.SetLocalScale(Vec3At(scale));
         if (comps) {
             if (!comps.IsArray()) Fail(At(comps), "a list of components", comps);
+            world_.ReserveComponents(*go, comps.size());
             for (size_t i = 0; i < comps.size(); ++i) BuildComponent(*go, comps[i]);
         }
         componentsOf_.emplace(go, std::pair(firstComponent, uint32_t(components_.size())));
@@ -122,7 +123,11 @@ public:
 
     void BuildComponent(GameObject& go, JsonValue node) {
         if (!node.IsObject()) Fail(At(node), "a component object", node);
-        const JsonValue typeValue = node.Find("type");
+        // A look down the few keys, most of them told apart by their length, costs less here
+        // than a search.
+        JsonValue typeValue;
+        for (size_t i = 0; i < node.size() && !typeValue; ++i)
+            if (const std::string_view k = node.KeyAt(i); k.size() == 4 && k == "type") typeValue = node[i];
         if (!typeValue || !typeValue.IsString()) Fail(Named(node, "type"), "a component class name");
         const std::string_view type = typeValue.Str();
         const ClassInfo* cls = ClassNamed(type);

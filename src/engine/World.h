@@ -39,6 +39,8 @@ public:
     GameObject* NewObject(std::string name, GameObject* parent);
     // `update` is the loop of the component's exact class (detail::UpdateRunOf), null without an Update.
     void AttachComponent(GameObject& go, std::unique_ptr<Component> c, detail::UpdateRun update);
+    // Room for `n` components on `go`, which a builder that knows how many are coming asks for.
+    void ReserveComponents(GameObject& go, size_t n) { go.components_.reserve(n); }
     // Initial state of freshly built objects: no steps run, nothing is written to the transcript.
     void InitActive(GameObject& go, bool active) { go.activeSelf_ = active; }
     void InitEnabled(Component& c, bool enabled) { c.enabled_ = enabled; }

@@ -88,10 +88,7 @@ std::unique_ptr<char[]> ReadAll(const fs::path& file, size_t& size) {
     for (;;) {
         in.read(buf.get() + size, std::streamsize(capacity - size));
         size += size_t(in.gcount());
-        if (!in) break;
-        if (size >= JsonDoc::kMaxText)
-            throw ContentError(file.string() + ": larger than " + std::to_string(JsonDoc::kMaxText >> 20) +
-                               " MB, the most a content file may hold");
+        if (!in || size >= JsonDoc::kMaxText) break;
         std::unique_ptr<char[]> bigger(new char[capacity * 2 + 1]);
         std::memcpy(bigger.get(), buf.get(), size);
         buf = std::move(bigger);

@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
     }
     rt->Note("exit code " + std::to_string(code),
              code == 0 ? engine::Runtime::LogLevel::info : engine::Runtime::LogLevel::error);
+    rt->LeaveObjectsToExit();
     app::Game::Shutdown(rt);
     return code;
 }

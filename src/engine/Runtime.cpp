@@ -22,6 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 Runtime* g_current = nullptr;
+// What LeaveObjectsToExit leaves: still reachable, so a leak check at exit does not count it
+// (volatile: the compiler would drop a variable that is only ever written, and the pointer with it).
+World* volatile g_leftWorld = nullptr;
+PhysicsWorld* volatile g_leftPhysics = nullptr;
 
 std::string Fixed3(double v) {
     char b[48];
@@ -76,6 +80,10 @@ void Runtime::TearDown() {
     // store's close still waits for every write to be flushed.
     FlushStores(true);
     web_.reset();  // joins the web worker before anything it posts to goes away
+    if (leaveObjects_) {
+        g_leftWorld = world_.release();
+        g_leftPhysics = physics_.release();
+    }
     world_.reset();
     RunShutdownHooks();
     prefs_.reset();

@@ -187,6 +187,11 @@ public:
     // `last`: the stores close next (quit).
     void AtFlush(std::function<void(bool last)> flush) { atFlush_.push_back(std::move(flush)); }
     void FlushStores(bool last = false);
+    // The process ends with this runtime: its end leaves the world's objects and the physics
+    // world to the system instead of freeing them one by one, which was most of quitting's work.
+    // They hold nothing that must reach the disk; the stores, the log and the transcript still
+    // close as always.
+    void LeaveObjectsToExit() { leaveObjects_ = true; }
     // The front-end's window gained or lost the input focus (the app went to the background).
     void FocusChanged(bool focused);
 
@@ -236,6 +241,7 @@ private:
     std::set<Input::Key> keys_, nextKeys_;
     bool inFrame_ = false;
     bool quit_ = false;
+    bool leaveObjects_ = false;
     std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;
     std::unique_ptr<WebClient> web_;

@@ -73,25 +73,40 @@ void PlayerHud::Start() {
     if (Image* a = damageArc.get()) a->SetEnabled(false);
 }
 
+namespace {
+// The first component of class T on `g`, as `kept` holds it while it is still there on `g`;
+// else looked for again (a component is never moved, and one added later comes after it).
+template <class T>
+T* KeptOn(GameObject& g, Ref<T>& kept) {
+    if (T* t = kept.get(); t && &t->gameObject() == &g) return t;
+    T* t = g.GetComponent<T>();
+    kept = t;
+    return t;
+}
+}  // namespace
+
 void PlayerHud::Update() {
     PlayerCharacter* p = player.get();
     if (!p) return;
     // The readouts go with the crosshair, each with the plate under it: the pause and end panels
     // hide it, and the medium banner those panels bring sits where the health bar is.
     bool inPlay = !crosshair || crosshair->gameObject().activeInHierarchy();
+    size_t plate = 0;
     for (Component* c : std::initializer_list<Component*>{ammoText.get(), reloadText.get(), gunNameText.get(),
-                                                          healthText.get()})
+                                                          healthText.get()}) {
         if (c) {
             c->SetEnabled(inPlay);
-            if (auto* plate = c->gameObject().GetComponent<Image>()) plate->SetEnabled(inPlay);
+            if (Image* i = KeptOn(c->gameObject(), plates_[plate])) i->SetEnabled(inPlay);
         }
+        ++plate;
+    }
     if (Image* f = healthFill.get()) {
         f->SetEnabled(inPlay);
         if (GameObject* bar = f->gameObject().parent())
-            if (auto* back = bar->GetComponent<Image>()) back->SetEnabled(inPlay);
+            if (Image* back = KeptOn(*bar, plates_[plate])) back->SetEnabled(inPlay);
     }
     double now = Time::time();
-    auto* weapons = p->gameObject().GetComponent<WeaponManager>();
+    WeaponManager* weapons = KeptOn(p->gameObject(), weapons_);
     const Weapon* gun = weapons ? weapons->current() : nullptr;
 
     if (Text* t = gunNameText.get()) t->text = gun ? gun->displayName : "";
@@ -105,12 +120,15 @@ void PlayerHud::Update() {
         t->text = !hasMagazine ? "" : gun->reloading() ? "RELOADING" : empty ? "RELOAD" : "";
 
     float share = p->maximumHitPoints > 0 ? p->hitPoints / p->maximumHitPoints : 0;
-    std::string colour = HealthColour(share);
+    if (share != colourShare_) {
+        colour_ = HealthColour(share);
+        colourShare_ = share;
+    }
     if (Image* f = healthFill.get()) {
         f->fillAmount = std::clamp(share, 0.0f, 1.0f);
-        f->color = colour;
+        f->color = colour_;
     }
-    if (Text* t = healthText.get()) t->color = colour;
+    if (Text* t = healthText.get()) t->color = colour_;
 
     if (Image* m = hitMarker.get()) {
         double age = weapons ? now - weapons->lastHitTime : 1e9;

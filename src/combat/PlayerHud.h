@@ -3,6 +3,8 @@
 // rounds, the health bar, the crosshair's hit marker and its spread while firing, and the arc at
 // the screen's edge that points at whoever hit the player. It reads the player's kit every frame
 // and writes only widgets (no object is shown or hidden, so the transcript does not hear it).
+#include <array>
+#include <limits>
 #include <string>
 
 #include "platform/Component.h"
@@ -14,6 +16,7 @@ namespace ws {
 
 class PlayerCharacter;
 class RectTransform;
+class WeaponManager;
 
 class PlayerHud : public Component {
 public:
@@ -46,6 +49,13 @@ public:
 
 private:
     Vec2 crosshairSize_;
+    // Found on the readouts' objects at the first look and kept while they last, so a frame does
+    // not search their components again: each readout's plate, the health bar's back, the guns.
+    std::array<Ref<Image>, 5> plates_;
+    Ref<WeaponManager> weapons_;
+    // The health readout's colour, made again only when the share of health changes.
+    float colourShare_ = std::numeric_limits<float>::quiet_NaN();
+    std::string colour_;
 };
 
 }  // namespace ws

@@ -1,5 +1,5 @@
 // The HUD's two pieces of arithmetic, where the damage arc points and how the health reads, and
-// what of it the pause panel hides.
+// what of it the pause panel hides, its plates included.
 #include "combat/PlayerHud.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +70,19 @@ TEST(PlayerHud, APanelHidesTheReadoutsWithTheirPlates) {
         mission->Resume();
         rt.Frame();
         for (const char* path : readouts) EXPECT_EQ(drawn(path), std::pair(true, true)) << path;
+        // A plate that goes and one put in its place: the HUD follows the new one.
+        GameObject* ammo = FindObject("Canvas/HUD/Ammo");
+        ASSERT_TRUE(ammo && ammo->GetComponent<Image>());
+        Destroy(ammo->GetComponent<Image>());
+        rt.Frame();
+        ASSERT_EQ(ammo->GetComponent<Image>(), nullptr);
+        Image* fresh = ammo->AddComponent<Image>();
+        mission->Pause();
+        rt.Frame();
+        EXPECT_FALSE(fresh->enabled());
+        mission->Resume();
+        rt.Frame();
+        EXPECT_TRUE(fresh->enabled());
     });
     app::Game::Uninstall();
 }

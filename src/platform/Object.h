@@ -241,6 +241,9 @@ private:
     friend class Component;
     GameObject() = default;
     void Attach(std::unique_ptr<Component> c, detail::UpdateRun update);
+    // GetComponentsInChildren's walk, into one list.
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
 
     std::string name_;
     std::string tag_;
@@ -285,14 +288,18 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    if (!includeInactive && !activeInHierarchy()) return out;
+    if (includeInactive || activeInHierarchy()) CollectInChildren(out, includeInactive);
+    return out;
+}
+
+template <class T>
+void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     for (auto& c : components_)
         if (auto* t = detail::As<T>(c.get())) out.push_back(t);
-    for (auto* ch : children_) {
-        auto sub = ch->GetComponentsInChildren<T>(includeInactive);
-        out.insert(out.end(), sub.begin(), sub.end());
-    }
-    return out;
+    // Below a live object a child is live when it is shown itself.
+    for (auto* ch : children_)
+        if (includeInactive || (ch->activeSelf_ && !ch->destroyed_))
+            ch->CollectInChildren(out, includeInactive);
 }
 
 }  // namespace ws

@@ -85,6 +85,8 @@ void Runtime::TearDown() {
         g_leftPhysics = physics_.release();
     }
     world_.reset();
+    // The preferences' writer closes its file on its own thread while the services end theirs.
+    if (prefs_) prefs_->Close();
     RunShutdownHooks();
     prefs_.reset();
     if (log_) log_->info("run ended at t={}", Fixed3(time.unscaled));

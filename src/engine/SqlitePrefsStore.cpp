@@ -193,27 +193,36 @@ struct SqlitePrefsStore::Connection {
     std::string journalMode;
     std::unique_ptr<SqliteWriter> writer;  // null when read-only
     std::shared_ptr<Queue> queue;
+    bool finished = false;
 
     Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection() {
         if (writer) {
-            {
-                std::lock_guard lock(queue->m);
-                queue->closed = true;
-            }
-            // The statements go before the writer closes its connection, after its last commit.
-            writer->Post([put = put, clear = clear](sqlite3*) {
-                sqlite3_finalize(put);
-                sqlite3_finalize(clear);
-            });
-            writer.reset();  // its last flush, then the connection closes
+            Finish();
+            writer.reset();
             return;
         }
         sqlite3_finalize(put);
         sqlite3_finalize(clear);
         sqlite3_close(db);
+    }
+
+    // The writer's end: its last flush, then it closes the connection, on its thread.
+    void Finish() {
+        if (finished) return;
+        finished = true;
+        {
+            std::lock_guard lock(queue->m);
+            queue->closed = true;
+        }
+        // The statements go before the writer closes its connection, after its last commit.
+        writer->Post([put = put, clear = clear](sqlite3*) {
+            sqlite3_finalize(put);
+            sqlite3_finalize(clear);
+        });
+        writer->Finish();
     }
 
     // Reads every row into `out`; false (and `rc` / `error`) when the table cannot be read.
@@ -350,8 +359,11 @@ SqlitePrefsStore::SqlitePrefsStore(std::string path, Log log) : path_(std::move(
     }
 }
 
-SqlitePrefsStore::~SqlitePrefsStore() {
-    if (!q_) return;
+SqlitePrefsStore::~SqlitePrefsStore() { Close(); }
+
+void SqlitePrefsStore::Close() {
+    if (!q_ || closed_) return;
+    closed_ = true;
     // A last commit; a file held elsewhere gets a few more tries before the game lets go.
     constexpr int kLastTries = 10;
     constexpr auto kLastPause = std::chrono::milliseconds(200);
@@ -372,6 +384,7 @@ SqlitePrefsStore::~SqlitePrefsStore() {
         Report("PrefsStore: " + std::to_string(lost) + (lost == 1 ? " write" : " writes") +
                " could not be saved to " + path_ + " before the game ended");
     }
+    c_->Finish();
 }
 
 void SqlitePrefsStore::Report(const std::string& line) const {
@@ -410,7 +423,7 @@ void SqlitePrefsStore::RequestFlush(bool last) {
 }
 
 void SqlitePrefsStore::Flush() {
-    if (!q_) return;
+    if (!q_ || closed_) return;
     PostCommit(q_, std::chrono::milliseconds(0));
     c_->writer->Settle();
     ReportWriterErrors();
@@ -439,7 +452,7 @@ float SqlitePrefsStore::GetFloat(std::string_view key) {
 bool SqlitePrefsStore::HasKey(std::string_view key) { return Find(key) != nullptr; }
 
 void SqlitePrefsStore::Hand(std::string_view key, const Value* v) {
-    if (!q_) return;
+    if (!q_ || closed_) return;
     bool post = false;
     {
         std::lock_guard lock(q_->m);

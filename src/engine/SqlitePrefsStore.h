@@ -70,6 +70,11 @@ public:
     // Commits and flushes every write so far, and waits for it (quit, tests). A commit that
     // fails stays queued for the next try.
     void Flush();
+    // Ends the store as the destructor does (a last commit, a file held elsewhere given a few
+    // more tries, a line for what could not be saved), but the writer closes the file on its own
+    // thread without the caller waiting for it; the destructor waits. Writes after it change
+    // memory only.
+    void Close();
     // Whether the last write of `key` (or a DeleteAll after it) is committed: it survives a kill.
     bool Saved(std::string_view key);
     // Each write waits for its commit to be tried (headless runs, where a kill must find every
@@ -109,6 +114,7 @@ private:
     Values values_;
     bool readOnly_ = false;
     bool lockstep_ = false;
+    bool closed_ = false;
 };
 
 }  // namespace ws

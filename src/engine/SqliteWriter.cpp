@@ -29,15 +29,16 @@ SqliteWriter::SqliteWriter(sqlite3* db, std::string owner, std::string path,
       thread_([this] { Run(); }) {}
 
 SqliteWriter::~SqliteWriter() {
+    Finish();
+    thread_.join();
+}
+
+void SqliteWriter::Finish() {
     {
         std::lock_guard lock(m_);
         stop_ = true;
     }
     wake_.notify_one();
-    thread_.join();
-    // Everything committed is in the file and synced: the next start has nothing to check.
-    const bool flushed = !failing_ && flushed_ >= committed_;
-    if (sqlite3_close(db_) == SQLITE_OK && flushed) SqliteFile::ClearMarker(path_);
 }
 
 void SqliteWriter::Post(Job job) {
@@ -230,6 +231,10 @@ void SqliteWriter::Run() {
         else
             wake_.wait_until(lock, wakeAt);
     }
+    // Everything committed is in the file and synced: the next start has nothing to check.
+    const bool flushed = !failing_ && flushed_ >= committed_;
+    lock.unlock();
+    if (sqlite3_close(db_) == SQLITE_OK && flushed) SqliteFile::ClearMarker(path_);
 }
 
 }  // namespace ws

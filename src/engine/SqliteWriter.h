@@ -45,6 +45,10 @@ public:
     SqliteWriter(sqlite3* db, std::string owner, std::string path, std::chrono::milliseconds flushDelay);
     // Runs what is queued, flushes, closes the connection and joins the thread.
     ~SqliteWriter();
+    // The same end without waiting for it: the thread runs what is queued, flushes, closes the
+    // connection (removing the run marker when every commit is flushed) and ends. Nothing may be
+    // posted after it; the destructor then only joins.
+    void Finish();
     SqliteWriter(const SqliteWriter&) = delete;
     SqliteWriter& operator=(const SqliteWriter&) = delete;
 

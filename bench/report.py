@@ -148,7 +148,9 @@ def curve_point(benches, family, sizes, counter):
     """{size: cost per unit} of one run of a curve's benchmarks."""
     out = {}
     for size in sizes:
-        b = next((v for k, v in benches.items() if k.startswith("%s/%d" % (family, size))), None)
+        # "BM_LoadScene/100" must not take "BM_LoadScene/1000": the size ends the name or a "/".
+        name = "%s/%d" % (family, size)
+        b = next((v for k, v in benches.items() if k == name or k.startswith(name + "/")), None)
         if b is None:
             continue
         out[size] = b[counter] * 1e9 if counter else in_unit(b, "us", "cpu_time")

@@ -103,6 +103,17 @@ private:
     int port_ = 0;
 };
 
+// Waits (real time) until `done` holds; false when it does not after `limit`.
+template <class F>
+bool WaitFor(F done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
 class EventDeliveryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -137,13 +148,9 @@ protected:
         store_->Drain();
     }
     // Waits (real time) until the store is empty; false when it is not after `limit`.
-    bool Delivered(std::chrono::milliseconds limit = 15000ms) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (store_->All().empty()) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
+    bool Delivered(std::chrono::milliseconds limit = 15000ms) { return Emptied(*store_, limit); }
+    static bool Emptied(EventStore& store, std::chrono::milliseconds limit = 15000ms) {
+        return WaitFor([&] { return store.All().empty(); }, limit);
     }
     int LinesWith(const std::string& text) {
         std::lock_guard lock(m_);
@@ -399,14 +406,10 @@ TEST_F(EventDeliveryTest, APowerCutWhileABatchIsOutGivesNoLaterEventTheIdOfOneSe
             sqlite3_close(db);
             return yes;
         };
-        for (int i = 0; i < 500 && !noted(); ++i) std::this_thread::sleep_for(10ms);
+        WaitFor(noted, 5000ms);
         for (int i = 0; i < 5; ++i) store.Append("Before", 1.0e9 + i);
         store.Drain();
-        bool held = false;
-        for (int i = 0; i < 500 && !held; ++i) {
-            held = c.Stats()["in_flight"] == 1;
-            if (!held) std::this_thread::sleep_for(10ms);
-        }
+        const bool held = WaitFor([&] { return c.Stats()["in_flight"] == 1; }, 5000ms);
         std::lock_guard lock(test::g_rec.m);
         ops = std::move(test::g_rec.ops);
         test::g_rec.ops.clear();
@@ -426,10 +429,7 @@ TEST_F(EventDeliveryTest, APowerCutWhileABatchIsOutGivesNoLaterEventTheIdOfOneSe
         EventDelivery d((after / "analytics.db").string(), s, "session-2", "9.9.9", 2, quiet);
         for (int i = 0; i < 3; ++i) store.Append("After", 2.0e9 + i);
         store.Drain();
-        const auto end = std::chrono::steady_clock::now() + 15s;
-        while (!store.All().empty() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(20ms);
-        EXPECT_TRUE(store.All().empty());
+        EXPECT_TRUE(Emptied(store));
     }
     EXPECT_EQ(c.Stats()["conflicts"], 0);
     int kept = 0;
